@@ -1,0 +1,41 @@
+// Heap services: zero-filled run-time blocks and global-heap blocks, with a failure seam for tests.
+// Every allocation of the library goes through here so that a test can make the N-th one fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// A zero-filled block of the run-time heap; null when memory is exhausted or a failure is injected.
+// Size 0 gives a valid, distinct block. The caller frees it with HeapFree.
+void* HeapAllocZeroed(size_t size);
+// Grows or shrinks a run-time block; the added bytes are not initialised. Null on failure, the old block kept.
+void* HeapResize(void* block, size_t size);
+void HeapFree(void* block);
+
+// A zero-filled global-heap block (GlobalAlloc(GPTR) on Windows); the same failure seam.
+void* GlobalBlockAlloc(size_t size);
+void GlobalBlockFree(void* block);
+
+// Failure seam: after HeapFailAfter(n), the n-th allocation from now fails (1: the next one), and so does
+// every later one while HeapFailStick is set; 0 switches it off.
+void HeapFailAfter(uint64_t n, bool stick = false);
+void HeapFailOff();
+// True while an injected failure is armed or has happened and not been switched off.
+bool HeapFailArmed();
+// Allocations made since the start of the process (successful or not), for walking the N-th failure.
+uint64_t HeapAllocationCount();
+// Blocks of both heaps currently allocated, for leak checks.
+int64_t HeapLiveBlocks();
+
+// RAII form of the seam for tests: arms on construction, switches off on destruction.
+class HeapFailureScope {
+public:
+    explicit HeapFailureScope(uint64_t n, bool stick = false) { HeapFailAfter(n, stick); }
+    ~HeapFailureScope() { HeapFailOff(); }
+    HeapFailureScope(const HeapFailureScope&) = delete;
+    HeapFailureScope& operator=(const HeapFailureScope&) = delete;
+};
+
+}  // namespace platform

@@ -1,0 +1,143 @@
+// The object run time: counts, constant objects, the boolean pair, creation failures and the lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "LeakCheck.h"
+#include "platform/heap.h"
+#include "plist/Lock.h"
+#include "plist/ObjRuntime.h"
+
+namespace {
+
+class ObjRuntimeTest : public LeakCheckedTest {};
+
+TEST_F(ObjRuntimeTest, RetainAndReleaseCountReferences) {
+    ObjHeader* obj = ObjCreate(ObjDefaultAllocator(), kObjTypeBare, 0);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(ObjGetTypeId(obj), kObjTypeBare);
+    EXPECT_EQ(ObjGetRetainCount(obj), 1);
+    EXPECT_EQ(ObjRetain(obj), obj);
+    EXPECT_EQ(ObjGetRetainCount(obj), 2);
+    ObjRelease(obj);
+    EXPECT_EQ(ObjGetRetainCount(obj), 1);
+    ObjRelease(obj);  // frees it; the fixture checks the live count
+}
+
+TEST_F(ObjRuntimeTest, ReleaseLeavesNullConstantAndExhaustedObjectsAlone) {
+    ObjRelease(nullptr);
+    EXPECT_EQ(ObjRetain(nullptr), nullptr);
+    EXPECT_EQ(ObjGetTypeId(nullptr), 0u);
+
+    ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);
+    ASSERT_NE(obj, nullptr);
+    ObjSetRetainCount(obj, 0);
+    ObjRelease(obj);  // a count already at zero is left unchanged
+    EXPECT_EQ(ObjGetRetainCount(obj), 0);
+    ObjSetRetainCount(obj, 1);
+    ObjRelease(obj);
+}
+
+TEST_F(ObjRuntimeTest, ConstantObjectsAreNeverFreed) {
+    static ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);  // kept reachable: it is never freed
+    ASSERT_NE(obj, nullptr);
+    AllowPermanentBlocks(1);
+    const int64_t liveBefore = ObjLiveCount();
+    ObjSetConstant(obj);
+    EXPECT_EQ(ObjLiveCount(), liveBefore - 1) << "a constant object lives as long as the process";
+    for (int i = 0; i < 5; ++i) {
+        ObjRelease(obj);
+    }
+    ObjRetain(obj);
+    EXPECT_EQ(ObjGetRetainCount(obj), 1);
+    EXPECT_EQ(ObjGetTypeId(obj), kObjTypeBare);
+}
+
+TEST_F(ObjRuntimeTest, UnknownTypeIdsAreRefused) {
+    for (uint32_t id : {0u, 1u, 3u, 15u, 18u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(ObjCreate(0, id, 0), nullptr) << id;
+    }
+    for (uint32_t id : {2u, 6u, 7u, 10u, 11u, 12u, 14u, 16u, 17u}) {
+        EXPECT_NE(ObjClassFind(id), nullptr) << id;
+    }
+    EXPECT_EQ(ObjCreate(0, kObjTypeBare, SIZE_MAX), nullptr) << "size overflow is refused";
+}
+
+TEST_F(ObjRuntimeTest, BooleanPairExistsInEveryStateAndIsConstant) {
+    ASSERT_NE(BoolTrue(), nullptr);
+    ASSERT_NE(BoolFalse(), nullptr);
+    EXPECT_NE(BoolTrue(), BoolFalse());
+    EXPECT_TRUE(BoolGetValue(BoolTrue()));
+    EXPECT_FALSE(BoolGetValue(BoolFalse()));
+    EXPECT_FALSE(BoolGetValue(nullptr));
+    EXPECT_FALSE(ObjEqual(BoolTrue(), BoolFalse()));
+    EXPECT_EQ(ObjGetTypeId(BoolTrue()), BoolTypeId());
+    ObjHeader* trueBefore = BoolTrue();
+    ObjRuntimeStart();
+    ObjRuntimeStop();
+    ObjRuntimeStart();
+    EXPECT_EQ(BoolTrue(), trueBefore) << "the pair is made once for the life of the process";
+    ObjRelease(BoolTrue());
+    EXPECT_TRUE(BoolGetValue(BoolTrue()));
+}
+
+TEST_F(ObjRuntimeTest, EqualityByPointerAndTypeId) {
+    EXPECT_TRUE(ObjEqual(nullptr, nullptr));
+    ObjHeader* a = ObjCreate(0, kObjTypeBare, 0);
+    ObjHeader* b = ObjCreate(0, kObjTypeBare, 0);
+    EXPECT_TRUE(ObjEqual(a, a));
+    EXPECT_FALSE(ObjEqual(a, nullptr));
+    EXPECT_FALSE(ObjEqual(a, BoolTrue()));
+    EXPECT_TRUE(ObjIsSameObject(a, a));
+    EXPECT_FALSE(ObjIsSameObject(a, b));
+    ObjRelease(a);
+    ObjRelease(b);
+}
+
+TEST_F(ObjRuntimeTest, TypeIdAccessors) {
+    EXPECT_EQ(ArrayTypeId(), 2u);
+    EXPECT_EQ(DataTypeId(), 6u);
+    EXPECT_EQ(DictTypeId(), 7u);
+    EXPECT_EQ(BoolTypeId(), 11u);
+    EXPECT_EQ(NumTypeId(), 12u);
+    EXPECT_EQ(StrTypeId(), 16u);
+    EXPECT_EQ(ObjDefaultAllocator(), 1u);
+}
+
+TEST_F(ObjRuntimeTest, InjectedAllocationFailureGivesNullAndLeavesTheLockFree) {
+    {
+        platform::HeapFailureScope failNext(1);
+        EXPECT_EQ(ObjCreate(0, kObjTypeBare, 0), nullptr);
+    }
+    std::atomic<bool> created{false};
+    std::thread other([&] {
+        // Blocks forever if the failed creation kept ObjLock.
+        ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);
+        created = obj != nullptr;
+        ObjRelease(obj);
+    });
+    other.join();
+    EXPECT_TRUE(created);
+}
+
+TEST_F(ObjRuntimeTest, ConcurrentRetainAndReleaseKeepTheCount) {
+    ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);
+    ASSERT_NE(obj, nullptr);
+    std::thread threads[4];
+    for (auto& t : threads) {
+        t = std::thread([obj] {
+            for (int i = 0; i < 10000; ++i) {
+                ObjRetain(obj);
+                ObjRelease(obj);
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(ObjGetRetainCount(obj), 1);
+    ObjRelease(obj);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds both targets and runs every test: Linux under AddressSanitizer and UndefinedBehaviorSanitizer,
+# Windows under wine. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+
+jobs=$(nproc)
+
+echo "== Linux (Debug, sanitizers)"
+cmake --preset linux-debug >/dev/null
+cmake --build --preset linux-debug -j "$jobs"
+ctest --preset linux-debug
+
+echo "== Linux (clang 14: the sources build with it too)"
+cmake --preset linux-clang >/dev/null
+cmake --build --preset linux-clang -j "$jobs"
+
+echo "== Windows x64 (mingw-w64, tests under wine)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1 || true
+fi
+# A persistent wine server makes each test start cheap.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+ctest --preset windows
