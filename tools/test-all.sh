@@ -22,8 +22,9 @@ cmake --build --preset windows -j "$jobs"
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
+  wineserver -w  # let the server of the first start exit
 fi
-# A persistent wine server makes each test start cheap.
-wineserver -p
+# A persistent wine server makes each test start cheap (it fails only when one is running already).
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 ctest --preset windows
