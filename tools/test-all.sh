@@ -26,5 +26,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # A persistent wine server makes each test start cheap (it fails only when one is running already).
 wineserver -p 2>/dev/null || true
+# Start wine's background services here, detached from ctest's output pipes: started by the first test
+# instead, they would inherit those pipes and keep ctest waiting for them to close.
+wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 ctest --preset windows
