@@ -214,15 +214,16 @@ TEST_F(RegistryExportsTest, OutOfMemoryGives10554AndKeepsEverythingAsItWas) {
     // Append: the key's block and, on the fifth key, the growth of the element storage.
     KRV_SEARCHKEYLIST keys = nullptr;
     ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-    for (const char* key : {"k1", "k2", "k3", "k4"}) {
-        ASSERT_EQ(KRV_SearchKeyListAppend(keys, key), 0);
+    const char* const kKeys[] = {"k1", "k2", "k3", "k4", "k5"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(KRV_SearchKeyListAppend(keys, kKeys[i]), 0);
     }
     failures = 0;
     for (uint64_t n = 1;; ++n) {
         KRV_STATUS result;
         {
             platform::HeapFailureScope failure(n);
-            result = KRV_SearchKeyListAppend(keys, "k5");
+            result = KRV_SearchKeyListAppend(keys, kKeys[4]);
         }
         if (result == 0) {
             break;
@@ -237,7 +238,7 @@ TEST_F(RegistryExportsTest, OutOfMemoryGives10554AndKeepsEverythingAsItWas) {
     std::string key;
     for (uint32_t i = 0; i < 5; ++i) {
         ASSERT_TRUE(searchKeyCopy(keys, i, &key));
-        EXPECT_EQ(key, "k" + std::to_string(i + 1));
+        EXPECT_EQ(key, kKeys[i]);
     }
     KRV_SearchKeyListDispose(keys);
 }
