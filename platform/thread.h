@@ -1,0 +1,60 @@
+// Thread services: joinable threads, events (auto- or manual-reset) with bounded waits, and the
+// current thread's id.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A wait that never times out.
+inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+
+// One thread of the process. Start it once; then either Join it or Detach it before destruction.
+class Thread {
+public:
+    using Entry = void (*)(void* argument);
+
+    Thread();
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Starts entry(argument) on a new thread; false when the system cannot make one.
+    bool Start(Entry entry, void* argument);
+    // Waits until the thread has ended; nothing when it was never started, or joined or detached already.
+    void Join();
+    // Lets the thread end on its own; its resources go back to the system when it does.
+    void Detach();
+    // True when called on this thread; the answer holds once Start has returned.
+    bool IsCurrent() const;
+
+private:
+    alignas(8) unsigned char storage_[32];
+    bool started_ = false;
+};
+
+// An event: Set wakes waiters; an auto-reset event lets exactly one wait through and clears itself, a
+// manual-reset one stays set until Reset.
+class Event {
+public:
+    explicit Event(bool manualReset);
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    // False when the system could not make the event; such an event never signals.
+    bool Valid() const { return valid_; }
+    void Set();
+    void Reset();
+    // True when the event was set within timeoutMs (kWaitForever: no limit), false on timeout.
+    bool Wait(uint32_t timeoutMs);
+
+private:
+    alignas(8) unsigned char storage_[160];
+    bool valid_ = false;
+};
+
+// The id of the calling thread, unique among the threads that run at the same time.
+uint64_t CurrentThreadId();
+
+}  // namespace platform
