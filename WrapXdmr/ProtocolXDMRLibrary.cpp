@@ -1,7 +1,13 @@
-// Start and stop of the protocol stack. The wrapper is not linked in yet: starting succeeds with nothing
-// to start, and stopping has nothing to stop.
+// Start and stop of the protocol stack. The start reads the wrapper's log switch again; the session
+// object, the transports and the client are not linked in yet, so there is nothing more to start and
+// nothing to stop.
 #include "WrapXdmr/ProtocolXDMRLibrary.h"
 
-intptr_t xdmrLibInitialize() { return 0; }
+#include "WrapXdmr/XdmrWrapUtil.h"
+
+intptr_t xdmrLibInitialize() {
+    xdmrLogSwitch();
+    return 0;
+}
 
 void xdmrLibTerminate() {}
