@@ -1,0 +1,39 @@
+// Walks an injected allocation failure through an operation: run n makes the operation's n-th allocation
+// fail, until a run makes fewer allocations than n (nothing failed). Every run must leave the live-object
+// and heap-block counts where they were.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/heap.h"
+#include "plist/ObjRuntime.h"
+
+// op() performs the operation, releases whatever it made, and returns whether the operation succeeded. A
+// run in which an allocation failed must report failure; the final run, with no failure, must succeed.
+// Returns the number of allocations the operation makes.
+template <class Op>
+uint64_t WalkAllocationFailures(Op&& op) {
+    constexpr uint64_t kLimit = 100000;
+    for (uint64_t n = 1; n < kLimit; ++n) {
+        const int64_t objects = ObjLiveCount();
+        const int64_t blocks = platform::HeapLiveBlocks();
+        const uint64_t before = platform::HeapAllocationCount();
+        bool succeeded = false;
+        {
+            platform::HeapFailureScope failNth(n);
+            succeeded = op();
+        }
+        const uint64_t made = platform::HeapAllocationCount() - before;
+        EXPECT_EQ(ObjLiveCount(), objects) << "objects left behind when allocation " << n << " failed";
+        EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "blocks left behind when allocation " << n << " failed";
+        if (made < n) {
+            EXPECT_TRUE(succeeded) << "the run without a failure did not succeed";
+            return n - 1;
+        }
+        EXPECT_FALSE(succeeded) << "allocation " << n << " failed but the operation reported success";
+    }
+    ADD_FAILURE() << "the operation never ran out of allocations to fail";
+    return kLimit;
+}
