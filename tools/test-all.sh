@@ -16,6 +16,15 @@ echo "== Linux (clang 14: the sources build with it too)"
 cmake --preset linux-clang >/dev/null
 cmake --build --preset linux-clang -j "$jobs"
 
+echo "== Fuzzing the XML parse (clang 14, libFuzzer with the sanitizers, about a minute)"
+cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --build build/fuzz -j "$jobs"
+# New inputs go to build/fuzz/corpus; the seeds in fuzz/corpus stay as they are. A crash, leak or
+# timeout stops the run with a non-zero status and leaves its input in build/fuzz/.
+mkdir -p build/fuzz/corpus/xml
+build/fuzz/fuzz_xml_parse -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ -dict=fuzz/xml.dict build/fuzz/corpus/xml fuzz/corpus/xml
+
 echo "== Windows x64 (mingw-w64, tests under wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

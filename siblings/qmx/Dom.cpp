@@ -1,0 +1,246 @@
+// The DOM's strings, nodes and documents. A document owns every node it makes and frees them together;
+// all memory comes from the run-time heap, so an exhausted heap ends as a null result, never a throw.
+#include "siblings/qmx/qmx.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/heap.h"
+#include "siblings/qmx/QmxChars.h"
+
+namespace qmx {
+
+// ---- Xstring
+
+Xstring::Xstring(const char* text) noexcept {
+    if (text) {
+        assign(text, std::strlen(text));
+    }
+}
+
+Xstring::Xstring(const char* bytes, size_t length) noexcept {
+    if (bytes || length == 0) {
+        assign(bytes, length);
+    } else {
+        bad_ = true;
+    }
+}
+
+Xstring::Xstring(const Xstring& other) noexcept {
+    if (other.bad_) {
+        bad_ = true;
+    } else {
+        assign(other.bytes_, other.length_);
+    }
+}
+
+Xstring::Xstring(Xstring&& other) noexcept : bytes_(other.bytes_), length_(other.length_), bad_(other.bad_) {
+    other.bytes_ = nullptr;
+    other.length_ = 0;
+    other.bad_ = false;
+}
+
+Xstring& Xstring::operator=(const Xstring& other) noexcept {
+    if (this != &other) {
+        Xstring copy(other);
+        *this = static_cast<Xstring&&>(copy);
+    }
+    return *this;
+}
+
+Xstring& Xstring::operator=(Xstring&& other) noexcept {
+    if (this != &other) {
+        clear();
+        bytes_ = other.bytes_;
+        length_ = other.length_;
+        bad_ = other.bad_;
+        other.bytes_ = nullptr;
+        other.length_ = 0;
+        other.bad_ = false;
+    }
+    return *this;
+}
+
+Xstring& Xstring::operator=(const char* text) noexcept {
+    Xstring copy(text);
+    *this = static_cast<Xstring&&>(copy);
+    return *this;
+}
+
+Xstring::~Xstring() { clear(); }
+
+bool Xstring::equals(const char* bytes, size_t length) const noexcept {
+    return length == length_ && (length == 0 || std::memcmp(bytes_, bytes, length) == 0);
+}
+
+void Xstring::assign(const char* bytes, size_t length) noexcept {
+    clear();
+    if (length == 0) {
+        return;
+    }
+    if (length == SIZE_MAX) {
+        bad_ = true;
+        return;
+    }
+    // Zero-filled, so the byte after the text is the NUL that jis_str promises.
+    auto* copy = static_cast<char*>(platform::HeapAllocZeroed(length + 1));
+    if (!copy) {
+        bad_ = true;
+        return;
+    }
+    std::memcpy(copy, bytes, length);
+    bytes_ = copy;
+    length_ = length;
+}
+
+void Xstring::clear() noexcept {
+    platform::HeapFree(bytes_);
+    bytes_ = nullptr;
+    length_ = 0;
+    bad_ = false;
+}
+
+// ---- NodeList
+
+NodeList::~NodeList() { platform::HeapFree(items_); }
+
+bool NodeList::push(Node* node) noexcept {
+    if (count_ == capacity_) {
+        if (capacity_ > UINT32_MAX / 2) {
+            return false;
+        }
+        const uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
+        void* items = platform::HeapResize(items_, sizeof(Node*) * static_cast<size_t>(grown));
+        if (!items) {
+            return false;
+        }
+        items_ = static_cast<Node**>(items);
+        capacity_ = grown;
+    }
+    items_[count_++] = node;
+    return true;
+}
+
+// ---- Node
+
+Node* Node::appendChild(Node* child) noexcept {
+    if (!child || child->owner_ != owner_ || child->parent_ || child->type_ == DOCUMENT_NODE) {
+        return nullptr;
+    }
+    if (type_ != ELEMENT_NODE && type_ != DOCUMENT_NODE) {
+        return nullptr;
+    }
+    for (const Node* up = this; up; up = up->parent_) {
+        if (up == child) {
+            return nullptr;
+        }
+    }
+    if (type_ == DOCUMENT_NODE) {
+        if (child->type_ == TEXT_NODE) {
+            return nullptr;
+        }
+        if (child->type_ == ELEMENT_NODE && owner_->getDocumentElement()) {
+            return nullptr;
+        }
+    }
+    if (child->type_ == PROCESSING_INSTRUCTION_NODE &&
+        chars::IsXmlTarget(child->name_.jis_str(), child->name_.length()) &&
+        (type_ != DOCUMENT_NODE || children_.getLength() != 0)) {
+        return nullptr;  // the declaration is only ever the first thing of a text
+    }
+    if (!children_.push(child)) {
+        return nullptr;
+    }
+    child->parent_ = this;
+    return child;
+}
+
+// ---- Document
+
+Document::~Document() {
+    Node* node = ownedHead_;
+    while (node) {
+        Node* next = node->nextOwned_;
+        node->~Node();
+        platform::HeapFree(node);
+        node = next;
+    }
+}
+
+Node* Document::getDocumentElement() const noexcept {
+    const NodeList& children = getChildNodes();
+    for (uint32_t i = 0; i < children.getLength(); ++i) {
+        if (children.item(i)->getNodeType() == ELEMENT_NODE) {
+            return children.item(i);
+        }
+    }
+    return nullptr;
+}
+
+Node* Document::makeNode(NodeType type, const Xstring& name, const Xstring& value) noexcept {
+    void* memory = platform::HeapAllocZeroed(sizeof(Node));
+    if (!memory) {
+        return nullptr;
+    }
+    Node* node = new (memory) Node(type, this);
+    node->name_ = name;
+    node->value_ = value;
+    // Linked before the copies are checked, so a half-made node is freed with the document.
+    node->nextOwned_ = ownedHead_;
+    ownedHead_ = node;
+    if (node->name_.bad() || node->value_.bad()) {
+        return nullptr;
+    }
+    return node;
+}
+
+Node* Document::createElement(const Xstring& name) noexcept {
+    if (name.bad() || !chars::IsName(name.jis_str(), name.length())) {
+        return nullptr;
+    }
+    return makeNode(ELEMENT_NODE, name, Xstring());
+}
+
+Node* Document::createTextNode(const Xstring& data) noexcept {
+    if (data.bad()) {
+        return nullptr;
+    }
+    return makeNode(TEXT_NODE, Xstring(), data);
+}
+
+Node* Document::createProcessingInstruction(const Xstring& target, const Xstring& data) noexcept {
+    if (target.bad() || data.bad() || !chars::IsName(target.jis_str(), target.length())) {
+        return nullptr;
+    }
+    const char* bytes = data.jis_str();
+    const size_t length = data.length();
+    if (length > 0 && chars::IsSpace(static_cast<unsigned char>(bytes[0]))) {
+        return nullptr;
+    }
+    for (size_t i = 0; i + 1 < length; ++i) {
+        if (bytes[i] == '?' && bytes[i + 1] == '>') {
+            return nullptr;
+        }
+    }
+    return makeNode(PROCESSING_INSTRUCTION_NODE, target, data);
+}
+
+// ---- DOMParser: creation and freeing (parse and write have files of their own)
+
+Document* DOMParser::createDocument() noexcept {
+    void* memory = platform::HeapAllocZeroed(sizeof(Document));
+    if (!memory) {
+        return nullptr;
+    }
+    return new (memory) Document();
+}
+
+void DOMParser::free(Document* document) noexcept {
+    if (!document) {
+        return;
+    }
+    document->~Document();
+    platform::HeapFree(document);
+}
+
+}  // namespace qmx

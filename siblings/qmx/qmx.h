@@ -1,0 +1,157 @@
+// The XML DOM the ticket bridge reads and writes tickets with: documents of element, text and
+// processing-instruction nodes, a parser of texts of explicit length and a two-step writer (size, then text).
+// Text bytes pass through unchanged (8-bit device text included); nothing throws across this interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qmx {
+
+// The deepest element nesting that parse accepts and write writes; the document element is at depth 1.
+// It keeps every recursive walk over a parsed tree far inside the smallest thread stack in use.
+constexpr uint32_t kMaxDepth = 256;
+
+// An owned byte string, always followed by a NUL in memory (jis_str), and able to hold NUL bytes itself.
+// Bytes are kept as given: Shift-JIS or any other 8-bit text. A copy whose memory could not be had
+// is "bad": empty, and refused by every node creator.
+class Xstring {
+public:
+    Xstring() noexcept = default;
+    explicit Xstring(const char* text) noexcept;  // up to the NUL; null gives an empty string
+    Xstring(const char* bytes, size_t length) noexcept;
+    Xstring(const Xstring& other) noexcept;
+    Xstring(Xstring&& other) noexcept;
+    Xstring& operator=(const Xstring& other) noexcept;
+    Xstring& operator=(Xstring&& other) noexcept;
+    Xstring& operator=(const char* text) noexcept;
+    ~Xstring();
+
+    // The bytes, NUL-terminated; never null ("" when empty or bad).
+    const char* jis_str() const noexcept { return bytes_ ? bytes_ : ""; }
+    size_t length() const noexcept { return length_; }
+    bool bad() const noexcept { return bad_; }
+    bool equals(const char* bytes, size_t length) const noexcept;
+
+private:
+    void assign(const char* bytes, size_t length) noexcept;
+    void clear() noexcept;
+
+    char* bytes_ = nullptr;
+    size_t length_ = 0;
+    bool bad_ = false;
+};
+
+// Node types, numbered as in the W3C DOM.
+enum NodeType : uint16_t {
+    ELEMENT_NODE = 1,
+    TEXT_NODE = 3,
+    PROCESSING_INSTRUCTION_NODE = 7,
+    DOCUMENT_NODE = 9,
+};
+
+class Node;
+class Document;
+class DOMParser;
+
+// The children of a node, in order. Valid as long as the document.
+class NodeList {
+public:
+    uint32_t getLength() const noexcept { return count_; }
+    // The child at the index; null when the index is not below the length.
+    Node* item(uint32_t index) const noexcept { return index < count_ ? items_[index] : nullptr; }
+
+private:
+    friend class Node;
+    NodeList() = default;
+    ~NodeList();
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+    bool push(Node* node) noexcept;
+
+    Node** items_ = nullptr;
+    uint32_t count_ = 0;
+    uint32_t capacity_ = 0;
+};
+
+// A node of a document. Every node belongs to the document that made it and lives until that document
+// is freed; callers hold plain pointers and never free nodes themselves.
+class Node {
+public:
+    NodeType getNodeType() const noexcept { return type_; }
+    // The element name or the processing-instruction target; empty for text and document nodes.
+    const Xstring& getNodeName() const noexcept { return name_; }
+    // The text of a text node or the data of a processing instruction; empty for the others.
+    const Xstring& getNodeValue() const noexcept { return value_; }
+    const NodeList& getChildNodes() const noexcept { return children_; }
+    Node* getParentNode() const noexcept { return parent_; }
+    Document* getOwnerDocument() const noexcept { return owner_; }
+
+    // Appends a node of the same document that has no parent yet and returns it. Null, with nothing
+    // changed, when the child is refused: null, of another document, already placed, a document, this
+    // node or one of its ancestors; when this node is a text or processing instruction; when a document
+    // would get a text or a second element; when an "xml" declaration would not be the document's first
+    // child; or when memory is exhausted.
+    Node* appendChild(Node* child) noexcept;
+
+protected:
+    Node(NodeType type, Document* owner) noexcept : type_(type), owner_(owner) {}
+    ~Node() = default;
+
+private:
+    friend class Document;
+    friend class DOMParser;
+
+    NodeType type_;
+    Document* owner_;
+    Node* parent_ = nullptr;
+    Node* nextOwned_ = nullptr;  // the document's list of every node it made
+    Xstring name_;
+    Xstring value_;
+    NodeList children_;
+};
+
+// A document: the owner of its nodes. It holds processing instructions and at most one element, the
+// document element. Made by DOMParser::parse or DOMParser::createDocument, freed by DOMParser::free.
+class Document : public Node {
+public:
+    // The element child of the document; null when it has none yet.
+    Node* getDocumentElement() const noexcept;
+    // New nodes of this document, not yet placed. Null for a bad or invalid string or when memory is
+    // exhausted. An element name or target is at least one byte and holds no white space, control byte
+    // or any of < > / = & " ' ? !. Processing-instruction data must not contain "?>" nor start with
+    // white space.
+    Node* createElement(const Xstring& name) noexcept;
+    Node* createTextNode(const Xstring& data) noexcept;
+    Node* createProcessingInstruction(const Xstring& target, const Xstring& data) noexcept;
+
+private:
+    friend class DOMParser;
+    Document() noexcept : Node(DOCUMENT_NODE, this) {}
+    ~Document();
+    Node* makeNode(NodeType type, const Xstring& name, const Xstring& value) noexcept;
+
+    Node* ownedHead_ = nullptr;
+};
+
+// Parses, creates, writes and frees documents. It keeps no state between calls.
+class DOMParser {
+public:
+    // Parses length bytes of XML text (no terminator needed). Returns a new document, or null when the text
+    // is not well-formed, uses what this DOM refuses (DOCTYPE and other declarations, attributes,
+    // references above 0xFF, unknown entities), nests deeper than kMaxDepth, or memory is exhausted.
+    // Text keeps its bytes as they are; white-space texts are kept; an element written with a start and
+    // an end tag and nothing between them gets one empty text child, one written as "<x/>" gets none.
+    Document* parse(const char* text, size_t length) noexcept;
+    // A new empty document; null when memory is exhausted.
+    Document* createDocument() noexcept;
+    // Writes the document as XML text, without white space between nodes and without a terminator.
+    // With a null buffer it stores the size the text needs in *length; with a buffer it writes the text
+    // when *length is at least that size and stores the size written. False for a null document or
+    // length, nesting deeper than kMaxDepth, or a buffer too small.
+    bool write(const Document* document, char* buffer, size_t* length) noexcept;
+    // Frees a document with every node it made; null is ignored.
+    void free(Document* document) noexcept;
+};
+
+}  // namespace qmx
