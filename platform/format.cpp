@@ -2,13 +2,20 @@
 #include "platform/format.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace platform {
 namespace {
 
 // Widths and precisions beyond this are taken as this; no buffer of the library is nearly as long.
 constexpr int kMaxField = 1 << 20;
+// Real precisions above this are taken as this; the fixed text of the largest double then still fits the
+// scratch buffer.
+constexpr int kMaxRealPrecision = 700;
+constexpr size_t kRealScratch = 1100;
 
 // Writes into the caller's buffer, keeping room for the terminator; what does not fit is dropped.
 class Output {
@@ -50,6 +57,7 @@ struct Spec {
     bool zero = false;
     int width = 0;
     int precision = -1;  // -1: none given
+    bool longDouble = false;  // the L modifier of the real conversions
     enum class Length { None, Char, Short, Long, LongLong, Max, Size, PtrDiff } length = Length::None;
 };
 
@@ -127,6 +135,82 @@ void PutInteger(Output& out, const Spec& spec, unsigned long long magnitude, boo
     }
 }
 
+// A real conversion (e E f F g G) as C's printf writes it in the "C" locale: the digits of to_chars at the
+// precision (6 when none is given), sign or blank, zero or space padding; infinities and NaN as inf, nan.
+void PutReal(Output& out, const Spec& spec, char conversion, double value) {
+    const bool upper = conversion == 'E' || conversion == 'F' || conversion == 'G';
+    const char style = static_cast<char>(upper ? conversion - 'A' + 'a' : conversion);
+    const char* sign = std::signbit(value) ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    const size_t signCount = std::strlen(sign);
+    char body[kRealScratch];
+    size_t count = 0;
+    bool finite = std::isfinite(value);
+    if (!finite) {
+        std::memcpy(body, std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
+        count = 3;
+    } else {
+        int precision = spec.precision < 0 ? 6 : spec.precision;
+        if (precision > kMaxRealPrecision) {
+            precision = kMaxRealPrecision;
+        }
+        const double magnitude = std::fabs(value);
+        char* const end = body + sizeof(body) - 2;  // room for a point added below
+        std::to_chars_result result{};
+        if (style == 'e') {
+            result = std::to_chars(body, end, magnitude, std::chars_format::scientific, precision);
+        } else if (style == 'f') {
+            result = std::to_chars(body, end, magnitude, std::chars_format::fixed, precision);
+        } else if (!spec.alternate) {
+            result = std::to_chars(body, end, magnitude, std::chars_format::general, precision == 0 ? 1 : precision);
+        } else {
+            // "%#g" keeps its trailing zeros: the style of %g (the exponent X of the rounded value against the
+            // precision P), with every digit of %e or %f.
+            const int p = precision == 0 ? 1 : precision;
+            result = std::to_chars(body, end, magnitude, std::chars_format::scientific, p - 1);
+            const char* mark = static_cast<const char*>(std::memchr(body, 'e', static_cast<size_t>(result.ptr - body)));
+            int exponent = 0;
+            if (mark) {
+                std::from_chars(mark + (mark[1] == '+' ? 2 : 1), result.ptr, exponent);
+            }
+            if (exponent >= -4 && exponent < p) {
+                result = std::to_chars(body, end, magnitude, std::chars_format::fixed, p - 1 - exponent);
+            }
+        }
+        if (result.ec != std::errc()) {
+            return;  // cannot happen: the scratch holds the longest text
+        }
+        count = static_cast<size_t>(result.ptr - body);
+        if (spec.alternate && !std::memchr(body, '.', count)) {
+            // The alternate forms always have a point: after the first digit of an exponent form, else last.
+            const size_t at = std::memchr(body, 'e', count) ? 1 : count;
+            std::memmove(body + at + 1, body + at, count - at);
+            body[at] = '.';
+            ++count;
+        }
+        if (upper) {
+            for (size_t i = 0; i < count; ++i) {
+                if (body[i] == 'e') {
+                    body[i] = 'E';
+                }
+            }
+        }
+    }
+    const size_t used = signCount + count;
+    const size_t pad = Count(spec.width) > used ? Count(spec.width) - used : 0;
+    const bool zeroPad = spec.zero && !spec.left && finite;
+    if (!spec.left && !zeroPad) {
+        out.Repeat(' ', pad);
+    }
+    out.Put(sign, signCount);
+    if (zeroPad) {
+        out.Repeat('0', pad);
+    }
+    out.Put(body, count);
+    if (spec.left) {
+        out.Repeat(' ', pad);
+    }
+}
+
 long long SignedArgument(const Spec& spec, va_list& args) {
     switch (spec.length) {
         case Spec::Length::Char: return static_cast<signed char>(va_arg(args, int));
@@ -164,9 +248,8 @@ size_t BoundedLength(const char* text, int limit) {
     return n;
 }
 
-}  // namespace
-
-size_t FormatTextV(char* buffer, size_t size, const char* format, va_list args) {
+// The formatter behind both entry points; reals says whether e E f F g G are conversions.
+size_t Format(char* buffer, size_t size, const char* format, va_list args, bool reals) {
     if (!buffer || size == 0) {
         return 0;
     }
@@ -244,8 +327,17 @@ size_t FormatTextV(char* buffer, size_t size, const char* format, va_list args) 
         } else if (*p == 't') {
             ++p;
             spec.length = Spec::Length::PtrDiff;
+        } else if (reals && *p == 'L') {
+            ++p;
+            spec.longDouble = true;
         }
         const char conversion = *p;
+        if (reals && conversion != '\0' && std::string_view("eEfFgG").find(conversion) != std::string_view::npos) {
+            const double value = spec.longDouble ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double);
+            PutReal(out, spec, conversion, value);
+            ++p;
+            continue;
+        }
         switch (conversion) {
             case 'd':
             case 'i': {
@@ -290,10 +382,28 @@ size_t FormatTextV(char* buffer, size_t size, const char* format, va_list args) 
     return out.Finish();
 }
 
+}  // namespace
+
+size_t FormatTextV(char* buffer, size_t size, const char* format, va_list args) {
+    return Format(buffer, size, format, args, false);
+}
+
 size_t FormatText(char* buffer, size_t size, const char* format, ...) {
     va_list args;
     va_start(args, format);
     const size_t n = FormatTextV(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+size_t FormatTextWithRealsV(char* buffer, size_t size, const char* format, va_list args) {
+    return Format(buffer, size, format, args, true);
+}
+
+size_t FormatTextWithReals(char* buffer, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const size_t n = FormatTextWithRealsV(buffer, size, format, args);
     va_end(args);
     return n;
 }

@@ -23,4 +23,10 @@ namespace platform {
 size_t FormatTextV(char* buffer, size_t size, const char* format, va_list args);
 size_t FormatText(char* buffer, size_t size, const char* format, ...) KRV_PRINTF_LIKE(3, 4);
 
+// FormatTextV with the real conversions e E f F g G as well (and the L modifier), written as C's printf
+// writes them in the "C" locale: "%e" of 1.5 is "1.500000e+00"; infinities and NaN are inf and nan (INF,
+// NAN for the upper-case conversions). Precisions above 700 are taken as 700.
+size_t FormatTextWithRealsV(char* buffer, size_t size, const char* format, va_list args);
+size_t FormatTextWithReals(char* buffer, size_t size, const char* format, ...) KRV_PRINTF_LIKE(3, 4);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/format.h"
 #include "platform/heap.h"
 #include "plist/DataObject.h"
 #include "plist/Lock.h"
@@ -105,11 +106,8 @@ ObjHeader* StrCreateWithFormatV(ObjAllocator allocator, const void*, const char*
         return nullptr;
     }
     char output[kFormatOutputBytes];
-    size_t length = 0;
-    if (!NumTextFormatV(output, sizeof output, format, args, &length)) {
-        return nullptr;
-    }
-    length = std::strlen(output);  // the output is a C text: a "%c" of 0 ends it
+    platform::FormatTextWithRealsV(output, sizeof output, format, args);
+    const size_t length = std::strlen(output);  // the output is a C text: a "%c" of 0 ends it
     if (length == 0) {
         return nullptr;
     }

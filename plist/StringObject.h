@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "platform/format.h"
 #include "plist/ObjRuntime.h"
 
 // The layout behind a string (type id 16); read it through the calls below.
@@ -37,10 +38,11 @@ ObjHeader* StrCreateWithBytes(ObjAllocator allocator, const void* bytes, uint32_
                               bool external);
 // A copy of a string's bytes; null when the argument is not a string.
 ObjHeader* StrCreateCopy(ObjAllocator allocator, const ObjHeader* string);
-// printf-style formatting without the C library's locale (NumberText.h lists the conversions). The format
-// must have 1 to 399 bytes and the output is cut at 1023 bytes; a format outside those bounds, an unknown
-// conversion or an empty output gives null. The options are ignored.
-ObjHeader* StrCreateWithFormat(ObjAllocator allocator, const void* options, const char* format, ...);
+// printf-style formatting without the C library's locale (platform::FormatTextWithReals: "%d", "%u", "%e"
+// as "1.500000e+00", ...). The format must have 1 to 399 bytes and the output is cut at 1023 bytes; a format
+// outside those bounds or an empty output gives null. The options are ignored.
+ObjHeader* StrCreateWithFormat(ObjAllocator allocator, const void* options, const char* format, ...)
+    KRV_PRINTF_LIKE(3, 4);
 ObjHeader* StrCreateWithFormatV(ObjAllocator allocator, const void* options, const char* format, va_list args);
 
 // The byte count; 0 when not a string.

@@ -175,6 +175,15 @@ std::string TextOf(const ObjHeader* s) {
     return std::string(buffer.data(), text.size());
 }
 
+// StrCreateWithFormat without the compile-time format check, for the formats that check refuses.
+ObjHeader* UncheckedFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    ObjHeader* string = StrCreateWithFormatV(0, nullptr, format, args);
+    va_end(args);
+    return string;
+}
+
 TEST_F(StringObjectTest, FormatHasTheLimitsOfItsBuffers) {
     {
         ObjRef s(StrCreateWithFormat(0, nullptr, "%d", INT_MIN));
@@ -184,16 +193,19 @@ TEST_F(StringObjectTest, FormatHasTheLimitsOfItsBuffers) {
         ObjRef s(StrCreateWithFormat(0, nullptr, "%u|%e", 4294967295u, 1.5));
         EXPECT_EQ(TextOf(s.obj), "4294967295|1.500000e+00");
     }
-    EXPECT_EQ(StrCreateWithFormat(0, nullptr, ""), nullptr) << "empty format";
-    EXPECT_EQ(StrCreateWithFormat(0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(UncheckedFormat(""), nullptr) << "empty format";
+    EXPECT_EQ(UncheckedFormat(nullptr), nullptr);
     EXPECT_EQ(StrCreateWithFormat(0, nullptr, "%s", ""), nullptr) << "empty output";
-    EXPECT_EQ(StrCreateWithFormat(0, nullptr, "%n", nullptr), nullptr) << "no %n";
+    {
+        ObjRef s(UncheckedFormat("%n%d", 1));
+        EXPECT_EQ(TextOf(s.obj), "%n%d") << "%n is no conversion: the rest comes as written";
+    }
 
     const std::string longest(399, 'f');
-    ObjRef at399(StrCreateWithFormat(0, nullptr, longest.c_str()));
+    ObjRef at399(UncheckedFormat(longest.c_str()));
     EXPECT_EQ(StrGetLength(at399.obj), 399u);
     const std::string tooLong(400, 'f');
-    EXPECT_EQ(StrCreateWithFormat(0, nullptr, tooLong.c_str()), nullptr);
+    EXPECT_EQ(UncheckedFormat(tooLong.c_str()), nullptr);
 
     const std::string wide(2000, 'w');
     ObjRef cut(StrCreateWithFormat(0, nullptr, "%s%s", wide.c_str(), "tail"));
