@@ -1,19 +1,26 @@
-// Dispatch of the run time to the kinds: class table, deallocation and equality.
+// Dispatch of the run time to the kinds (class table, deallocation, equality) and the table of constant
+// strings, which maps a text to the one constant string object of that text.
 #include "plist/ObjKinds.h"
 
+#include "platform/heap.h"
+#include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
+#include "plist/DictObject.h"
+#include "plist/Lock.h"
 #include "plist/NumberObject.h"
 #include "plist/StringObject.h"
 
 const ObjClassRow kObjClassTable[9] = {
-    {kObjTypeArray, sizeof(ObjHeader)}, {kObjTypeData, sizeof(DataObject)},     {kObjTypeDict, sizeof(ObjHeader)},
-    {kObjTypeTree, sizeof(ObjHeader)},  {kObjTypeBool, sizeof(ObjHeader)},      {kObjTypeNumber, sizeof(NumberObject)},
-    {kObjTypeXml, sizeof(ObjHeader)},   {kObjTypeString, sizeof(StringObject)}, {kObjTypeBare, sizeof(ObjHeader)},
+    {kObjTypeArray, sizeof(ArrayObject)}, {kObjTypeData, sizeof(DataObject)},     {kObjTypeDict, sizeof(DictObject)},
+    {kObjTypeTree, sizeof(ObjHeader)},    {kObjTypeBool, sizeof(ObjHeader)},      {kObjTypeNumber, sizeof(NumberObject)},
+    {kObjTypeXml, sizeof(ObjHeader)},     {kObjTypeString, sizeof(StringObject)}, {kObjTypeBare, sizeof(ObjHeader)},
 };
 
 void ObjKindDeallocate(ObjHeader* obj) {
     switch (obj->typeId) {
+    case kObjTypeArray: ArrayKindDeallocate(obj); break;
     case kObjTypeData: DataKindDeallocate(obj); break;
+    case kObjTypeDict: DictKindDeallocate(obj); break;
     case kObjTypeString: StrKindDeallocate(obj); break;
     default: break;  // the other kinds own nothing yet
     }
@@ -21,9 +28,54 @@ void ObjKindDeallocate(ObjHeader* obj) {
 
 bool ObjKindEqual(const ObjHeader* a, const ObjHeader* b) {
     switch (a->typeId) {
+    case kObjTypeArray: return ArrayKindEqual(a, b);
     case kObjTypeData:
     case kObjTypeString: return ObjBytesEqualUnchecked(a, b);
+    case kObjTypeDict: return DictKindEqual(a, b);
     case kObjTypeNumber: return NumKindEqual(a, b);
     default: return false;  // the other kinds are equal only to themselves
     }
+}
+
+void* ObjReserveSlot(void* storage, uint32_t* slots, uint32_t count, uint32_t capacity, size_t entrySize) {
+    if (count < *slots) {
+        return storage;
+    }
+    uint32_t grown = *slots < 4 ? 4 : (*slots > kObjMaxSlots / 2 ? kObjMaxSlots : *slots * 2);
+    if (capacity != 0 && grown > capacity) {
+        grown = capacity;
+    }
+    void* resized = platform::HeapResize(storage, size_t{grown} * entrySize);
+    if (resized) {
+        *slots = grown;
+    }
+    return resized;
+}
+
+ObjHeader* ObjConstString(const char* text) {
+    ScopedLock guard(&ObjLock());
+    // The table lives for the rest of the process; it is constant, so it never counts as a live object.
+    static ObjHeader* table = nullptr;
+    if (!table) {
+        table = DictCreateMutable(ObjDefaultAllocator(), 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks);
+        if (!table) {
+            return nullptr;
+        }
+        ObjSetConstant(table);
+    }
+    ObjHeader* fresh = StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding());
+    if (!fresh) {
+        return nullptr;
+    }
+    if (ObjHeader* stored = DictGetValue(table, fresh)) {
+        ObjRelease(fresh);
+        return stored;
+    }
+    if (!DictAddValue(table, fresh, fresh)) {
+        ObjRelease(fresh);
+        return nullptr;
+    }
+    ObjSetConstant(fresh);
+    // The table's two references and the creation one are moot now: a constant object is never freed.
+    return fresh;
 }

@@ -80,5 +80,9 @@ ObjHeader* BoolFalse();
 // True exactly when the object is the true object; false for null.
 bool BoolGetValue(const ObjHeader* obj);
 
+// The one constant string of the text, shared by every caller and never freed; retain and release do
+// nothing to it. Made on first use; null for a null text or when memory is exhausted.
+ObjHeader* ObjConstString(const char* text);
+
 // Objects allocated and not yet freed, leaving out constant objects, which live as long as the process.
 int64_t ObjLiveCount();
