@@ -9,11 +9,13 @@
 #include "plist/Lock.h"
 #include "plist/NumberObject.h"
 #include "plist/StringObject.h"
+#include "plist/TreeNode.h"
+#include "plist/XmlNode.h"
 
 const ObjClassRow kObjClassTable[9] = {
     {kObjTypeArray, sizeof(ArrayObject)}, {kObjTypeData, sizeof(DataObject)},     {kObjTypeDict, sizeof(DictObject)},
-    {kObjTypeTree, sizeof(ObjHeader)},    {kObjTypeBool, sizeof(ObjHeader)},      {kObjTypeNumber, sizeof(NumberObject)},
-    {kObjTypeXml, sizeof(ObjHeader)},     {kObjTypeString, sizeof(StringObject)}, {kObjTypeBare, sizeof(ObjHeader)},
+    {kObjTypeTree, sizeof(TreeNode)},     {kObjTypeBool, sizeof(ObjHeader)},      {kObjTypeNumber, sizeof(NumberObject)},
+    {kObjTypeXml, sizeof(XmlNode)},       {kObjTypeString, sizeof(StringObject)}, {kObjTypeBare, sizeof(ObjHeader)},
 };
 
 void ObjKindDeallocate(ObjHeader* obj) {
@@ -21,8 +23,10 @@ void ObjKindDeallocate(ObjHeader* obj) {
     case kObjTypeArray: ArrayKindDeallocate(obj); break;
     case kObjTypeData: DataKindDeallocate(obj); break;
     case kObjTypeDict: DictKindDeallocate(obj); break;
+    case kObjTypeTree: TreeKindDeallocate(obj); break;
+    case kObjTypeXml: XmlKindDeallocate(obj); break;
     case kObjTypeString: StrKindDeallocate(obj); break;
-    default: break;  // the other kinds own nothing yet
+    default: break;  // booleans and the bare kind own nothing
     }
 }
 
@@ -33,7 +37,7 @@ bool ObjKindEqual(const ObjHeader* a, const ObjHeader* b) {
     case kObjTypeString: return ObjBytesEqualUnchecked(a, b);
     case kObjTypeDict: return DictKindEqual(a, b);
     case kObjTypeNumber: return NumKindEqual(a, b);
-    default: return false;  // the other kinds are equal only to themselves
+    default: return false;  // booleans, tree nodes and XML nodes are equal only to themselves
     }
 }
 

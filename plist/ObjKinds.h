@@ -29,3 +29,5 @@ bool ArrayKindEqual(const ObjHeader* a, const ObjHeader* b);
 void DictKindDeallocate(ObjHeader* obj);
 bool DictKindEqual(const ObjHeader* a, const ObjHeader* b);
 bool NumKindEqual(const ObjHeader* a, const ObjHeader* b);
+void TreeKindDeallocate(ObjHeader* obj);
+void XmlKindDeallocate(ObjHeader* obj);

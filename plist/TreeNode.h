@@ -1,0 +1,52 @@
+// Tree nodes: the tree a ticket is held in, linked as parent, first child and next sibling, each node
+// carrying one info object (an XML node in this system). A parent holds one reference on each child, so
+// releasing a root frees the whole tree once nobody else holds its nodes. Every call takes ObjLock.
+#pragma once
+
+#include <cstdint>
+
+#include "plist/ObjRuntime.h"
+
+// The layout behind a tree node (type id 10); read it through the calls below.
+struct TreeNode {
+    ObjHeader header;
+    TreeNode* parent;  // null for a root or a detached node
+    TreeNode* nextSibling;
+    TreeNode* firstChild;
+    ObjHeader* info;
+    uint8_t releaseInfo;  // the info object is released when the node is freed
+    uint8_t retainInfo;   // the info object was retained at creation
+};
+
+// What a tree node is made from.
+struct TreeContext {
+    uint32_t version;  // 0
+    ObjHeader* info;
+    uint8_t retain;
+    uint8_t release;
+};
+
+// A new parentless, childless node with one reference, owned by the caller (ObjRelease). It carries the
+// context's info object, retained when the retain flag is set and released with the node when the release
+// flag is set. Null for a null context or when memory is exhausted.
+ObjHeader* TreeCreate(ObjAllocator allocator, const TreeContext* context);
+// TreeCreate of an XML node, retained and released by the tree node.
+ObjHeader* XmlTreeCreateWithNode(ObjAllocator allocator, ObjHeader* xmlNode);
+// Writes version 0, the info object (no reference) and the node's flags.
+void TreeGetContext(const ObjHeader* node, TreeContext* context);
+// The info object, without a reference; null when not a tree node.
+ObjHeader* XmlTreeGetNode(const ObjHeader* node);
+int32_t TreeGetChildCount(const ObjHeader* node);
+// The child at index, without a reference; null when out of range.
+ObjHeader* TreeGetChildAt(const ObjHeader* node, uint32_t index);
+// Links the child after the parent's last child and retains it (the parent's reference). True when linked;
+// false, changing nothing, when either is not a tree node, the child already has a parent, or the child is
+// the parent itself or one of its ancestors (which would make a cycle).
+bool TreeAppendChild(ObjHeader* parent, ObjHeader* child);
+// The top of the node's tree; the node itself when it has no parent or is not a tree node.
+ObjHeader* TreeFindRoot(ObjHeader* node);
+// Unlinks the node from its parent and releases the parent's reference; a node someone else holds survives
+// detached. Nothing for a parentless node.
+void TreeRemove(ObjHeader* node);
+// Detaches every child as TreeRemove does.
+void TreeRemoveAllChildren(ObjHeader* node);

@@ -1,0 +1,112 @@
+// XML nodes: creation with a copied string and the kind's information block right after the node, the
+// getters, and the copy of an information block.
+#include "plist/XmlNode.h"
+
+#include "plist/Lock.h"
+#include "plist/ObjKinds.h"
+#include "plist/StringObject.h"
+
+namespace {
+
+XmlNode* AsXml(const ObjHeader* obj) {
+    return obj && obj->typeId == kObjTypeXml ? reinterpret_cast<XmlNode*>(const_cast<ObjHeader*>(obj)) : nullptr;
+}
+
+size_t InfoSize(uint32_t kind) {
+    if (kind == kXmlDocument) {
+        return sizeof(XmlDocumentInfo);
+    }
+    if (kind == kXmlProcessingInstruction) {
+        return sizeof(XmlInstructionInfo);
+    }
+    return 0;
+}
+
+// A copy of a string, or null when there is none to copy. False when a string was given and its copy
+// could not be made.
+bool CopyStringIfAny(ObjAllocator allocator, const ObjHeader* string, ObjHeader** copy) {
+    *copy = nullptr;
+    if (ObjGetTypeIdUnlocked(string) != kObjTypeString) {
+        return true;
+    }
+    *copy = StrCreateCopy(allocator, string);
+    return *copy != nullptr;
+}
+
+}  // namespace
+
+ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader* string, const void* info,
+                         uint32_t version) {
+    ScopedLock guard(&ObjLock());
+    const size_t infoSize = InfoSize(kind);
+    ObjHeader* obj = ObjCreate(allocator, kObjTypeXml, infoSize);
+    if (!obj) {
+        return nullptr;
+    }
+    auto* node = reinterpret_cast<XmlNode*>(obj);
+    obj->kind = version;
+    node->kind = kind;
+    if (infoSize > 0) {
+        node->kindInfo = reinterpret_cast<uint8_t*>(node) + sizeof(XmlNode);
+    }
+    // A node is made whole or not at all: a string that cannot be copied fails the creation.
+    if (!CopyStringIfAny(allocator, string, &node->string) ||
+        (node->kindInfo && info && !XmlNodeCopyInfo(allocator, kind, info, node->kindInfo))) {
+        ObjDiscard(obj);
+        return nullptr;
+    }
+    return obj;
+}
+
+uint32_t XmlNodeGetKind(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    const XmlNode* node = AsXml(obj);
+    return node ? node->kind : 0;
+}
+
+ObjHeader* XmlNodeGetString(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    const XmlNode* node = AsXml(obj);
+    return node ? node->string : nullptr;
+}
+
+const void* XmlNodeGetInfo(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    const XmlNode* node = AsXml(obj);
+    return node ? node->kindInfo : nullptr;
+}
+
+bool XmlNodeCopyInfo(ObjAllocator allocator, uint32_t kind, const void* source, void* destination) {
+    if (!source || !destination) {
+        return false;
+    }
+    ScopedLock guard(&ObjLock());
+    if (kind == kXmlDocument) {
+        const auto* from = static_cast<const XmlDocumentInfo*>(source);
+        auto* to = static_cast<XmlDocumentInfo*>(destination);
+        to->source = ObjRetain(from->source);
+        to->encoding = from->encoding;
+        return true;
+    }
+    if (kind == kXmlProcessingInstruction) {
+        ObjHeader* data = nullptr;
+        if (!CopyStringIfAny(allocator, static_cast<const XmlInstructionInfo*>(source)->data, &data)) {
+            return false;
+        }
+        static_cast<XmlInstructionInfo*>(destination)->data = data;
+        return true;
+    }
+    return false;
+}
+
+void XmlKindDeallocate(ObjHeader* obj) {
+    auto* node = reinterpret_cast<XmlNode*>(obj);
+    ObjRelease(node->string);
+    node->string = nullptr;
+    if (node->kindInfo && node->kind == kXmlDocument) {
+        ObjRelease(static_cast<XmlDocumentInfo*>(node->kindInfo)->source);
+    } else if (node->kindInfo && node->kind == kXmlProcessingInstruction) {
+        ObjRelease(static_cast<XmlInstructionInfo*>(node->kindInfo)->data);
+    }
+    node->kindInfo = nullptr;
+}
