@@ -1,6 +1,6 @@
 // Walks an injected allocation failure through an operation: run n makes the operation's n-th allocation
-// fail, until a run makes fewer allocations than n (nothing failed). Every run must leave the live-object
-// and heap-block counts where they were.
+// fail, until a run makes fewer allocations than n (nothing failed). Every run must leave the live-object,
+// live-handle and heap-block counts where they were.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/heap.h"
+#include "plist/MemHandle.h"
 #include "plist/ObjRuntime.h"
 
 // op() performs the operation, releases whatever it made, and returns whether the operation succeeded. A
@@ -18,6 +19,7 @@ uint64_t WalkAllocationFailures(Op&& op) {
     constexpr uint64_t kLimit = 100000;
     for (uint64_t n = 1; n < kLimit; ++n) {
         const int64_t objects = ObjLiveCount();
+        const int64_t handles = HandleLiveCount();
         const int64_t blocks = platform::HeapLiveBlocks();
         const uint64_t before = platform::HeapAllocationCount();
         bool succeeded = false;
@@ -27,6 +29,7 @@ uint64_t WalkAllocationFailures(Op&& op) {
         }
         const uint64_t made = platform::HeapAllocationCount() - before;
         EXPECT_EQ(ObjLiveCount(), objects) << "objects left behind when allocation " << n << " failed";
+        EXPECT_EQ(HandleLiveCount(), handles) << "handles left behind when allocation " << n << " failed";
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "blocks left behind when allocation " << n << " failed";
         if (made < n) {
             EXPECT_TRUE(succeeded) << "the run without a failure did not succeed";

@@ -1,5 +1,5 @@
-// A test fixture that checks that the live-object count and the heap's live blocks are back where they
-// were when the test started.
+// A test fixture that checks that the live-object count, the live-handle count and the heap's live blocks
+// are back where they were when the test started.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,17 +7,20 @@
 #include <cstdint>
 
 #include "platform/heap.h"
+#include "plist/MemHandle.h"
 #include "plist/ObjRuntime.h"
 
 class LeakCheckedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         objectsAtStart_ = ObjLiveCount();
+        handlesAtStart_ = HandleLiveCount();
         blocksAtStart_ = platform::HeapLiveBlocks();
     }
     void TearDown() override {
         platform::HeapFailOff();
         EXPECT_EQ(ObjLiveCount(), objectsAtStart_) << "live objects leaked or over-released";
+        EXPECT_EQ(HandleLiveCount(), handlesAtStart_) << "memory handles leaked";
         EXPECT_EQ(platform::HeapLiveBlocks(), blocksAtStart_ + permanentBlocks_) << "heap blocks leaked";
     }
 
@@ -26,6 +29,7 @@ protected:
 
 private:
     int64_t objectsAtStart_ = 0;
+    int64_t handlesAtStart_ = 0;
     int64_t blocksAtStart_ = 0;
     int64_t permanentBlocks_ = 0;
 };
