@@ -1,11 +1,15 @@
-// Fuzzes the XML parse: any bytes are refused or parsed; what parses writes back to a text that parses to
-// a document that writes the same text again; nothing leaks. A broken property aborts the run.
+// Fuzzes the XML parse, in the DOM and through the bridge into value-object trees: any bytes are refused or
+// parsed; what parses writes back to a text that parses again and writes the same text; nothing leaks and
+// no object is left alive. A broken property aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/heap.h"
+#include "plist/DataObject.h"
+#include "plist/ObjRuntime.h"
+#include "plist/XmlBridge.h"
 #include "siblings/qmx/qmx.h"
 
 namespace {
@@ -49,12 +53,50 @@ void CheckDomRoundTrip(const uint8_t* data, size_t size) {
     std::free(second);
 }
 
+// The text of a tree parsed from the data object, written back; null when the parse refused the text.
+ObjHeader* BridgeRoundTrip(ObjHeader* text) {
+    ObjHeader* tree = PlistParseData(ObjDefaultAllocator(), text, nullptr, 0, 1);
+    if (!tree) {
+        return nullptr;
+    }
+    ObjHeader* written = PlistCreateXmlData(ObjDefaultAllocator(), tree);
+    ObjRelease(tree);
+    if (!written) {
+        std::abort();  // every parsed tree can be written
+    }
+    return written;
+}
+
+void CheckBridgeRoundTrip(const uint8_t* data, size_t size) {
+    if (size > UINT32_MAX) {
+        return;
+    }
+    ObjHeader* input = DataCreate(ObjDefaultAllocator(), data, static_cast<uint32_t>(size));
+    if (!input) {
+        std::abort();
+    }
+    ObjHeader* first = BridgeRoundTrip(input);
+    ObjRelease(input);
+    if (!first) {
+        return;
+    }
+    ObjHeader* second = BridgeRoundTrip(first);
+    if (!second || DataGetLength(second) != DataGetLength(first) ||
+        std::memcmp(DataGetBytePtr(second), DataGetBytePtr(first), DataGetLength(first)) != 0) {
+        std::abort();
+    }
+    ObjRelease(first);
+    ObjRelease(second);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t blocks = platform::HeapLiveBlocks();
+    const int64_t objects = ObjLiveCount();
     CheckDomRoundTrip(data, size);
-    if (platform::HeapLiveBlocks() != blocks) {
+    CheckBridgeRoundTrip(data, size);
+    if (platform::HeapLiveBlocks() != blocks || ObjLiveCount() != objects) {
         std::abort();
     }
     return 0;

@@ -1,0 +1,301 @@
+// The XML bridge: DOM documents to trees of tree nodes and XML nodes and back, and the parse and write of
+// whole texts under ObjLock. Names and texts reach the DOM whole, whatever their length; a leaf with an
+// empty text and an element without children stay apart both ways, so every tree comes back as it went.
+#include "plist/XmlBridge.h"
+
+#include <cstring>
+
+#include "platform/heap.h"
+#include "plist/DataObject.h"
+#include "plist/Lock.h"
+#include "plist/StringObject.h"
+#include "plist/TreeNode.h"
+#include "plist/XmlNode.h"
+#include "siblings/qmx/qmx.h"
+
+namespace {
+
+constexpr char kInstructionTarget[] = "xml";
+constexpr char kTreeInstructionData[] = "version=\"1.0\" encoding=\"UTF-8\"";
+constexpr char kWrittenInstructionData[] = "version=\"1.0\"";
+constexpr uint32_t kNodeVersion = 1;
+// Strings up to this size are read out through a buffer on the stack, longer ones through the heap.
+constexpr uint32_t kStackTextBytes = 256;
+
+// The container elements: they hold elements; every other element is a leaf holding at most one text.
+constexpr const char* kContainerNames[] = {"xml", "plist", "dict", "array"};
+
+bool IsContainerName(const qmx::Xstring& name) {
+    for (const char* container : kContainerNames) {
+        if (name.equals(container, std::strlen(container))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Holds one reference and drops it at the end of the scope unless released to a caller.
+class ObjRef {
+public:
+    explicit ObjRef(ObjHeader* obj = nullptr) : obj_(obj) {}
+    ~ObjRef() { ObjRelease(obj_); }
+    ObjRef(const ObjRef&) = delete;
+    ObjRef& operator=(const ObjRef&) = delete;
+    ObjHeader* get() const { return obj_; }
+    ObjHeader* release() {
+        ObjHeader* obj = obj_;
+        obj_ = nullptr;
+        return obj;
+    }
+
+private:
+    ObjHeader* obj_;
+};
+
+// The bytes of a string object as an Xstring; a null or non-string object gives an empty one. False when
+// memory is exhausted.
+bool ToXstring(const ObjHeader* string, qmx::Xstring* out) {
+    const uint32_t length = StrGetLength(string);
+    if (length == 0) {
+        *out = qmx::Xstring();
+        return true;
+    }
+    if (length > INT32_MAX) {
+        return false;
+    }
+    uint8_t stackBytes[kStackTextBytes];
+    uint8_t* bytes = length <= kStackTextBytes ? stackBytes : static_cast<uint8_t*>(platform::HeapAllocZeroed(length));
+    if (!bytes) {
+        return false;
+    }
+    const StrRange range{0, static_cast<int32_t>(length)};
+    const bool read = StrGetBytes(string, range, StrSystemEncoding(), 0, false, bytes, range.length, nullptr) ==
+                      range.length;
+    if (read) {
+        *out = qmx::Xstring(reinterpret_cast<const char*>(bytes), length);
+    }
+    if (bytes != stackBytes) {
+        platform::HeapFree(bytes);
+    }
+    return read && !out->bad();
+}
+
+ObjHeader* ToString(const qmx::Xstring& text) {
+    if (text.length() > UINT32_MAX) {
+        return nullptr;
+    }
+    return StrCreateWithBytes(ObjDefaultAllocator(), text.jis_str(), static_cast<uint32_t>(text.length()),
+                              StrSystemEncoding(), false);
+}
+
+// An XML node of the kind with the string in a new tree node; the caller owns it. Null when a node
+// cannot be made.
+ObjHeader* TreeNodeOf(uint32_t kind, const ObjHeader* string, const void* info) {
+    ObjRef xml(XmlNodeCreate(ObjDefaultAllocator(), kind, string, info, kNodeVersion));
+    if (!xml.get()) {
+        return nullptr;
+    }
+    return XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get());
+}
+
+bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth) {
+    if (node && node->getNodeType() == qmx::DOCUMENT_NODE) {
+        node = static_cast<const qmx::Document*>(node)->getDocumentElement();
+    }
+    if (!node || node->getNodeType() != qmx::ELEMENT_NODE) {
+        return true;  // nothing to add
+    }
+    if (depth > qmx::kMaxDepth) {
+        return false;
+    }
+    ObjRef name(ToString(node->getNodeName()));
+    if (!name.get()) {
+        return false;
+    }
+    const qmx::NodeList& children = node->getChildNodes();
+    const qmx::Node* first = children.item(0);
+    if (first && first->getNodeType() == qmx::TEXT_NODE) {
+        ObjRef text(ToString(first->getNodeValue()));
+        return text.get() && XmlTreeAppendElement(parent, nullptr, name.get(), text.get(), kXmlText);
+    }
+    ObjHeader* made = nullptr;
+    if (!XmlTreeAppendElement(nullptr, &made, name.get(), nullptr, 0)) {
+        return false;
+    }
+    // Built detached and appended whole, so a failure half-way leaves the parent as it was.
+    ObjRef element(made);
+    for (uint32_t i = 0; i < children.getLength(); ++i) {
+        if (!FromDomNode(children.item(i), element.get(), depth + 1)) {
+            return false;
+        }
+    }
+    return TreeAppendChild(parent, element.get());
+}
+
+bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent, uint32_t depth) {
+    if (depth > qmx::kMaxDepth) {
+        return false;
+    }
+    const int32_t count = TreeGetChildCount(tree);
+    for (int32_t i = 0; i < count; ++i) {
+        ObjHeader* child = TreeGetChildAt(tree, static_cast<uint32_t>(i));
+        const ObjHeader* xml = XmlTreeGetNode(child);
+        const uint32_t kind = XmlNodeGetKind(xml);
+        qmx::Xstring name;
+        if (!ToXstring(XmlNodeGetString(xml), &name)) {
+            return false;
+        }
+        if (kind == kXmlProcessingInstruction) {
+            qmx::Node* instruction =
+                document->createProcessingInstruction(name, qmx::Xstring(kWrittenInstructionData));
+            if (!instruction || !document->appendChild(instruction)) {
+                return false;
+            }
+            continue;
+        }
+        if (kind == kXmlText || kind == kXmlSetterText) {
+            qmx::Node* text = document->createTextNode(name);
+            if (!text || !domParent->appendChild(text)) {
+                return false;
+            }
+            continue;
+        }
+        qmx::Node* element = document->createElement(name);
+        if (!element || !domParent->appendChild(element)) {
+            return false;
+        }
+        if (IsContainerName(name)) {
+            if (!ToDom(child, document, element, depth + 1)) {
+                return false;
+            }
+            continue;
+        }
+        // A leaf: the text of its first child, an empty one included; no child stays no child.
+        ObjHeader* first = TreeGetChildAt(child, 0);
+        if (!first) {
+            continue;
+        }
+        qmx::Xstring value;
+        if (!ToXstring(XmlNodeGetString(XmlTreeGetNode(first)), &value)) {
+            return false;
+        }
+        qmx::Node* text = document->createTextNode(value);
+        if (!text || !element->appendChild(text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Frees a DOM document at the end of a scope.
+class DocumentHolder {
+public:
+    DocumentHolder(qmx::DOMParser& parser, qmx::Document* document) : parser_(parser), document_(document) {}
+    ~DocumentHolder() { parser_.free(document_); }
+    DocumentHolder(const DocumentHolder&) = delete;
+    DocumentHolder& operator=(const DocumentHolder&) = delete;
+    qmx::Document* get() const { return document_; }
+
+private:
+    qmx::DOMParser& parser_;
+    qmx::Document* document_;
+};
+
+}  // namespace
+
+ObjHeader* PlistParseData(ObjAllocator, const ObjHeader* data, const ObjHeader*, uint32_t, uint32_t) {
+    ScopedLock guard(&ObjLock());
+    if (ObjGetTypeIdUnlocked(data) != kObjTypeData) {
+        return nullptr;
+    }
+    qmx::DOMParser parser;
+    DocumentHolder document(parser, parser.parse(reinterpret_cast<const char*>(DataGetBytePtr(data)),
+                                                 DataGetLength(data)));
+    if (!document.get()) {
+        return nullptr;
+    }
+    ObjRef tree(XmlDocumentTreeCreate());
+    // A tree without its instruction would be a shortened tree: the parse fails instead.
+    if (!tree.get() || TreeGetChildCount(tree.get()) != 1 || !XmlTreeFromDomNode(document.get(), tree.get())) {
+        return nullptr;
+    }
+    return tree.release();
+}
+
+ObjHeader* PlistCreateXmlData(ObjAllocator allocator, const ObjHeader* tree) {
+    ScopedLock guard(&ObjLock());
+    return PlistCreateXmlDataUnlocked(allocator, tree);
+}
+
+ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* tree) {
+    qmx::DOMParser parser;
+    DocumentHolder document(parser, parser.createDocument());
+    if (!document.get() || !XmlTreeToDom(tree, document.get(), document.get())) {
+        return nullptr;
+    }
+    size_t size = 0;
+    if (!parser.write(document.get(), nullptr, &size) || size == 0 || size > UINT32_MAX) {
+        return nullptr;
+    }
+    ObjRef data(DataCreateMutable(allocator, static_cast<uint32_t>(size)));
+    uint8_t* bytes = DataGetMutableBytePtr(data.get());
+    if (!bytes || !parser.write(document.get(), reinterpret_cast<char*>(bytes), &size)) {
+        return nullptr;
+    }
+    return data.release();
+}
+
+ObjHeader* XmlDocumentTreeCreate() {
+    ScopedLock guard(&ObjLock());
+    const XmlDocumentInfo documentInfo{nullptr, kXmlDocumentEncoding};
+    ObjRef tree(TreeNodeOf(kXmlDocument, nullptr, &documentInfo));
+    if (!tree.get()) {
+        return nullptr;
+    }
+    ObjRef target(StrCreateWithCString(ObjDefaultAllocator(), kInstructionTarget, StrSystemEncoding()));
+    ObjRef data(StrCreateWithCString(ObjDefaultAllocator(), kTreeInstructionData, StrSystemEncoding()));
+    if (target.get() && data.get()) {
+        const XmlInstructionInfo instructionInfo{data.get()};
+        ObjRef instruction(TreeNodeOf(kXmlProcessingInstruction, target.get(), &instructionInfo));
+        TreeAppendChild(tree.get(), instruction.get());
+    }
+    return tree.release();
+}
+
+bool XmlTreeFromDomNode(const qmx::Node* domNode, ObjHeader* parent) {
+    ScopedLock guard(&ObjLock());
+    return FromDomNode(domNode, parent, 1);
+}
+
+bool XmlTreeAppendElement(ObjHeader* parent, ObjHeader** element, const ObjHeader* name, const ObjHeader* text,
+                          uint32_t textKind) {
+    ScopedLock guard(&ObjLock());
+    if (element) {
+        *element = nullptr;
+    }
+    ObjRef made(TreeNodeOf(kXmlElement, name, nullptr));
+    if (!made.get()) {
+        return false;
+    }
+    if (ObjGetTypeIdUnlocked(text) == kObjTypeString) {
+        ObjRef textNode(TreeNodeOf(textKind == 0 ? kXmlText : textKind, text, nullptr));
+        if (!textNode.get() || !TreeAppendChild(made.get(), textNode.get())) {
+            return false;
+        }
+    }
+    if (parent && !TreeAppendChild(parent, made.get())) {
+        return false;
+    }
+    if (element) {
+        *element = made.release();
+    }
+    return true;
+}
+
+bool XmlTreeToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent) {
+    if (!document || !domParent) {
+        return false;
+    }
+    ScopedLock guard(&ObjLock());
+    return ToDom(tree, document, domParent, 1);
+}
