@@ -4,8 +4,166 @@
 
 #include <cstring>
 
+#include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
+#include "plist/DictObject.h"
 #include "plist/Lock.h"
+#include "plist/MemHandle.h"
+#include "plist/NumberObject.h"
+#include "plist/StringObject.h"
+
+namespace {
+
+// The keys and values of one dictionary of a deep release, taken before anything is released. The blocks
+// of a walk form a queue in the order the walk meets the dictionaries.
+struct PairSnapshot {
+    PairSnapshot* next;
+    uint32_t count;
+    ObjHeader** keys;
+    ObjHeader** values;
+};
+
+// Every dictionary of a nest of containers, snapshot in walk order, so the releases need no memory.
+class ReleasePlan {
+public:
+    ReleasePlan() = default;
+    ~ReleasePlan() {
+        while (head_) {
+            PairSnapshot* next = head_->next;
+            MemFree(head_);
+            head_ = next;
+        }
+    }
+    ReleasePlan(const ReleasePlan&) = delete;
+    ReleasePlan& operator=(const ReleasePlan&) = delete;
+
+    // Snapshots the dictionaries in and below obj; false when memory is exhausted.
+    bool Collect(const ObjHeader* obj) {
+        const uint32_t type = ObjGetTypeIdUnlocked(obj);
+        if (type == kObjTypeArray) {
+            const uint32_t count = ArrayGetCountUnlocked(obj);
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!Collect(ArrayGetValueAt(obj, static_cast<int32_t>(i)))) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (type != kObjTypeDict) {
+            return true;
+        }
+        const auto count = static_cast<uint32_t>(DictGetCountUnlocked(obj));
+        if (count == 0) {
+            return true;
+        }
+        constexpr uint64_t kPairBytes = 2 * sizeof(ObjHeader*);
+        const uint64_t size = sizeof(PairSnapshot) + kPairBytes * count;
+        if (size > UINT32_MAX) {
+            return false;
+        }
+        auto* snapshot = reinterpret_cast<PairSnapshot*>(MemAlloc(static_cast<uint32_t>(size)));
+        if (!snapshot) {
+            return false;
+        }
+        snapshot->next = nullptr;
+        snapshot->count = count;
+        snapshot->keys = reinterpret_cast<ObjHeader**>(snapshot + 1);
+        snapshot->values = snapshot->keys + count;
+        DictGetKeysAndValues(obj, snapshot->keys, snapshot->values);
+        *tail_ = snapshot;
+        tail_ = &snapshot->next;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!Collect(snapshot->values[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Releases obj as the deep releases do, walking it in the order Collect did.
+    void Release(ObjHeader* obj, uint8_t releaseKeys) {
+        const uint32_t type = ObjGetTypeIdUnlocked(obj);
+        if (type == kObjTypeArray) {
+            const uint32_t count = ArrayGetCountUnlocked(obj);
+            for (uint32_t i = 0; i < count; ++i) {
+                ReleaseElement(ArrayGetValueAt(obj, static_cast<int32_t>(i)), 0);
+            }
+        } else if (type == kObjTypeDict && DictGetCountUnlocked(obj) > 0) {
+            const PairSnapshot* snapshot = cursor_;
+            cursor_ = cursor_->next;
+            for (uint32_t i = 0; i < snapshot->count; ++i) {
+                ReleaseElement(snapshot->values[i], releaseKeys);
+                if (releaseKeys) {
+                    ObjRelease(snapshot->keys[i]);
+                }
+            }
+        }
+        ObjRelease(obj);
+    }
+
+    void Start() { cursor_ = head_; }
+
+private:
+    // An element or value: containers deeply (a dictionary inside an array with release keys 0), booleans
+    // not at all, anything else once.
+    void ReleaseElement(ObjHeader* element, uint8_t releaseKeys) {
+        const uint32_t type = ObjGetTypeIdUnlocked(element);
+        if (type == kObjTypeArray || type == kObjTypeDict) {
+            Release(element, releaseKeys);
+        } else if (type != kObjTypeBool) {
+            ObjRelease(element);
+        }
+    }
+
+    PairSnapshot* head_ = nullptr;
+    PairSnapshot** tail_ = &head_;
+    const PairSnapshot* cursor_ = nullptr;
+};
+
+// Plans and then performs the deep release of an array or a dictionary.
+bool ReleaseDeep(ObjHeader* obj, uint32_t type, uint8_t releaseKeys) {
+    ScopedLock guard(&ObjLock());
+    if (ObjGetTypeIdUnlocked(obj) != type) {
+        return true;
+    }
+    ReleasePlan plan;
+    if (!plan.Collect(obj)) {
+        return false;
+    }
+    plan.Start();
+    plan.Release(obj, releaseKeys);
+    return true;
+}
+
+// A new object of the element's kind and value with one reference; null for the kinds that are not
+// copied and when memory is exhausted (made tells them apart: it is false only for a failed copy).
+ObjHeader* CopyValue(const ObjHeader* element, bool* made) {
+    *made = true;
+    switch (ObjGetTypeIdUnlocked(element)) {
+        case kObjTypeNumber: {
+            const NumberType type = NumGetType(element);
+            uint64_t value = 0;  // wide enough for every C type of a number
+            NumGetValue(element, type, &value);
+            ObjHeader* copy = NumCreate(ObjDefaultAllocator(), type, &value);
+            *made = copy != nullptr;
+            return copy;
+        }
+        case kObjTypeString: {
+            ObjHeader* copy = StrCreateCopy(ObjDefaultAllocator(), element);
+            *made = copy != nullptr;
+            return copy;
+        }
+        case kObjTypeData: {
+            ObjHeader* copy = DataCreateCopy(ObjDefaultAllocator(), element);
+            *made = copy != nullptr;
+            return copy;
+        }
+        default:
+            return nullptr;  // booleans, containers and null are not carried over
+    }
+}
+
+}  // namespace
 
 int32_t DataCompare(const ObjHeader* a, const ObjHeader* b) {
     ScopedLock guard(&ObjLock());
@@ -24,4 +182,30 @@ int32_t DataCompare(const ObjHeader* a, const ObjHeader* b) {
     }
     const int result = std::memcmp(bytesA, bytesB, lengthA);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+bool ArrayReleaseDeep(ObjHeader* array) { return ReleaseDeep(array, kObjTypeArray, 0); }
+
+bool DictReleaseDeep(ObjHeader* dict, uint8_t releaseKeys) { return ReleaseDeep(dict, kObjTypeDict, releaseKeys); }
+
+ObjHeader* ArrayCopyValues(ObjHeader* array) {
+    ScopedLock guard(&ObjLock());
+    if (ObjGetTypeIdUnlocked(array) != kObjTypeArray) {
+        return nullptr;
+    }
+    ObjHeader* copy = ArrayCreateMutable(ObjDefaultAllocator(), 0, &kObjArrayCallbacks);
+    if (!copy) {
+        return nullptr;
+    }
+    const uint32_t count = ArrayGetCountUnlocked(array);
+    for (uint32_t i = 0; i < count; ++i) {
+        bool made = true;
+        ObjHeader* value = CopyValue(ArrayGetValueAt(array, static_cast<int32_t>(i)), &made);
+        if (!made || (value && !ArrayAppend(copy, value))) {
+            ObjRelease(value);
+            ArrayReleaseDeep(copy);  // holds scalars only: its release needs no memory
+            return nullptr;
+        }
+    }
+    return copy;
 }

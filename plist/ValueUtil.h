@@ -9,3 +9,18 @@
 // Orders two data objects: the longer is greater; equal lengths compare byte by byte as unsigned bytes.
 // -1, 0 or 1; 0 when either is not a data object.
 int32_t DataCompare(const ObjHeader* a, const ObjHeader* b);
+
+// Deep release of an array built from a ticket, whose elements each carry one reference of their own
+// besides the array's: every element is released once (an array deeply, a dictionary by DictReleaseDeep
+// with release keys 0, booleans not at all), then the array itself. The walk is planned before anything
+// is released, so it is done whole or not at all: false, releasing nothing, when the memory for the plan
+// cannot be had. Null and other kinds are ignored (true).
+bool ArrayReleaseDeep(ObjHeader* array);
+// The same for a dictionary: each value is released once (arrays deeply, dictionaries deeply with the same
+// release keys, booleans not at all) and, when releaseKeys is set, each key once; then the dictionary.
+bool DictReleaseDeep(ObjHeader* dict, uint8_t releaseKeys);
+// A new retaining array with a copy of each number, string and data element, in order; booleans, nested
+// containers and null elements are not carried over. Each copy keeps its creation reference besides the
+// array's, so the caller frees the result with ArrayReleaseDeep. Null for a null or non-array argument, or
+// when any copy cannot be made (what was made is then released).
+ObjHeader* ArrayCopyValues(ObjHeader* array);

@@ -1,10 +1,16 @@
-// Utilities over value objects: the order of data objects.
+// Utilities over value objects: the order of data objects, deep releases of containers shaped as the
+// ticket builders leave them (two references on each element), and the value copy of an array.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "FailureWalk.h"
 #include "LeakCheck.h"
+#include "platform/heap.h"
+#include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
+#include "plist/DictObject.h"
+#include "plist/NumberObject.h"
 #include "plist/StringObject.h"
 #include "plist/ValueUtil.h"
 
@@ -37,6 +43,143 @@ TEST_F(ValueUtilTest, DataOrderIsLengthThenUnsignedBytes) {
     EXPECT_EQ(DataCompare(nullptr, data), 0);
     ObjRelease(data);
     ObjRelease(string);
+}
+
+ObjHeader* Str(const char* text) { return StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding()); }
+
+ObjHeader* Int(int32_t value) { return NumCreate(ObjDefaultAllocator(), kNumSInt32, &value); }
+
+// An array as the builders leave it: retaining, each element keeping its creation reference too.
+ObjHeader* BuiltArray(std::vector<ObjHeader*> elements) {
+    ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, &kObjArrayCallbacks);
+    for (ObjHeader* element : elements) {
+        EXPECT_TRUE(ArrayAppend(array, element));
+    }
+    return array;
+}
+
+// A dictionary as the builders leave it: values keep their creation reference; keys keep theirs only
+// when ownKeys is set (they are then released by DictReleaseDeep with release keys 1).
+ObjHeader* BuiltDict(std::vector<std::pair<const char*, ObjHeader*>> pairs, bool ownKeys) {
+    ObjHeader* dict = DictCreateMutable(ObjDefaultAllocator(), 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks);
+    for (const auto& [name, value] : pairs) {
+        ObjHeader* key = Str(name);
+        EXPECT_TRUE(DictAddValue(dict, key, value));
+        if (!ownKeys) {
+            ObjRelease(key);
+        }
+    }
+    return dict;
+}
+
+// A nest of containers holding every kind: what a ticket's class item turns into.
+ObjHeader* Nest(bool ownKeys) {
+    ObjHeader* inner = BuiltDict({{"n", Int(1)}, {"s", Str("x")}}, ownKeys);
+    ObjHeader* listInList = BuiltArray({Str("a"), BuiltDict({{"deep", Str("d")}}, false)});
+    return BuiltDict({{"inner", inner},
+                      {"list", BuiltArray({Int(2), BoolTrue(), listInList, BuiltDict({}, false)})},
+                      {"data", DataCreate(ObjDefaultAllocator(), reinterpret_cast<const uint8_t*>("z"), 1)},
+                      {"flag", BoolFalse()}},
+                     ownKeys);
+}
+
+TEST_F(ValueUtilTest, DeepReleasesFreeBuiltContainersWhole) {
+    EXPECT_TRUE(DictReleaseDeep(Nest(false), 0));
+    EXPECT_TRUE(DictReleaseDeep(Nest(true), 1));
+    EXPECT_TRUE(ArrayReleaseDeep(BuiltArray({Str("a"), Int(3), Nest(false), BuiltArray({}), nullptr})));
+    EXPECT_TRUE(ArrayReleaseDeep(nullptr));
+    EXPECT_TRUE(DictReleaseDeep(nullptr, 1));
+    ObjHeader* string = Str("not a container");
+    EXPECT_TRUE(ArrayReleaseDeep(string));
+    EXPECT_TRUE(DictReleaseDeep(string, 0));
+    EXPECT_EQ(ObjGetRetainCount(string), 1) << "other kinds are left alone";
+    ObjRelease(string);
+}
+
+// The reference counts of a container and of everything in it (keys included), in walk order.
+std::vector<int32_t> RetainCounts(const ObjHeader* obj) {
+    std::vector<int32_t> counts{ObjGetRetainCount(obj)};
+    std::vector<ObjHeader*> children;
+    if (ObjGetTypeId(obj) == ArrayTypeId()) {
+        for (uint32_t i = 0; i < ArrayGetCount(obj); ++i) {
+            children.push_back(ArrayGetValueAt(obj, static_cast<int32_t>(i)));
+        }
+    } else if (ObjGetTypeId(obj) == DictTypeId()) {
+        std::vector<ObjHeader*> keys(static_cast<size_t>(DictGetCount(obj)));
+        children.resize(keys.size());
+        DictGetKeysAndValues(obj, keys.data(), children.data());
+        children.insert(children.end(), keys.begin(), keys.end());
+    }
+    for (const ObjHeader* child : children) {
+        const std::vector<int32_t> below = RetainCounts(child);
+        counts.insert(counts.end(), below.begin(), below.end());
+    }
+    return counts;
+}
+
+// With each allocation of the walk failing in turn, a deep release either does all of its work or none.
+TEST_F(ValueUtilTest, DeepReleaseFailsWholeWhenMemoryRunsOut) {
+    bool released = false;
+    uint64_t n = 1;
+    for (; !released && n < 100; ++n) {
+        ObjHeader* nest = Nest(true);
+        const std::vector<int32_t> counts = RetainCounts(nest);
+        {
+            platform::HeapFailureScope failure(n);
+            released = DictReleaseDeep(nest, 1);
+        }
+        if (!released) {
+            EXPECT_EQ(RetainCounts(nest), counts) << "nothing is released when the plan cannot be made";
+            EXPECT_TRUE(DictReleaseDeep(nest, 1));
+        }
+    }
+    EXPECT_TRUE(released);
+    EXPECT_GT(n, 3u) << "the nest holds several dictionaries, each planned with its own block";
+}
+
+TEST_F(ValueUtilTest, ArrayCopyValuesCopiesScalarsOnly) {
+    double real = 2.5;
+    int8_t small = -5;
+    ObjHeader* source = BuiltArray({Int(7), Str("text"), BoolTrue(), NumCreate(ObjDefaultAllocator(), kNumDouble, &real),
+                                    DataCreate(ObjDefaultAllocator(), reinterpret_cast<const uint8_t*>("ab"), 2),
+                                    NumCreate(ObjDefaultAllocator(), kNumSInt8, &small), BuiltArray({Int(1)}),
+                                    BuiltDict({}, false), nullptr});
+    ObjHeader* copy = ArrayCopyValues(source);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(ArrayGetCount(copy), 5u);
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(ObjGetRetainCount(ArrayGetValueAt(copy, static_cast<int32_t>(i))), 2) << i;
+    }
+    const struct {
+        int32_t sourceIndex;
+        int32_t copyIndex;
+    } pairs[] = {{0, 0}, {1, 1}, {3, 2}, {4, 3}, {5, 4}};
+    for (const auto& p : pairs) {
+        ObjHeader* original = ArrayGetValueAt(source, p.sourceIndex);
+        ObjHeader* copied = ArrayGetValueAt(copy, p.copyIndex);
+        EXPECT_NE(copied, original) << "a new object";
+        EXPECT_TRUE(ObjEqual(copied, original)) << p.sourceIndex;
+        EXPECT_EQ(NumGetType(copied), NumGetType(original));
+    }
+    EXPECT_TRUE(ArrayReleaseDeep(copy));
+    EXPECT_TRUE(ArrayReleaseDeep(source));
+    EXPECT_EQ(ArrayCopyValues(nullptr), nullptr);
+    ObjHeader* string = Str("s");
+    EXPECT_EQ(ArrayCopyValues(string), nullptr);
+    ObjRelease(string);
+}
+
+TEST_F(ValueUtilTest, ArrayCopyValuesFailsWhole) {
+    ObjHeader* source = BuiltArray({Int(7), Str("text"), Str("more"), DataCreate(ObjDefaultAllocator(), nullptr, 0)});
+    const uint64_t allocations = WalkAllocationFailures([&] {
+        ObjHeader* copy = ArrayCopyValues(source);
+        const bool whole = copy && ArrayGetCount(copy) == 4;
+        EXPECT_TRUE(!copy || whole) << "a copy is whole or null";
+        ArrayReleaseDeep(copy);
+        return whole;
+    });
+    EXPECT_GT(allocations, 5u);
+    ArrayReleaseDeep(source);
 }
 
 }  // namespace
