@@ -1,12 +1,21 @@
-// Ticket values as text: the hex form of data, the hex digit helpers and the decimal digit sum.
+// Ticket values: conversion between value elements and value objects, the hex form of data, the hex digit
+// helpers and the decimal digit sum.
 #include "plist/TicketValues.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "platform/heap.h"
+#include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
+#include "plist/DictObject.h"
+#include "plist/Lock.h"
+#include "plist/NumberObject.h"
 #include "plist/StringObject.h"
+#include "plist/TicketTree.h"
+#include "plist/TreeNode.h"
+#include "plist/ValueUtil.h"
+#include "plist/XmlNode.h"
 
 namespace {
 
@@ -20,6 +29,293 @@ struct HeapBlockFree {
 using HeapBlock = std::unique_ptr<uint8_t, HeapBlockFree>;
 
 HeapBlock HeapBytes(size_t size) { return HeapBlock(static_cast<uint8_t*>(platform::HeapAllocZeroed(size))); }
+
+// Values nest at most this many containers deep. A deeper value, or a container that holds itself, is
+// refused instead of recursing without end. The XML text of a ticket carries twice this nesting, so every
+// value that is written can also be copied.
+constexpr int kMaxValueDepth = 128;
+
+// Number types written as "integer" (read as a 32-bit integer) and as "real" (read as a double).
+constexpr NumberType kIntegerTypes[] = {kNumSInt8, kNumSInt16, kNumSInt32, kNumChar, kNumShort, kNumInt, kNumLong,
+                                        kNumIndex};
+constexpr NumberType kRealTypes[] = {kNumSInt64, kNumFloat32, kNumFloat64, kNumLongLong, kNumFloat, kNumDouble};
+
+bool IsOneOf(NumberType type, const NumberType* begin, const NumberType* end) {
+    return std::find(begin, end, type) != end;
+}
+
+// Whether the keys of a dictionary being built carry a reference of their own besides the dictionary's.
+// They do, except below a list: the deep release of a list releases the dictionaries inside it without
+// their keys, so there a key is held by its dictionary alone.
+enum class KeyRefs : bool { kDictOnly = false, kHandedOver = true };
+
+uint8_t ReleaseKeysFor(KeyRefs keyRefs) { return keyRefs == KeyRefs::kHandedOver ? 1 : 0; }
+
+// Releases a value handed over with one reference: containers built from elements deeply (their elements
+// carry two references), booleans not at all, anything else once.
+void ReleaseValue(ObjHeader* value, KeyRefs keyRefs) {
+    const uint32_t type = ObjGetTypeId(value);
+    if (type == ArrayTypeId()) {
+        ArrayReleaseDeep(value);
+    } else if (type == DictTypeId()) {
+        DictReleaseDeep(value, ReleaseKeysFor(keyRefs));
+    } else if (type != BoolTypeId()) {
+        ObjRelease(value);
+    }
+}
+
+// Detaches the children from position mark on: what a failed write had appended.
+void RemoveChildrenFrom(ObjHeader* element, uint32_t mark) {
+    while (ObjHeader* child = TreeGetChildAt(element, mark)) {
+        TreeRemove(child);
+    }
+}
+
+uint32_t ChildCount(const ObjHeader* element) { return static_cast<uint32_t>(TreeGetChildCount(element)); }
+
+TicketStatus Convert(const ObjHeader* element, int depth, KeyRefs keyRefs, ObjHeader** value);
+
+TicketStatus ConvertArray(const ObjHeader* element, int depth, ObjHeader** value) {
+    ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, &kObjArrayCallbacks);
+    if (!array) {
+        return kTicketOutOfMemory;
+    }
+    uint32_t index = 0;
+    for (ObjHeader* child = TreeGetChildAt(element, 0); child; child = TreeGetChildAt(element, ++index)) {
+        ObjHeader* item = nullptr;
+        TicketStatus status = Convert(child, depth + 1, KeyRefs::kDictOnly, &item);
+        if (status == kTicketOk && item && !ArrayAppend(array, item)) {
+            ReleaseValue(item, KeyRefs::kDictOnly);
+            status = kTicketOutOfMemory;
+        }
+        if (status != kTicketOk) {
+            ArrayReleaseDeep(array);
+            return status;
+        }
+        // The array retained the item; the creation reference stays with it as the second one.
+    }
+    *value = array;
+    return kTicketOk;
+}
+
+TicketStatus ConvertDict(const ObjHeader* element, int depth, KeyRefs keyRefs, ObjHeader** value) {
+    ObjHeader* dict = DictCreateMutable(ObjDefaultAllocator(), 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks);
+    if (!dict) {
+        return kTicketOutOfMemory;
+    }
+    for (uint32_t index = 0; ObjHeader* keyChild = TreeGetChildAt(element, index); index += 2) {
+        ObjHeader* key = TreeGetElementText(keyChild);
+        ObjHeader* item = nullptr;
+        TicketStatus status = Convert(TreeGetChildAt(element, index + 1), depth + 1, keyRefs, &item);
+        if (status == kTicketOk && key && item && !DictContainsKey(dict, key)) {
+            if (DictAddValue(dict, key, item)) {
+                if (keyRefs == KeyRefs::kHandedOver) {
+                    ObjRetain(key);  // handed over with the dictionary, beside the dictionary's own reference
+                }
+                continue;
+            }
+            status = kTicketOutOfMemory;
+        }
+        ReleaseValue(item, keyRefs);  // a pair without a key, or a key already present: the first pair wins
+        if (status != kTicketOk) {
+            DictReleaseDeep(dict, ReleaseKeysFor(keyRefs));
+            return status;
+        }
+    }
+    *value = dict;
+    return kTicketOk;
+}
+
+// Converts one value element; 0 with a null value when the element holds no value.
+TicketStatus Convert(const ObjHeader* element, int depth, KeyRefs keyRefs, ObjHeader** value) {
+    *value = nullptr;
+    if (!element) {
+        return kTicketOk;
+    }
+    if (depth > kMaxValueDepth) {
+        return kTicketBadParameter;
+    }
+    if (TreeElementIs(element, "array")) {
+        return ConvertArray(element, depth, value);
+    }
+    if (TreeElementIs(element, "dict")) {
+        return ConvertDict(element, depth, keyRefs, value);
+    }
+    if (TreeElementIs(element, "true") || TreeElementIs(element, "false")) {
+        *value = ObjRetain(TreeElementIs(element, "true") ? BoolTrue() : BoolFalse());
+        return kTicketOk;
+    }
+    ObjHeader* text = TreeGetElementText(element);
+    if (!text) {
+        return kTicketOk;
+    }
+    if (TreeElementIs(element, "string")) {
+        *value = ObjRetain(text);
+        return kTicketOk;
+    }
+    if (TreeElementIs(element, "data")) {
+        return HexTextToData(text, value);
+    }
+    if (TreeElementIs(element, "integer")) {
+        const int32_t number = StrGetIntValue(text);
+        *value = NumCreate(ObjDefaultAllocator(), kNumSInt32, &number);
+        return *value ? kTicketOk : kTicketOutOfMemory;
+    }
+    if (TreeElementIs(element, "real")) {
+        const double number = StrGetDoubleValue(text);
+        *value = NumCreate(ObjDefaultAllocator(), kNumDouble, &number);
+        return *value ? kTicketOk : kTicketOutOfMemory;
+    }
+    return kTicketOk;
+}
+
+// A detached element of the name holding text (or empty, for a null text), through *element.
+TicketStatus MakeLeaf(const char* name, const ObjHeader* text, uint32_t textKind, ObjHeader** element) {
+    return TreeAppendElement(nullptr, element, ObjConstString(name), text, textKind) ? kTicketOk
+                                                                                      : kTicketOutOfMemory;
+}
+
+// A leaf whose text is a number formatted by format.
+template <class T>
+TicketStatus MakeNumberLeaf(const char* name, const char* format, T number, ObjHeader** element) {
+    ObjHeader* text = StrCreateWithFormat(ObjDefaultAllocator(), nullptr, format, number);
+    if (!text) {
+        return kTicketOutOfMemory;
+    }
+    const TicketStatus status = MakeLeaf(name, text, kXmlText, element);
+    ObjRelease(text);
+    return status;
+}
+
+TicketStatus WriteArray(ObjHeader* element, const ObjHeader* array, int depth);
+TicketStatus WriteDict(ObjHeader* element, const ObjHeader* dict, int depth);
+
+// The detached element of a value through *element (one reference, for the caller); 0 with a null
+// element when the value is not written.
+TicketStatus MakeValueElement(const ObjHeader* value, int depth, ObjHeader** element) {
+    *element = nullptr;
+    if (depth > kMaxValueDepth) {
+        return kTicketBadParameter;
+    }
+    const uint32_t type = ObjGetTypeId(value);
+    if (type == StrTypeId()) {
+        return MakeLeaf("string", value, kXmlSetterText, element);
+    }
+    if (type == BoolTypeId()) {
+        return MakeLeaf(BoolGetValue(value) ? "true" : "false", nullptr, 0, element);
+    }
+    if (type == DataTypeId()) {
+        ObjHeader* hex = nullptr;
+        const TicketStatus status = DataToHexText(DataGetBytePtr(value), DataGetLength(value), &hex);
+        if (status != kTicketOk) {
+            return status;
+        }
+        const TicketStatus made = MakeLeaf("data", hex, kXmlText, element);
+        ObjRelease(hex);
+        return made;
+    }
+    if (type == ArrayTypeId() || type == DictTypeId()) {
+        const bool isArray = type == ArrayTypeId();
+        TicketStatus status = MakeLeaf(isArray ? "array" : "dict", nullptr, 0, element);
+        if (status == kTicketOk) {
+            status = isArray ? WriteArray(*element, value, depth + 1) : WriteDict(*element, value, depth + 1);
+        }
+        if (status != kTicketOk) {
+            ObjRelease(*element);
+            *element = nullptr;
+        }
+        return status;
+    }
+    if (type == NumTypeId()) {
+        const NumberType numberType = NumGetType(value);
+        if (IsOneOf(numberType, std::begin(kIntegerTypes), std::end(kIntegerTypes))) {
+            int32_t number = 0;
+            return NumGetValue(value, kNumSInt32, &number) ? MakeNumberLeaf("integer", "%d", number, element)
+                                                           : kTicketOk;
+        }
+        if (IsOneOf(numberType, std::begin(kRealTypes), std::end(kRealTypes))) {
+            double number = 0;
+            return NumGetValue(value, kNumDouble, &number) ? MakeNumberLeaf("real", "%e", number, element)
+                                                           : kTicketOk;
+        }
+    }
+    return kTicketOk;
+}
+
+// Appends a detached element made for element's content; its one reference passes to element.
+TicketStatus Adopt(ObjHeader* element, ObjHeader* child) {
+    const bool linked = TreeAppendChild(element, child);
+    ObjRelease(child);
+    return linked ? kTicketOk : kTicketOutOfMemory;
+}
+
+TicketStatus WriteArray(ObjHeader* element, const ObjHeader* array, int depth) {
+    ScopedLock guard(&ObjLock());  // the elements are read without references
+    if (!element || ObjGetTypeId(array) != ArrayTypeId()) {
+        return kTicketBadParameter;
+    }
+    const uint32_t mark = ChildCount(element);
+    const uint32_t count = ArrayGetCount(array);
+    for (uint32_t i = 0; i < count; ++i) {
+        ObjHeader* item = ArrayGetValueAt(array, static_cast<int32_t>(i));
+        ObjHeader* itemElement = nullptr;
+        TicketStatus status = item ? MakeValueElement(item, depth, &itemElement) : kTicketOk;
+        if (status == kTicketOk && itemElement) {
+            status = Adopt(element, itemElement);
+        }
+        if (status != kTicketOk) {
+            RemoveChildrenFrom(element, mark);
+            return status;
+        }
+    }
+    return kTicketOk;
+}
+
+TicketStatus WriteDict(ObjHeader* element, const ObjHeader* dict, int depth) {
+    ScopedLock guard(&ObjLock());  // the pairs are read without references
+    if (!element || ObjGetTypeId(dict) != DictTypeId()) {
+        return kTicketBadParameter;
+    }
+    const int32_t count = DictGetCount(dict);
+    if (count <= 0) {
+        return kTicketOk;
+    }
+    HeapBlock keyBlock = HeapBytes(sizeof(ObjHeader*) * static_cast<size_t>(count));
+    HeapBlock valueBlock = HeapBytes(sizeof(ObjHeader*) * static_cast<size_t>(count));
+    if (!keyBlock || !valueBlock) {
+        return kTicketOutOfMemory;
+    }
+    auto** keys = reinterpret_cast<ObjHeader**>(keyBlock.get());
+    auto** values = reinterpret_cast<ObjHeader**>(valueBlock.get());
+    DictGetKeysAndValues(dict, keys, values);
+    const uint32_t mark = ChildCount(element);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!values[i] || ObjGetTypeId(keys[i]) != StrTypeId()) {
+            continue;
+        }
+        // The value's element is made first: a pair whose value writes nothing gets no key either, so
+        // the pairs of the element stay aligned.
+        ObjHeader* valueElement = nullptr;
+        ObjHeader* keyElement = nullptr;
+        TicketStatus status = MakeValueElement(values[i], depth, &valueElement);
+        if (status == kTicketOk && valueElement) {
+            status = MakeLeaf("key", keys[i], kXmlText, &keyElement);
+            if (status == kTicketOk) {
+                status = Adopt(element, keyElement);
+            }
+            if (status == kTicketOk) {
+                status = Adopt(element, valueElement);
+            } else {
+                ObjRelease(valueElement);
+            }
+        }
+        if (status != kTicketOk) {
+            RemoveChildrenFrom(element, mark);
+            return status;
+        }
+    }
+    return kTicketOk;
+}
 
 }  // namespace
 
@@ -117,3 +413,31 @@ TicketStatus DataToHexText(const uint8_t* bytes, uint32_t length, ObjHeader** te
     *text = made;
     return kTicketOk;
 }
+
+ObjHeader* ValueFromElement(ObjAllocator, const ObjHeader* element) {
+    ObjHeader* value = nullptr;
+    return Convert(element, 0, KeyRefs::kHandedOver, &value) == kTicketOk ? value : nullptr;
+}
+
+ObjHeader* ArrayFromElement(const ObjHeader* element) {
+    ObjHeader* value = nullptr;
+    return element && ConvertArray(element, 0, &value) == kTicketOk ? value : nullptr;
+}
+
+ObjHeader* DictFromElement(const ObjHeader* element) {
+    ObjHeader* value = nullptr;
+    return element && ConvertDict(element, 0, KeyRefs::kHandedOver, &value) == kTicketOk ? value : nullptr;
+}
+
+TicketStatus ValueWriteElement(ObjHeader* parent, const ObjHeader* value) {
+    if (!parent) {
+        return kTicketBadParameter;
+    }
+    ObjHeader* element = nullptr;
+    const TicketStatus status = MakeValueElement(value, 0, &element);
+    return status == kTicketOk && element ? Adopt(parent, element) : status;
+}
+
+TicketStatus ArrayWriteElements(ObjHeader* element, const ObjHeader* array) { return WriteArray(element, array, 1); }
+
+TicketStatus DictWriteElements(ObjHeader* element, const ObjHeader* dict) { return WriteDict(element, dict, 1); }
