@@ -1,0 +1,350 @@
+// Job tickets as a whole: creation with the header pairs, disposal, the copy through XML text, the header
+// readers and the merge of one ticket into another.
+#include "plist/Ticket.h"
+
+#include <string_view>
+
+#include "plist/ArrayObject.h"
+#include "plist/DictObject.h"
+#include "plist/StringObject.h"
+#include "plist/TicketItem.h"
+#include "plist/TicketValues.h"
+#include "plist/TreeNode.h"
+#include "plist/ValueUtil.h"
+#include "plist/XmlBridge.h"
+#include "plist/XmlNode.h"
+
+namespace {
+
+constexpr uint32_t kXmlNodeVersion = 1;
+constexpr char kInstructionTarget[] = "xml";
+constexpr char kInstructionData[] = "version=\"1.0\" encoding=\"UTF-8\"";
+// Header pairs that a merge leaves as the destination has them.
+constexpr std::string_view kHeaderKeys[] = {kTicketApiVersionKey, kTicketPrivateLockKey, kTicketTypeKey};
+
+bool IsTree(const ObjHeader* obj) { return ObjGetTypeId(obj) == kObjTypeTree; }
+
+// Appends a "key" element with a fixed key text and, when text is given, a "string" element holding it.
+bool AppendHeaderPair(ObjHeader* parent, const char* key, const ObjHeader* text) {
+    ObjHeader* keyText = ObjConstString(key);
+    return keyText && TreeAppendElement(parent, nullptr, ObjConstString("key"), keyText, kXmlText) &&
+           (!text || TreeAppendElement(parent, nullptr, ObjConstString("string"), text, kXmlText));
+}
+
+bool AppendFixedPair(ObjHeader* parent, const char* key, const char* text) {
+    ObjHeader* value = ObjConstString(text);
+    return value && AppendHeaderPair(parent, key, value);
+}
+
+// The document node's tree with the processing instruction, "plist", its "dict" and the header pairs.
+TicketStatus BuildTicketTree(ObjAllocator allocator, const ObjHeader* type, ObjHeader** root) {
+    const XmlDocumentInfo documentInfo{nullptr, kXmlDocumentEncoding};
+    ObjHeader* document = XmlNodeCreate(allocator, kXmlDocument, nullptr, &documentInfo, kXmlNodeVersion);
+    if (!document) {
+        return kTicketOutOfMemory;
+    }
+    ObjHeader* tree = XmlTreeCreateWithNode(allocator, document);
+    ObjRelease(document);  // the tree node holds it
+    if (!tree) {
+        return kTicketNodeNotBuildable;
+    }
+    const XmlInstructionInfo instructionInfo{ObjConstString(kInstructionData)};
+    ObjHeader* target = ObjConstString(kInstructionTarget);
+    ObjHeader* instruction = instructionInfo.data && target
+                                 ? XmlNodeCreate(allocator, kXmlProcessingInstruction, target, &instructionInfo,
+                                                 kXmlNodeVersion)
+                                 : nullptr;
+    ObjHeader* instructionTree = instruction ? XmlTreeCreateWithNode(allocator, instruction) : nullptr;
+    ObjRelease(instruction);
+    const bool linked = instructionTree && TreeAppendChild(tree, instructionTree);
+    ObjRelease(instructionTree);
+
+    ObjHeader* plist = nullptr;
+    ObjHeader* dict = nullptr;
+    const bool complete = linked && TreeAppendElement(tree, &plist, ObjConstString("plist"), nullptr, 0) &&
+                          TreeAppendElement(plist, &dict, ObjConstString("dict"), nullptr, 0) &&
+                          AppendFixedPair(dict, kTicketApiVersionKey, kTicketApiVersion) &&
+                          AppendFixedPair(dict, kTicketPrivateLockKey, kTicketPrivateLock) &&
+                          AppendHeaderPair(dict, kTicketTypeKey, type);
+    if (!complete) {
+        ObjRelease(tree);
+        return kTicketOutOfMemory;
+    }
+    *root = tree;
+    return kTicketOk;
+}
+
+bool IsHeaderKey(const ObjHeader* text) {
+    for (std::string_view key : kHeaderKeys) {
+        if (TreeText(key).Matches(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Releases a value read from an entry: containers deeply (they were built for the reader); strings and
+// names belong to the tree.
+void ReleaseReadValue(ObjHeader* value) {
+    if (ObjGetTypeId(value) == ArrayTypeId()) {
+        ArrayReleaseDeep(value);
+    } else if (ObjGetTypeId(value) == DictTypeId()) {
+        DictReleaseDeep(value, 1);
+    }
+}
+
+// Writes the source entry's item of key into destination: in place of the items of destEntry when it is
+// an entry, else as a new entry.
+TicketStatus MergeEntry(ObjHeader* destination, ObjHeader* destEntry, ObjHeader* sourceEntry, const ObjHeader* key) {
+    ObjHeader* value = nullptr;
+    ObjHeader* client = nullptr;
+    ObjHeader* typeName = nullptr;
+    uint32_t kind = kXmlText;
+    const TicketStatus read = TicketReadItemValue(sourceEntry, key, &value, &client, &typeName, &kind);
+    if (read != kTicketOk) {
+        return read == kTicketKeyNotFound ? kTicketOk : read;  // an entry without a readable item adds nothing
+    }
+    ObjHeader* entry = TreeIsItemEntry(destEntry) ? destEntry : nullptr;
+    const bool isArray = ObjGetTypeId(value) == ArrayTypeId();
+    if (!isArray && ObjGetTypeId(value) != DictTypeId()) {
+        return TicketPutItem(destination, entry, client, key, typeName, value, 0, kind, nullptr);
+    }
+    ObjHeader* containerName = ObjConstString(isArray ? "array" : "dict");
+    ObjHeader* element = nullptr;
+    TicketStatus status = containerName ? TicketPutItem(destination, entry, client, key, containerName, nullptr, 0,
+                                                        0, &element)
+                                        : kTicketOutOfMemory;
+    if (status == kTicketOk) {
+        status = isArray ? ArrayWriteElements(element, value) : DictWriteElements(element, value);
+    }
+    ReleaseReadValue(value);
+    return status;
+}
+
+TicketStatus Merge(ObjHeader* destination, ObjHeader* source);
+
+// Merges a value that is not an entry (a nested "dict") into the destination's value of the key, or into a
+// new "dict" appended under the key.
+TicketStatus MergeNested(ObjHeader* destination, ObjHeader* destValue, ObjHeader* sourceValue, ObjHeader* key) {
+    if (destValue) {
+        TreeRemoveAllChildren(destValue);
+        return Merge(destValue, sourceValue);
+    }
+    ObjHeader* dict = nullptr;
+    if (!TreeAppendElement(nullptr, &dict, ObjConstString("dict"), nullptr, 0)) {
+        return kTicketOutOfMemory;
+    }
+    TicketStatus status = Merge(dict, sourceValue);
+    if (status == kTicketOk && !TreeAppendElement(destination, nullptr, ObjConstString("key"), key, kXmlText)) {
+        status = kTicketOutOfMemory;
+    }
+    if (status == kTicketOk) {
+        TreeAppendChild(destination, dict);
+    }
+    ObjRelease(dict);
+    return status;
+}
+
+TicketStatus Merge(ObjHeader* destination, ObjHeader* source) {
+    TicketStatus result = kTicketOk;
+    for (uint32_t i = 0; ObjHeader* keyElement = TreeGetChildAt(source, i); i += 2) {
+        ObjHeader* key = TreeGetElementText(keyElement);
+        ObjHeader* sourceValue = TreeGetChildAt(source, i + 1);
+        if (!key || !sourceValue || IsHeaderKey(key)) {
+            continue;
+        }
+        int32_t position = 0;
+        const bool present = TreeFindChildElement(destination, "key", key, nullptr, &position, nullptr);
+        ObjHeader* destValue = present ? TreeGetChildAt(destination, static_cast<uint32_t>(position) + 1) : nullptr;
+        if (!TreeIsItemEntry(sourceValue) && !TreeElementIs(sourceValue, "dict")) {
+            continue;  // a leaf or list outside an entry has no pairs to merge; the destination keeps its own
+        }
+        const TicketStatus status = TreeIsItemEntry(sourceValue)
+                                        ? MergeEntry(destination, destValue, sourceValue, key)
+                                        : MergeNested(destination, destValue, sourceValue, key);
+        if (result == kTicketOk) {
+            result = status;
+        }
+    }
+    return result;
+}
+
+// The text of the value after a header key among the ticket's own children.
+TicketStatus HeaderText(ObjHeader* ticket, const char* key, TicketStatus missing, ObjHeader** text) {
+    if (text) {
+        *text = nullptr;
+    }
+    if (!ticket || !text) {
+        return kTicketBadParameter;
+    }
+    int32_t position = 0;
+    if (!TreeFindChildElement(ticket, "key", key, nullptr, &position, nullptr)) {
+        return kTicketKeyNotFound;
+    }
+    // A key directly after the header key is the next pair's: the header key has no value then.
+    ObjHeader* next = TreeGetChildAt(ticket, static_cast<uint32_t>(position) + 1);
+    ObjHeader* value = TreeElementIs(next, "key") ? nullptr : TreeGetElementText(next);
+    if (!value) {
+        return missing;
+    }
+    *text = value;
+    return kTicketOk;
+}
+
+// Parses XML text into a new tree and hands out its ticket; a tree without a ticket is released again.
+TicketStatus ParseTicket(ObjAllocator allocator, const ObjHeader* text, ObjHeader** ticket) {
+    ObjHeader* tree = PlistParseData(allocator, text, nullptr, 0, kXmlNodeVersion);
+    if (!tree) {
+        return kTicketXmlNotParsable;
+    }
+    const TicketStatus status = TicketGetPlistRoot(tree, ticket);
+    if (status != kTicketOk) {
+        ObjRelease(tree);
+    }
+    return status;
+}
+
+}  // namespace
+
+TicketStatus TicketCreate(ObjAllocator allocator, const ObjHeader* type, ObjHeader** ticket) {
+    if (!ticket) {
+        return kTicketBadParameter;
+    }
+    *ticket = nullptr;
+    if (type && ObjGetTypeId(type) != StrTypeId()) {
+        return kTicketBadParameter;
+    }
+    ObjHeader* root = nullptr;
+    TicketStatus status = BuildTicketTree(allocator, type, &root);
+    if (status != kTicketOk) {
+        return status;
+    }
+    status = TicketGetPlistRoot(root, ticket);
+    if (status != kTicketOk) {
+        ObjRelease(root);
+    }
+    return status;
+}
+
+TicketStatus TicketDispose(ObjHeader* ticket) {
+    if (IsTree(ticket)) {
+        ObjRelease(TreeFindRoot(ticket));
+    }
+    return kTicketOk;
+}
+
+TicketStatus TicketCopy(ObjAllocator allocator, ObjHeader* ticket, ObjHeader** copy) {
+    if (copy) {
+        *copy = nullptr;
+    }
+    if (!IsTree(ticket)) {
+        return kTicketBadParameter;
+    }
+    ObjHeader* text = PlistCreateXmlData(allocator, TreeFindRoot(ticket));
+    if (!text) {
+        return kTicketOutOfMemory;
+    }
+    if (!allocator || !copy) {
+        ObjRelease(text);
+        return kTicketBadParameter;
+    }
+    const TicketStatus status = ParseTicket(allocator, text, copy);
+    ObjRelease(text);
+    return status;
+}
+
+TicketStatus TicketGetPlistRoot(ObjHeader* tree, ObjHeader** ticket) {
+    if (!ticket) {
+        return kTicketBadParameter;
+    }
+    *ticket = nullptr;
+    ObjHeader* parent = nullptr;
+    int32_t position = 0;
+    if (!TreeFindElement(tree, "plist", nullptr, &parent, &position, nullptr)) {
+        return kTicketNoPlist;
+    }
+    ObjHeader* top = TreeGetChildAt(TreeGetChildAt(parent, static_cast<uint32_t>(position)), 0);
+    if (!top) {
+        return kTicketNoPlist;  // a "plist" without a ticket is no ticket
+    }
+    *ticket = top;
+    return kTicketOk;
+}
+
+TicketStatus TicketToXmlData(ObjHeader* ticket, ObjHeader** data) {
+    if (data) {
+        *data = nullptr;
+    }
+    if (!IsTree(ticket) || !data) {
+        return kTicketBadParameter;
+    }
+    *data = PlistCreateXmlData(ObjDefaultAllocator(), TreeFindRoot(ticket));
+    return *data ? kTicketOk : kTicketOutOfMemory;
+}
+
+TicketStatus TicketFromXmlData(ObjAllocator allocator, const ObjHeader* data, ObjHeader** ticket, uint32_t flag) {
+    if (ticket) {
+        *ticket = nullptr;
+    }
+    if (!allocator || !data || !ticket || !flag) {
+        return kTicketBadParameter;
+    }
+    return ParseTicket(allocator, data, ticket);
+}
+
+TicketStatus TicketGetApiVersion(ObjHeader* ticket, ObjHeader** version) {
+    return HeaderText(ticket, kTicketApiVersionKey, kTicketNodeNotBuildable, version);
+}
+
+TicketStatus TicketGetType(ObjHeader* ticket, ObjHeader** type) {
+    return HeaderText(ticket, kTicketTypeKey, kTicketTypeWithoutValue, type);
+}
+
+TicketStatus TicketFindKeyValue(ObjHeader* tree, TreeText key, ObjHeader** value) {
+    if (value) {
+        *value = nullptr;
+    }
+    if (!tree || !value || !key.Given()) {
+        return kTicketBadParameter;
+    }
+    ObjHeader* parent = nullptr;
+    int32_t position = 0;
+    if (!TreeFindElement(tree, "key", key, &parent, &position, nullptr)) {
+        return kTicketKeyNotFound;
+    }
+    *value = TreeGetChildAt(parent, static_cast<uint32_t>(position) + 1);
+    return *value ? kTicketOk : kTicketKeyWithoutValue;
+}
+
+TicketStatus TicketMerge(ObjHeader* destination, ObjHeader* source) {
+    if (!IsTree(destination) || !IsTree(source)) {
+        return kTicketBadParameter;
+    }
+    return Merge(destination, source);
+}
+
+TicketStatus TicketCopyMerged(ObjAllocator allocator, ObjHeader* ticket, ObjHeader* second, ObjHeader** merged) {
+    if (merged) {
+        *merged = nullptr;
+    }
+    if (!ticket || !second || !merged) {
+        return kTicketBadParameter;
+    }
+    ObjHeader* copy = nullptr;
+    TicketStatus status = TicketCopy(allocator, ticket, &copy);
+    if (status == kTicketOk) {
+        status = TicketMerge(copy, second);
+        if (status != kTicketOk) {
+            TicketDispose(copy);
+            copy = nullptr;
+        }
+    }
+    *merged = copy;
+    return status;
+}
+
+TicketStatus TicketParseFailure() { return kTicketXmlNotParsable; }
+
+TicketStatus TicketAppendChild(ObjHeader* parent, ObjHeader* child) {
+    return TreeAppendChild(parent, child) ? kTicketOk : kTicketBadParameter;
+}
