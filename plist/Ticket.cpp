@@ -150,6 +150,10 @@ TicketStatus Merge(ObjHeader* destination, ObjHeader* source) {
     for (uint32_t i = 0; ObjHeader* keyElement = TreeGetChildAt(source, i); i += 2) {
         ObjHeader* key = TreeGetElementText(keyElement);
         ObjHeader* sourceValue = TreeGetChildAt(source, i + 1);
+        if (TreeElementIs(keyElement, "key") && TreeElementIs(sourceValue, "key")) {
+            --i;  // a key without a value (the type key of a ticket without type): the next pair starts here
+            continue;
+        }
         if (!key || !sourceValue || IsHeaderKey(key)) {
             continue;
         }

@@ -56,7 +56,7 @@ TicketStatus TicketFindKeyValue(ObjHeader* tree, TreeText key, ObjHeader** value
 // pairs. An item entry replaces the item of the destination's entry of that key, or becomes a new entry,
 // with the source item's value and its client as creator; a "dict" that is not an entry replaces the
 // children of the destination's value of that key by its own merged pairs, or is appended merged into a
-// new "dict". Other values outside entries (leaves, lists) are left out.
+// new "dict". Other values outside entries (leaves, lists) and keys without a value are left out.
 // -50 for null arguments; otherwise 0 or the first failure of a write (-108).
 TicketStatus TicketMerge(ObjHeader* destination, ObjHeader* source);
 // TicketCopy of ticket, then TicketMerge of second into the copy. -50 for null arguments, the codes of

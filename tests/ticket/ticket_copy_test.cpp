@@ -261,6 +261,14 @@ TEST_F(TicketCopyTest, MergeWritesTheSecondTicketsItemsIntoACopy) {
 
     EXPECT_EQ(DescribeTree(TreeFindRoot(first)), firstBefore);
     EXPECT_EQ(DescribeTree(TreeFindRoot(second)), secondBefore);
+
+    // The valueless type key of a ticket without type does not shift the pairs after it.
+    ObjHeader* untyped = NewTicket(nullptr);
+    ASSERT_EQ(SetText(untyped, "K.Untyped", "u", "Creator.Untyped"), kTicketOk);
+    ObjHeader* fromUntyped = nullptr;
+    ASSERT_EQ(TicketCopyMerged(ObjDefaultAllocator(), first, untyped, &fromUntyped), kTicketOk);
+    Keep(fromUntyped);
+    EXPECT_EQ(Text(fromUntyped, "K.Untyped"), "u");
     EXPECT_EQ(TicketCopyMerged(ObjDefaultAllocator(), first, nullptr, &merged), kTicketBadParameter);
     EXPECT_EQ(merged, nullptr);
     EXPECT_EQ(TicketMerge(first, nullptr), kTicketBadParameter);
