@@ -14,124 +14,47 @@
 
 namespace {
 
-// The keys and values of one dictionary of a deep release, taken before anything is released. The blocks
-// of a walk form a queue in the order the walk meets the dictionaries.
-struct PairSnapshot {
-    PairSnapshot* next;
-    uint32_t count;
-    ObjHeader** keys;
-    ObjHeader** values;
-};
+// Releases a container as the deep releases do. The walk reads the pairs in the dictionary's own storage,
+// which stays valid until the container's own reference goes last, so a release never needs memory and
+// cannot be left half done.
+void ReleaseContainer(ObjHeader* obj, uint8_t releaseKeys);
 
-// Every dictionary of a nest of containers, snapshot in walk order, so the releases need no memory.
-class ReleasePlan {
-public:
-    ReleasePlan() = default;
-    ~ReleasePlan() {
-        while (head_) {
-            PairSnapshot* next = head_->next;
-            MemFree(head_);
-            head_ = next;
-        }
+// An element or value: containers deeply (a dictionary inside an array with release keys 0), booleans not
+// at all, anything else once.
+void ReleaseElement(ObjHeader* element, uint8_t releaseKeys) {
+    const uint32_t type = ObjGetTypeIdUnlocked(element);
+    if (type == kObjTypeArray || type == kObjTypeDict) {
+        ReleaseContainer(element, releaseKeys);
+    } else if (type != kObjTypeBool) {
+        ObjRelease(element);
     }
-    ReleasePlan(const ReleasePlan&) = delete;
-    ReleasePlan& operator=(const ReleasePlan&) = delete;
+}
 
-    // Snapshots the dictionaries in and below obj; false when memory is exhausted.
-    bool Collect(const ObjHeader* obj) {
-        const uint32_t type = ObjGetTypeIdUnlocked(obj);
-        if (type == kObjTypeArray) {
-            const uint32_t count = ArrayGetCountUnlocked(obj);
-            for (uint32_t i = 0; i < count; ++i) {
-                if (!Collect(ArrayGetValueAt(obj, static_cast<int32_t>(i)))) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        if (type != kObjTypeDict) {
-            return true;
-        }
-        const auto count = static_cast<uint32_t>(DictGetCountUnlocked(obj));
-        if (count == 0) {
-            return true;
-        }
-        constexpr uint64_t kPairBytes = 2 * sizeof(ObjHeader*);
-        const uint64_t size = sizeof(PairSnapshot) + kPairBytes * count;
-        if (size > UINT32_MAX) {
-            return false;
-        }
-        auto* snapshot = reinterpret_cast<PairSnapshot*>(MemAlloc(static_cast<uint32_t>(size)));
-        if (!snapshot) {
-            return false;
-        }
-        snapshot->next = nullptr;
-        snapshot->count = count;
-        snapshot->keys = reinterpret_cast<ObjHeader**>(snapshot + 1);
-        snapshot->values = snapshot->keys + count;
-        DictGetKeysAndValues(obj, snapshot->keys, snapshot->values);
-        *tail_ = snapshot;
-        tail_ = &snapshot->next;
+void ReleaseContainer(ObjHeader* obj, uint8_t releaseKeys) {
+    const uint32_t type = ObjGetTypeIdUnlocked(obj);
+    if (type == kObjTypeArray) {
+        const uint32_t count = ArrayGetCountUnlocked(obj);
         for (uint32_t i = 0; i < count; ++i) {
-            if (!Collect(snapshot->values[i])) {
-                return false;
+            ReleaseElement(ArrayGetValueAt(obj, static_cast<int32_t>(i)), 0);
+        }
+    } else if (type == kObjTypeDict) {
+        const auto* dict = reinterpret_cast<const DictObject*>(obj);
+        for (uint32_t i = 0; i < dict->count; ++i) {
+            ReleaseElement(dict->pairs[i].value, releaseKeys);
+            if (releaseKeys) {
+                ObjRelease(dict->pairs[i].key);
             }
         }
-        return true;
     }
+    ObjRelease(obj);
+}
 
-    // Releases obj as the deep releases do, walking it in the order Collect did.
-    void Release(ObjHeader* obj, uint8_t releaseKeys) {
-        const uint32_t type = ObjGetTypeIdUnlocked(obj);
-        if (type == kObjTypeArray) {
-            const uint32_t count = ArrayGetCountUnlocked(obj);
-            for (uint32_t i = 0; i < count; ++i) {
-                ReleaseElement(ArrayGetValueAt(obj, static_cast<int32_t>(i)), 0);
-            }
-        } else if (type == kObjTypeDict && DictGetCountUnlocked(obj) > 0) {
-            const PairSnapshot* snapshot = cursor_;
-            cursor_ = cursor_->next;
-            for (uint32_t i = 0; i < snapshot->count; ++i) {
-                ReleaseElement(snapshot->values[i], releaseKeys);
-                if (releaseKeys) {
-                    ObjRelease(snapshot->keys[i]);
-                }
-            }
-        }
-        ObjRelease(obj);
-    }
-
-    void Start() { cursor_ = head_; }
-
-private:
-    // An element or value: containers deeply (a dictionary inside an array with release keys 0), booleans
-    // not at all, anything else once.
-    void ReleaseElement(ObjHeader* element, uint8_t releaseKeys) {
-        const uint32_t type = ObjGetTypeIdUnlocked(element);
-        if (type == kObjTypeArray || type == kObjTypeDict) {
-            Release(element, releaseKeys);
-        } else if (type != kObjTypeBool) {
-            ObjRelease(element);
-        }
-    }
-
-    PairSnapshot* head_ = nullptr;
-    PairSnapshot** tail_ = &head_;
-    const PairSnapshot* cursor_ = nullptr;
-};
-
-// Plans and then performs the deep release of an array or a dictionary.
+// The deep release of an array or a dictionary; other kinds and null are ignored.
 bool ReleaseDeep(ObjHeader* obj, uint32_t type, uint8_t releaseKeys) {
     ScopedLock guard(&ObjLock());
-    if (ObjGetTypeIdUnlocked(obj) != type) {
-        return true;
+    if (ObjGetTypeIdUnlocked(obj) == type) {
+        ReleaseContainer(obj, releaseKeys);
     }
-    ReleasePlan plan;
-    if (!plan.Collect(obj)) {
-        return false;
-    }
-    plan.Start();
-    plan.Release(obj, releaseKeys);
     return true;
 }
 

@@ -12,9 +12,8 @@ int32_t DataCompare(const ObjHeader* a, const ObjHeader* b);
 
 // Deep release of an array built from a ticket, whose elements each carry one reference of their own
 // besides the array's: every element is released once (an array deeply, a dictionary by DictReleaseDeep
-// with release keys 0, booleans not at all), then the array itself. The walk is planned before anything
-// is released, so it is done whole or not at all: false, releasing nothing, when the memory for the plan
-// cannot be had. Null and other kinds are ignored (true).
+// with release keys 0, booleans not at all), then the array itself. It needs no memory, so it always
+// finishes (true). Null and other kinds are ignored (true).
 bool ArrayReleaseDeep(ObjHeader* array);
 // The same for a dictionary: each value is released once (arrays deeply, dictionaries deeply with the same
 // release keys, booleans not at all) and, when releaseKeys is set, each key once; then the dictionary.

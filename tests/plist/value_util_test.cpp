@@ -96,45 +96,14 @@ TEST_F(ValueUtilTest, DeepReleasesFreeBuiltContainersWhole) {
     ObjRelease(string);
 }
 
-// The reference counts of a container and of everything in it (keys included), in walk order.
-std::vector<int32_t> RetainCounts(const ObjHeader* obj) {
-    std::vector<int32_t> counts{ObjGetRetainCount(obj)};
-    std::vector<ObjHeader*> children;
-    if (ObjGetTypeId(obj) == ArrayTypeId()) {
-        for (uint32_t i = 0; i < ArrayGetCount(obj); ++i) {
-            children.push_back(ArrayGetValueAt(obj, static_cast<int32_t>(i)));
-        }
-    } else if (ObjGetTypeId(obj) == DictTypeId()) {
-        std::vector<ObjHeader*> keys(static_cast<size_t>(DictGetCount(obj)));
-        children.resize(keys.size());
-        DictGetKeysAndValues(obj, keys.data(), children.data());
-        children.insert(children.end(), keys.begin(), keys.end());
-    }
-    for (const ObjHeader* child : children) {
-        const std::vector<int32_t> below = RetainCounts(child);
-        counts.insert(counts.end(), below.begin(), below.end());
-    }
-    return counts;
-}
-
-// With each allocation of the walk failing in turn, a deep release either does all of its work or none.
-TEST_F(ValueUtilTest, DeepReleaseFailsWholeWhenMemoryRunsOut) {
-    bool released = false;
-    uint64_t n = 1;
-    for (; !released && n < 100; ++n) {
-        ObjHeader* nest = Nest(true);
-        const std::vector<int32_t> counts = RetainCounts(nest);
-        {
-            platform::HeapFailureScope failure(n);
-            released = DictReleaseDeep(nest, 1);
-        }
-        if (!released) {
-            EXPECT_EQ(RetainCounts(nest), counts) << "nothing is released when the plan cannot be made";
-            EXPECT_TRUE(DictReleaseDeep(nest, 1));
-        }
-    }
-    EXPECT_TRUE(released);
-    EXPECT_GT(n, 3u) << "the nest holds several dictionaries, each planned with its own block";
+// A deep release needs no memory: with every allocation failing it still releases the whole nest (the
+// fixture checks that nothing is left).
+TEST_F(ValueUtilTest, DeepReleaseNeedsNoMemory) {
+    ObjHeader* nest = Nest(true);
+    ObjHeader* array = BuiltArray({Str("a"), Nest(false), BuiltArray({Int(1)})});
+    platform::HeapFailureScope failure(1, true);
+    EXPECT_TRUE(DictReleaseDeep(nest, 1));
+    EXPECT_TRUE(ArrayReleaseDeep(array));
 }
 
 TEST_F(ValueUtilTest, ArrayCopyValuesCopiesScalarsOnly) {
