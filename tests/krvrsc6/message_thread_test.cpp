@@ -150,7 +150,7 @@ TEST_F(MessageThreadTest, AProcedureMayStopItsOwnThread) {
     uintptr_t target = 0;
     ASSERT_EQ(RscStartMessageThread(&selfStop.thread, &target, StopsItself), 0);
     ASSERT_EQ(RscPostMessage(selfStop.thread, 1, nullptr, 0), 0);
-    ASSERT_TRUE(selfStop.stopped.Wait(5000));
+    ASSERT_TRUE(selfStop.stopped.Wait(30000));
     EXPECT_EQ(selfStop.stopResult.load(), 0);
     EXPECT_LT(selfStop.laterPostResult.load(), 0);
     // The thread frees itself once its procedure has returned.

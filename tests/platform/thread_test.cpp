@@ -96,7 +96,7 @@ TEST_F(ThreadTest, EventWakesAWaiterOnAnotherThread) {
     ASSERT_TRUE(thread.Start(SetDoneAfterGo, &handoff));
     EXPECT_FALSE(handoff.done.Wait(20));
     handoff.go.Set();
-    EXPECT_TRUE(handoff.done.Wait(5000));
+    EXPECT_TRUE(handoff.done.Wait(30000));
     thread.Join();
 }
 

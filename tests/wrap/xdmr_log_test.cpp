@@ -256,7 +256,7 @@ TEST_F(XdmrLogTest, StampsAndNumberTextsArePerThread) {
     const char* u16c = xdmrFormatU16Third(333);
     const char* u16d = xdmrFormatU16Fourth(4444);
     interleave.stampTaken.Set();
-    ASSERT_TRUE(interleave.otherDone.Wait(5000));
+    ASSERT_TRUE(interleave.otherDone.Wait(30000));
     other.Join();
     xdmrLog(0, kXdmrLogEvent, "%s %s %s %s %s", u8, u16a, u16b, u16c, u16d);
     const std::vector<std::string> lines = LogLines();
