@@ -12,6 +12,7 @@
 #include "plist/TicketAnswers.h"
 #include "plist/TicketItem.h"
 #include "plist/TicketItems.h"
+#include "plist/TrayBinTables.h"
 #include "plist/TreeNode.h"
 #include "plist/ValueUtil.h"
 #include "plist/XmlNode.h"
@@ -89,6 +90,17 @@ void ItemsTest::SetUpTestSuite() {
     TicketSetClass(t, dict, classKey.obj);
     DictReleaseDeep(dict, 0);
 
+    TrayTable* trays = nullptr;
+    TrayTableCreate(&trays, 1);
+    TrayTableAddRow(trays, 0, nullptr, 1, 2, 3, 4, 5, 6, 7, 8, 1, 9, 10, 11, 12, 0x80000001u, 13, 14, nullptr);
+    TrayTableWriteToTicket(trays, t);
+    const uint32_t characteristics[] = {kBinStatic, kBinDynamic, 0};
+    for (uint32_t characteristic : characteristics) {
+        BinTable* bins = nullptr;
+        BinTableCreate(&bins, 1, characteristic);
+        BinTableAddRow(bins, 0, nullptr, 1, 2, 3, 4, 5, 6);
+        BinTableWriteToTicket(bins, t);
+    }
     // The names the descriptions and the engine look for.
     for (const char* name : {"key", "dict", "array", "string", "integer", "real", "data", "date", "true", "false"}) {
         ObjConstString(name);
