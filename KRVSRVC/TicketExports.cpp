@@ -57,20 +57,23 @@ void CopyTextOut(const ObjHeader* string, char* buffer, uint32_t size) {
     }
 }
 
+// When nothing could be copied: an error only when there was a buffer to copy into, so that a call with a
+// null buffer can ask for the size.
+intptr_t NothingCopied(const void* buffer) { return buffer ? kBufferTooSmall : intptr_t{KRV_OK}; }
+
 // The data-copy rule for a data object of n bytes (null counts as empty), a buffer and a size pointer.
 // Without a size pointer nothing is copied. Otherwise *size becomes n in every case; when the size given on
 // entry is smaller than n nothing is copied, else the bytes are copied into the buffer when there is one.
-// Whenever nothing could be copied into a given buffer the result is -1; otherwise 0, which with a null
-// buffer is the way to ask for the size.
+// The result is -1 whenever nothing could be copied into a given buffer, else 0.
 intptr_t CopyDataOut(const ObjHeader* data, void* buffer, int32_t* size) {
     if (!size) {
-        return buffer ? kBufferTooSmall : KRV_OK;
+        return NothingCopied(buffer);
     }
     const uint32_t length = DataGetLength(data);
     const int64_t room = *size;
     *size = static_cast<int32_t>(length);
     if (room < static_cast<int64_t>(length)) {
-        return buffer ? kBufferTooSmall : KRV_OK;
+        return NothingCopied(buffer);
     }
     if (buffer && length > 0) {
         std::memcpy(buffer, DataGetBytePtr(data), length);
