@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr char kJobTicketType[] = "com.apple.print.JobTicket";
 constexpr char kTrueText[] = "true";
 // The data copies' answer when the caller's buffer cannot take the data (the code also means "not started").
 constexpr intptr_t kBufferTooSmall = KRV_ERR_NOT_INITIALIZED;
@@ -390,16 +389,23 @@ extern "C" {
 
 /*
  * KRV_TicketCreate: makes an empty job ticket (type "com.apple.print.JobTicket"). 0 and *outTicket = the
- * ticket, which the host gives back to KRV_TicketDispose; the engine's code and *outTicket = null when it
- * cannot be made; 10553 for a null outTicket.
+ * ticket, which the host gives back to KRV_TicketDispose; 10554 when its type text cannot be made and the
+ * engine's code when the ticket cannot be, both with *outTicket = null; 10553 for a null outTicket.
  */
 KRV_STATUS KRV_TicketCreate(KRV_TICKET* outTicket) noexcept {
     if (!outTicket) {
         return KRV_ERR_BAD_ARGUMENT;
     }
+    *outTicket = nullptr;
+    const ObjPtr type = MakeString(kTicketJobTicketType);
+    if (!type) {
+        return KRV_ERR_NO_MEMORY;
+    }
     ObjHeader* ticket = nullptr;
-    const TicketStatus status = TicketCreate(ObjDefaultAllocator(), kJobTicketType, &ticket);
-    *outTicket = status == kTicketOk ? ticket : nullptr;
+    const TicketStatus status = TicketCreate(ObjDefaultAllocator(), type.get(), &ticket);
+    if (status == kTicketOk) {
+        *outTicket = ticket;
+    }
     return krvMapStatus(status);
 }
 
