@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "FailureWalk.h"
 #include "KRVSRVC/Frame.h"
 #include "ObjRef.h"
 #include "TicketExportsFixture.h"
@@ -592,75 +591,170 @@ TEST_F(TicketExportsTest, KeyOrValueThatCannotBeMadeAnswers10554AndChangesNothin
     EXPECT_EQ(KRV_TicketGetCString(t, "Quellan.Key", text, 8), -9589) << "nothing was written into the ticket";
 }
 
-// Every allocation of building, reading and disposing a ticket may fail: each failure is reported as 10554
-// (a key or value of the exports) or -108 (the engine), never as success, and leaves nothing behind.
-TEST_F(TicketExportsTest, AllocationFailuresThroughAWholeTicketLeakNothing) {
-    auto allowed = [](KRV_STATUS s) { return s == KRV_OK || s == KRV_ERR_NO_MEMORY || s == -108; };
-    const uint64_t allocations = WalkAllocationFailures([&] {
+// Makes the n-th allocation of op fail, for n = 1, 2, ... until op makes fewer than n allocations, and
+// checks that every run leaves the object, handle and block counts where they were. Unlike
+// WalkAllocationFailures it lets a run succeed despite the failure, as the engine's fallbacks may; op checks
+// every result it got and returns whether all of them succeeded, which the run without a failure must.
+template <class Op>
+void FailEachAllocationOf(Op&& op) {
+    constexpr uint64_t kLimit = 100000;
+    for (uint64_t n = 1; n < kLimit; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+        const int64_t objects = ObjLiveCount();
+        const int64_t handles = HandleLiveCount();
+        const int64_t blocks = platform::HeapLiveBlocks();
+        const uint64_t before = platform::HeapAllocationCount();
+        bool succeeded = false;
+        {
+            platform::HeapFailureScope failNth(n);
+            succeeded = op();
+        }
+        EXPECT_EQ(ObjLiveCount(), objects);
+        EXPECT_EQ(HandleLiveCount(), handles);
+        EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
+        if (platform::HeapAllocationCount() - before < n) {
+            EXPECT_TRUE(succeeded) << "the run without a failure did not succeed";
+            EXPECT_GT(n, 1u);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the operation never ran out of allocations to fail";
+}
+
+bool IsOutOfMemory(KRV_STATUS status) { return status == KRV_ERR_NO_MEMORY || status == -108; }
+
+// One setter of the whole-ticket walk and the read that shows what it wrote: 0 with the value when the
+// setter succeeded, the key's absence (-9589) when it failed.
+struct SetterCase {
+    const char* name;
+    std::function<KRV_STATUS(KRV_TICKET)> set;
+    std::function<KRV_STATUS(KRV_TICKET)> readBack;
+};
+
+KRV_STATUS ReadOneElementList(KRV_TICKET t, const char* key, uint32_t count) {
+    KRV_ARRAY array = nullptr;
+    const KRV_STATUS status = KRV_TicketGetArray(t, key, &array);
+    EXPECT_TRUE(status != KRV_OK || KRV_ArrayGetCount(array) == count);
+    KRV_ArrayDispose(array);
+    return status;
+}
+
+const std::vector<SetterCase>& SetterCases() {
+    static const int32_t kValues[] = {1, 2};
+    static const std::vector<SetterCase> cases = {
+        {"SetCString", [](KRV_TICKET t) { return KRV_TicketSetCString(t, "Quellan.DeviceName", "Office printer"); },
+         [](KRV_TICKET t) {
+             char text[32] = "";
+             const KRV_STATUS status = KRV_TicketGetCString(t, "Quellan.DeviceName", text, sizeof text);
+             EXPECT_TRUE(status != KRV_OK || std::string(text) == "Office printer") << text;
+             return status;
+         }},
+        {"SetSInt32", [](KRV_TICKET t) { return KRV_TicketSetSInt32(t, "Quellan.ProtBufferSize", 2048); },
+         [](KRV_TICKET t) {
+             int32_t value = 0;
+             const KRV_STATUS status = KRV_TicketGetSInt32(t, "Quellan.ProtBufferSize", &value);
+             EXPECT_TRUE(status != KRV_OK || value == 2048) << value;
+             return status;
+         }},
+        {"SetData", [](KRV_TICKET t) { return KRV_TicketSetData(t, "Quellan.Bytes", "\x01\x02", 2); },
+         [](KRV_TICKET t) {
+             char bytes[4] = {};
+             int32_t size = sizeof bytes;
+             const KRV_STATUS status = KRV_TicketGetData(t, "Quellan.Bytes", bytes, &size);
+             EXPECT_TRUE(status != KRV_OK || (size == 2 && bytes[0] == 1 && bytes[1] == 2));
+             return status;
+         }},
+        {"SetSInt32Array", [](KRV_TICKET t) { return KRV_TicketSetSInt32Array(t, "Quellan.List", kValues, 2); },
+         [](KRV_TICKET t) { return ReadOneElementList(t, "Quellan.List", 2); }},
+        {"SetAttribute 257", [](KRV_TICKET t) { return KRV_TicketSetAttribute(t, "Quellan.Names", 257); },
+         [](KRV_TICKET t) { return ReadOneElementList(t, "Quellan.Names", 1); }},
+        {"Set2ClassAttribute",
+         [](KRV_TICKET t) { return KRV_TicketSet2ClassAttribute(t, "Quellan.TrayInfo", "Quellan.TrayLevel", 2); },
+         [](KRV_TICKET t) {
+             int32_t value = 0;
+             const KRV_STATUS status = KRV_TicketGet2ClassSInt32(t, "Quellan.TrayInfo", "Quellan.TrayLevel", &value);
+             EXPECT_TRUE(status != KRV_OK || value == INT32_MIN) << value;
+             return status;
+         }},
+    };
+    return cases;
+}
+
+// Every allocation of building and disposing a ticket may fail: a failure is answered 10554 (a key or value
+// of the exports) or -108 (the engine) and leaves its item out; a success has written its item.
+TEST_F(TicketExportsTest, AllocationFailuresWhileBuildingATicketLeakNothing) {
+    FailEachAllocationOf([] {
         KRV_TICKET ticket = nullptr;
         const KRV_STATUS created = KRV_TicketCreate(&ticket);
         if (created != KRV_OK) {
-            EXPECT_TRUE(created == -108 || created == -30891) << created;
+            EXPECT_TRUE(IsOutOfMemory(created) || created == -30891) << created;
             EXPECT_EQ(ticket, nullptr);
             return false;
         }
-        const int32_t values[] = {1, 2};
-        bool ok = true;
-        auto check = [&](KRV_STATUS s) {
-            EXPECT_TRUE(allowed(s)) << s;
-            ok = ok && s == KRV_OK;
-        };
-        check(KRV_TicketSetCString(ticket, "Quellan.DeviceName", "Office printer"));
-        check(KRV_TicketSetSInt32(ticket, "Quellan.ProtBufferSize", 2048));
-        check(KRV_TicketSetData(ticket, "Quellan.Bytes", "\x01\x02", 2));
-        check(KRV_TicketSetSInt32Array(ticket, "Quellan.List", values, 2));
-        check(KRV_TicketSetAttribute(ticket, "Quellan.Names", 257));
-        check(KRV_TicketSet2ClassAttribute(ticket, "Quellan.TrayInfo", "Quellan.TrayLevel", 2));
+        std::vector<KRV_STATUS> results;
+        for (const SetterCase& c : SetterCases()) {
+            results.push_back(c.set(ticket));
+        }
+        platform::HeapFailOff();
+        bool succeeded = true;
+        for (size_t i = 0; i < results.size(); ++i) {
+            SCOPED_TRACE(SetterCases()[i].name);
+            const KRV_STATUS read = SetterCases()[i].readBack(ticket);
+            if (results[i] == KRV_OK) {
+                EXPECT_EQ(read, KRV_OK) << "a setter reported success without writing its item";
+            } else {
+                EXPECT_TRUE(IsOutOfMemory(results[i])) << results[i];
+                EXPECT_EQ(read, -9589) << "a failed setter left something behind";
+                succeeded = false;
+            }
+        }
         KRV_TicketDispose(ticket);
-        return ok;
+        return succeeded;
     });
-    EXPECT_GT(allocations, 0u);
 }
 
+// Every allocation of reading may fail: a failure is answered 10554 or -108; a success gives the value
+// that is there.
 TEST_F(TicketExportsTest, AllocationFailuresWhileReadingLeakNothing) {
-    const int32_t values[] = {1, 2};
-    ASSERT_EQ(KRV_TicketSetCString(ticket_, "Quellan.DeviceName", "Office printer"), KRV_OK);
-    ASSERT_EQ(KRV_TicketSetSInt32(ticket_, "Quellan.ProtBufferSize", 2048), KRV_OK);
-    ASSERT_EQ(KRV_TicketSetData(ticket_, "Quellan.Bytes", "\x01\x02", 2), KRV_OK);
-    ASSERT_EQ(KRV_TicketSetSInt32Array(ticket_, "Quellan.List", values, 2), KRV_OK);
-    ASSERT_EQ(KRV_TicketSet2ClassAttribute(ticket_, "Quellan.TrayInfo", "Quellan.TrayLevel", 2), KRV_OK);
-    SetClassText("Quellan.TrayInfo", "Quellan.TrayName", "Tray 1");
+    for (const SetterCase& c : SetterCases()) {
+        ASSERT_EQ(c.set(ticket_), KRV_OK) << c.name;
+    }
+    SetClassText("Quellan.TrayInfo", "Quellan.TrayName", "true");
     SetClassData("Quellan.TrayInfo", "Quellan.TrayBytes", "\x03");
     SetClassList("Quellan.TrayInfo", "Quellan.TrayList", {IntegerElement(3)});
-    const uint64_t allocations = WalkAllocationFailures([&] {
-        bool ok = true;
-        auto check = [&](KRV_STATUS s) {
-            EXPECT_TRUE(s == KRV_OK || s == KRV_ERR_NO_MEMORY || s == -108) << s;
-            ok = ok && s == KRV_OK;
+    FailEachAllocationOf([&] {
+        bool succeeded = true;
+        auto check = [&](KRV_STATUS status, bool valueRight) {
+            if (status == KRV_OK) {
+                EXPECT_TRUE(valueRight);
+            } else {
+                EXPECT_TRUE(IsOutOfMemory(status)) << status;
+                succeeded = false;
+            }
         };
-        char text[32];
-        int32_t integer = 0;
-        uint8_t flag = 0;
+        for (const SetterCase& c : SetterCases()) {
+            SCOPED_TRACE(c.name);
+            const KRV_STATUS status = c.readBack(ticket_);
+            check(status, true);
+        }
+        uint8_t flag = 0xAA;
+        KRV_STATUS status = KRV_TicketGetBoolean(ticket_, "Quellan.DeviceName", &flag);
+        check(status, flag == 1);  // "Office printer" is neither of the four tri-state texts
+        char text[8] = "x";
+        status = KRV_TicketGet2ClassCString(ticket_, "Quellan.TrayInfo", "Quellan.TrayName", text, sizeof text);
+        check(status, std::string(text) == "true");
+        flag = 0xAA;
+        status = KRV_TicketGet2ClassBoolean(ticket_, "Quellan.TrayInfo", "Quellan.TrayName", &flag);
+        check(status, flag == 1);
         int32_t size = sizeof text;
+        status = KRV_TicketGet2ClassData(ticket_, "Quellan.TrayInfo", "Quellan.TrayBytes", text, &size);
+        check(status, size == 1 && text[0] == 3);
         KRV_ARRAY array = nullptr;
-        check(KRV_TicketGetCString(ticket_, "Quellan.DeviceName", text, sizeof text));
-        check(KRV_TicketGetSInt32(ticket_, "Quellan.ProtBufferSize", &integer));
-        check(KRV_TicketGetBoolean(ticket_, "Quellan.DeviceName", &flag));
-        check(KRV_TicketGetData(ticket_, "Quellan.Bytes", text, &size));
-        array = nullptr;
-        check(KRV_TicketGetArray(ticket_, "Quellan.List", &array));
+        status = KRV_TicketGet2ClassArray(ticket_, "Quellan.TrayInfo", "Quellan.TrayList", &array);
+        check(status, KRV_ArrayGetCount(array) == 1);
         KRV_ArrayDispose(array);
-        check(KRV_TicketGet2ClassCString(ticket_, "Quellan.TrayInfo", "Quellan.TrayName", text, sizeof text));
-        check(KRV_TicketGet2ClassSInt32(ticket_, "Quellan.TrayInfo", "Quellan.TrayLevel", &integer));
-        check(KRV_TicketGet2ClassBoolean(ticket_, "Quellan.TrayInfo", "Quellan.TrayName", &flag));
-        size = sizeof text;
-        check(KRV_TicketGet2ClassData(ticket_, "Quellan.TrayInfo", "Quellan.TrayBytes", text, &size));
-        array = nullptr;
-        check(KRV_TicketGet2ClassArray(ticket_, "Quellan.TrayInfo", "Quellan.TrayList", &array));
-        KRV_ArrayDispose(array);
-        return ok;
+        return succeeded;
     });
-    EXPECT_GT(allocations, 0u);
 }
 
 }  // namespace
