@@ -72,7 +72,7 @@ int ParseNumber(const char*& p) {
 
 size_t Count(int n) { return n > 0 ? static_cast<size_t>(n) : 0; }
 
-// Writes body of n characters padded to the spec's width.
+// Writes body of n characters padded to the conversion's width.
 void PutPadded(Output& out, const Spec& spec, const char* body, size_t n) {
     const size_t pad = Count(spec.width) > n ? Count(spec.width) - n : 0;
     if (!spec.left) {

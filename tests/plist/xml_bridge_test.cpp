@@ -46,7 +46,7 @@ Spec E(std::string name, std::vector<Spec> children = {}) { return {kXmlElement,
 Spec T(std::string text, uint32_t kind = kXmlText) { return {kind, std::move(text), {}}; }
 Spec Leaf(std::string name, std::string text, uint32_t kind = kXmlText) { return E(std::move(name), {T(std::move(text), kind)}); }
 
-// Appends the spec's tree under parent; false when a node could not be made.
+// Appends the described tree under parent; false when a node could not be made.
 bool Build(ObjHeader* parent, const Spec& spec) {
     ObjRef value(Str(spec.value));
     if (!value.obj) {
@@ -70,7 +70,7 @@ bool Build(ObjHeader* parent, const Spec& spec) {
     return true;
 }
 
-// A document tree (instruction and root element) of the spec; the caller owns it.
+// A document tree (instruction and root element) of the description; the caller owns it.
 ObjHeader* DocumentOf(const Spec& root) {
     ObjHeader* tree = XmlDocumentTreeCreate();
     if (tree && !Build(tree, root)) {
