@@ -10,7 +10,6 @@
 #include "plist/TicketItem.h"
 #include "plist/TicketValues.h"
 #include "plist/TreeNode.h"
-#include "plist/ValueUtil.h"
 #include "plist/XmlBridge.h"
 #include "plist/XmlNode.h"
 
@@ -83,16 +82,6 @@ bool IsHeaderKey(const ObjHeader* text) {
     return false;
 }
 
-// Releases a value read from an entry: containers deeply (they were built for the reader); strings and
-// names belong to the tree.
-void ReleaseReadValue(ObjHeader* value) {
-    if (ObjGetTypeId(value) == ArrayTypeId()) {
-        ArrayReleaseDeep(value);
-    } else if (ObjGetTypeId(value) == DictTypeId()) {
-        DictReleaseDeep(value, 1);
-    }
-}
-
 // Writes the source entry's item of key into destination: in place of the items of destEntry when it is
 // an entry, else as a new entry.
 TicketStatus MergeEntry(ObjHeader* destination, ObjHeader* destEntry, ObjHeader* sourceEntry, const ObjHeader* key) {
@@ -117,7 +106,7 @@ TicketStatus MergeEntry(ObjHeader* destination, ObjHeader* destEntry, ObjHeader*
     if (status == kTicketOk) {
         status = isArray ? ArrayWriteElements(element, value) : DictWriteElements(element, value);
     }
-    ReleaseReadValue(value);
+    TicketReleaseItemValue(value);
     return status;
 }
 

@@ -13,6 +13,7 @@
 #include "plist/TicketTree.h"
 #include "plist/TicketValues.h"
 #include "plist/TreeNode.h"
+#include "plist/ValueUtil.h"
 #include "plist/XmlNode.h"
 
 namespace {
@@ -232,6 +233,15 @@ TicketStatus TicketReadItemValue(ObjHeader* entry, const ObjHeader* key, ObjHead
         }
     }
     return kTicketOk;
+}
+
+void TicketReleaseItemValue(ObjHeader* value) {
+    const uint32_t type = ObjGetTypeId(value);
+    if (type == ArrayTypeId()) {
+        ArrayReleaseDeep(value);
+    } else if (type == DictTypeId()) {
+        DictReleaseDeep(value, 1);
+    }
 }
 
 TicketStatus TicketFindItem(ObjHeader* ticket, const ObjHeader* key, ObjHeader** value, ObjHeader** client,

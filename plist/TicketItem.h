@@ -30,6 +30,9 @@ ObjHeader* TicketFindItemEntry(ObjHeader* node, const ObjHeader* key);
 // container cannot be built.
 TicketStatus TicketReadItemValue(ObjHeader* entry, const ObjHeader* key, ObjHeader** value, ObjHeader** client,
                                  ObjHeader** typeName, uint32_t* kind);
+// Releases a value that TicketReadItemValue or TicketFindItem handed out: a container deeply (with its
+// keys), nothing for the strings and names that belong to the tree. Null is ignored.
+void TicketReleaseItemValue(ObjHeader* value);
 // TicketFindItemEntry of the key in ticket, then TicketReadItemValue. *value is cleared first. -50 for a
 // null ticket or value or a key that is not a non-empty string; -9589 when there is no entry.
 TicketStatus TicketFindItem(ObjHeader* ticket, const ObjHeader* key, ObjHeader** value, ObjHeader** client,

@@ -14,7 +14,6 @@
 #include "plist/TicketTree.h"
 #include "plist/TicketValues.h"
 #include "plist/TreeNode.h"
-#include "plist/ValueUtil.h"
 #include "plist/XmlNode.h"
 
 namespace {
@@ -27,15 +26,6 @@ bool IsString(const ObjHeader* obj) { return ObjGetTypeId(obj) == StrTypeId(); }
 
 bool ValidTarget(const ObjHeader* ticket, const ObjHeader* creator, const ObjHeader* key) {
     return ObjGetTypeId(ticket) == kObjTypeTree && IsString(creator) && IsString(key);
-}
-
-// Releases a container read from a ticket, or nothing for the tree's own strings.
-void ReleaseRead(ObjHeader* value) {
-    if (ObjGetTypeId(value) == ArrayTypeId()) {
-        ArrayReleaseDeep(value);
-    } else if (ObjGetTypeId(value) == DictTypeId()) {
-        DictReleaseDeep(value, 1);
-    }
 }
 
 // Writes one item whose value element is named valueName and holds text (of textKind; kind 2: an empty
@@ -123,7 +113,7 @@ ObjHeader* FormatSInt32(int32_t value) { return StrCreateWithFormat(ObjDefaultAl
 ObjHeader* FormatUInt32(uint32_t value) { return StrCreateWithFormat(ObjDefaultAllocator(), nullptr, "%u", value); }
 
 // The value of the key's first item, whatever its kind: a string of the tree (no reference) or a new
-// container (the caller releases it with ReleaseRead). Codes as TicketFindItem, with -50 for a null key.
+// container (the caller releases it with TicketReleaseItemValue). Codes as TicketFindItem, with -50 for a null key.
 TicketStatus ReadItem(ObjHeader* ticket, ObjHeader* key, ObjHeader** value) {
     if (!ticket || !key) {
         return kTicketBadParameter;
@@ -140,7 +130,7 @@ TicketStatus ReadText(ObjHeader* ticket, ObjHeader* key, ObjHeader** text) {
         return status;
     }
     if (!IsString(value)) {
-        ReleaseRead(value);
+        TicketReleaseItemValue(value);
         return kTicketValueOfOtherKind;
     }
     *text = value;
@@ -169,7 +159,7 @@ TicketStatus ReadContainer(ObjHeader* ticket, ObjHeader* key, uint32_t typeId, O
         return status;
     }
     if (ObjGetTypeId(value) != typeId) {
-        ReleaseRead(value);
+        TicketReleaseItemValue(value);
         return kTicketValueOfOtherKind;
     }
     *container = value;
