@@ -43,34 +43,20 @@ bool ReleaseKeysOnce(const ObjHeader* dict) {
     return true;
 }
 
-// Drops the builder's reference of a value taken out of a dictionary of the builders' rule, the way
-// DictReleaseDeep drops it: containers deep, booleans not at all.
-void ReleaseBuilderReference(ObjHeader* value) {
-    const uint32_t type = ObjGetTypeId(value);
-    if (type == ArrayTypeId()) {
-        ArrayReleaseDeep(value);
-    } else if (type == DictTypeId()) {
-        DictReleaseDeep(value, 0);
-    } else if (type != BoolTypeId()) {
-        ObjRelease(value);
-    }
-}
-
 // Stores a new value under the key, handing the dictionary its creation reference as well. The value
-// replaced, if any, loses the dictionary's reference (DictSetValue) and its builder's (here), so it is
-// freed. A value that is missing answers failure; one that cannot be stored is released and answers -108.
+// replaced, if any, loses the dictionary's reference (DictSetValue) and its builder's (ValueReleaseDeep), so
+// it is freed. A value that is missing answers failure; one that cannot be stored is released and answers
+// -108.
 TicketStatus StoreNewValue(ObjHeader* dict, ObjHeader* key, ObjHeader* value, TicketStatus failure) {
     if (!value) {
         return failure;
     }
     ObjHeader* old = DictGetValue(dict, key);
     if (!DictSetValue(dict, key, value)) {
-        ReleaseBuilderReference(value);
+        ValueReleaseDeep(value, 0);
         return kTicketOutOfMemory;
     }
-    if (old) {
-        ReleaseBuilderReference(old);
-    }
+    ValueReleaseDeep(old, 0);
     return kTicketOk;
 }
 

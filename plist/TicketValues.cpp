@@ -51,18 +51,9 @@ enum class KeyRefs : bool { kDictOnly = false, kHandedOver = true };
 
 uint8_t ReleaseKeysFor(KeyRefs keyRefs) { return keyRefs == KeyRefs::kHandedOver ? 1 : 0; }
 
-// Releases a value handed over with one reference: containers built from elements deeply (their elements
-// carry two references), booleans not at all, anything else once.
-void ReleaseValue(ObjHeader* value, KeyRefs keyRefs) {
-    const uint32_t type = ObjGetTypeId(value);
-    if (type == ArrayTypeId()) {
-        ArrayReleaseDeep(value);
-    } else if (type == DictTypeId()) {
-        DictReleaseDeep(value, ReleaseKeysFor(keyRefs));
-    } else if (type != BoolTypeId()) {
-        ObjRelease(value);
-    }
-}
+// Releases a value handed over with one reference (ValueReleaseDeep): containers built from elements
+// deeply (their elements carry two references), booleans not at all, anything else once.
+void ReleaseValue(ObjHeader* value, KeyRefs keyRefs) { ValueReleaseDeep(value, ReleaseKeysFor(keyRefs)); }
 
 // Detaches the children from position mark on: what a failed write had appended.
 void RemoveChildrenFrom(ObjHeader* element, uint32_t mark) {

@@ -111,6 +111,11 @@ bool ArrayReleaseDeep(ObjHeader* array) { return ReleaseDeep(array, kObjTypeArra
 
 bool DictReleaseDeep(ObjHeader* dict, uint8_t releaseKeys) { return ReleaseDeep(dict, kObjTypeDict, releaseKeys); }
 
+void ValueReleaseDeep(ObjHeader* value, uint8_t releaseKeys) {
+    ScopedLock guard(&ObjLock());
+    ReleaseElement(value, releaseKeys);
+}
+
 ObjHeader* ArrayCopyValues(ObjHeader* array) {
     ScopedLock guard(&ObjLock());
     if (ObjGetTypeIdUnlocked(array) != kObjTypeArray) {

@@ -18,6 +18,10 @@ bool ArrayReleaseDeep(ObjHeader* array);
 // The same for a dictionary: each value is released once (arrays deeply, dictionaries deeply with the same
 // release keys, booleans not at all) and, when releaseKeys is set, each key once; then the dictionary.
 bool DictReleaseDeep(ObjHeader* dict, uint8_t releaseKeys);
+// Drops the builder's reference of one value of such a container (an element or a pair's value): an array
+// as ArrayReleaseDeep, a dictionary as DictReleaseDeep with the release keys given, a boolean not at all,
+// anything else once. Null is ignored.
+void ValueReleaseDeep(ObjHeader* value, uint8_t releaseKeys);
 // A new retaining array with a copy of each number, string and data element, in order; booleans, nested
 // containers and null elements are not carried over. Each copy keeps its creation reference besides the
 // array's, so the caller frees the result with ArrayReleaseDeep. Null for a null or non-array argument, or
