@@ -175,15 +175,7 @@ TicketStatus WriteNumberAs(const ObjHeader* number, NumberType type, Write&& wri
     return NumGetValue(number, type, &value) ? write(value) : kTicketNumberUnreadable;
 }
 
-bool TextIsTrue(const ObjHeader* text) {
-    static constexpr char kTrue[] = "true";
-    constexpr int32_t kTrueLength = sizeof kTrue - 1;
-    uint8_t bytes[kTrueLength] = {};
-    return StrGetLength(text) == kTrueLength &&
-           StrGetBytes(text, StrRange{0, kTrueLength}, StrSystemEncoding(), 0, false, bytes, kTrueLength, nullptr) ==
-               kTrueLength &&
-           std::memcmp(bytes, kTrue, kTrueLength) == 0;
-}
+bool TextIsTrue(const ObjHeader* text) { return TreeText("true").Matches(text); }
 
 }  // namespace
 
