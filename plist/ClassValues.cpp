@@ -15,34 +15,6 @@ namespace {
 
 constexpr uint8_t kStateFlag = 0;
 
-// Dictionaries of this many pairs or fewer have their keys read into a buffer on the stack.
-constexpr int32_t kStackKeys = 64;
-
-// Releases each key of the dictionary once; false, releasing none, when the memory for a large dictionary's
-// keys cannot be had.
-bool ReleaseKeysOnce(const ObjHeader* dict) {
-    const int32_t count = DictGetCount(dict);
-    ObjHeader* stackKeys[kStackKeys];
-    ObjHeader** keys = stackKeys;
-    uint8_t* block = nullptr;
-    if (count > kStackKeys) {
-        const uint64_t bytes = uint64_t{sizeof(ObjHeader*)} * static_cast<uint32_t>(count);
-        block = bytes <= UINT32_MAX ? MemAlloc(static_cast<uint32_t>(bytes)) : nullptr;
-        if (!block) {
-            return false;
-        }
-        keys = reinterpret_cast<ObjHeader**>(block);
-    }
-    if (count > 0) {
-        DictGetKeysAndValues(dict, keys, nullptr);
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        ObjRelease(keys[i]);
-    }
-    MemFree(block);
-    return true;
-}
-
 // Stores a new value under the key, handing the dictionary its creation reference as well. The value
 // replaced, if any, loses the dictionary's reference (DictSetValue) and its builder's (ValueReleaseDeep), so
 // it is freed. A value that is missing answers failure; one that cannot be stored is released and answers
@@ -283,10 +255,7 @@ TicketStatus TicketGetClassOrNew(ObjHeader* ticket, ObjHeader* classKey, ObjHead
     }
     // The keys are the tree's own strings with one reference for this reader: give it back, so that each
     // key is held by the tree and the dictionary alone and the dictionary is released with release keys 0.
-    if (!ReleaseKeysOnce(read)) {
-        DictReleaseDeep(read, 1);
-        return kTicketOutOfMemory;
-    }
+    DictReleaseKeys(read);
     *dict = read;
     return kTicketOk;
 }

@@ -111,6 +111,18 @@ bool ArrayReleaseDeep(ObjHeader* array) { return ReleaseDeep(array, kObjTypeArra
 
 bool DictReleaseDeep(ObjHeader* dict, uint8_t releaseKeys) { return ReleaseDeep(dict, kObjTypeDict, releaseKeys); }
 
+void DictReleaseKeys(ObjHeader* dict) {
+    ScopedLock guard(&ObjLock());
+    if (ObjGetTypeIdUnlocked(dict) != kObjTypeDict) {
+        return;
+    }
+    // The dictionary keeps its own reference on each key, so none is freed while the walk reads the pairs.
+    const auto* pairs = reinterpret_cast<const DictObject*>(dict);
+    for (uint32_t i = 0; i < pairs->count; ++i) {
+        ObjRelease(pairs->pairs[i].key);
+    }
+}
+
 void ValueReleaseDeep(ObjHeader* value, uint8_t releaseKeys) {
     ScopedLock guard(&ObjLock());
     ReleaseElement(value, releaseKeys);
