@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KRVSRVC/Frame.h"
+#include "FailureWalk.h"
 #include "ObjRef.h"
 #include "TicketExportsFixture.h"
 #include "platform/heap.h"
@@ -591,34 +592,11 @@ TEST_F(TicketExportsTest, KeyOrValueThatCannotBeMadeAnswers10554AndChangesNothin
     EXPECT_EQ(KRV_TicketGetCString(t, "Quellan.Key", text, 8), -9589) << "nothing was written into the ticket";
 }
 
-// Makes the n-th allocation of op fail, for n = 1, 2, ... until op makes fewer than n allocations, and
-// checks that every run leaves the object, handle and block counts where they were. Unlike
-// WalkAllocationFailures it lets a run succeed despite the failure, as the engine's fallbacks may; op checks
-// every result it got and returns whether all of them succeeded, which the run without a failure must.
+// Walks an allocation failure through op, which checks every result it got and returns whether all of them
+// succeeded; a run may succeed despite the failure, as the engine's fallbacks may.
 template <class Op>
 void FailEachAllocationOf(Op&& op) {
-    constexpr uint64_t kLimit = 100000;
-    for (uint64_t n = 1; n < kLimit; ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
-        const int64_t objects = ObjLiveCount();
-        const int64_t handles = HandleLiveCount();
-        const int64_t blocks = platform::HeapLiveBlocks();
-        const uint64_t before = platform::HeapAllocationCount();
-        bool succeeded = false;
-        {
-            platform::HeapFailureScope failNth(n);
-            succeeded = op();
-        }
-        EXPECT_EQ(ObjLiveCount(), objects);
-        EXPECT_EQ(HandleLiveCount(), handles);
-        EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
-        if (platform::HeapAllocationCount() - before < n) {
-            EXPECT_TRUE(succeeded) << "the run without a failure did not succeed";
-            EXPECT_GT(n, 1u);
-            return;
-        }
-    }
-    ADD_FAILURE() << "the operation never ran out of allocations to fail";
+    EXPECT_GT(WalkAllocationFailures(op, FailedRuns::kMaySucceed), 0u);
 }
 
 bool IsOutOfMemory(KRV_STATUS status) { return status == KRV_ERR_NO_MEMORY || status == -108; }

@@ -6,18 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/heap.h"
 #include "plist/MemHandle.h"
 #include "plist/ObjRuntime.h"
 
+// What a run in which an allocation failed may report.
+enum class FailedRuns {
+    kMustFail,     // the operation has no fallback: the failure must show
+    kMaySucceed,   // the operation's fallbacks may absorb it; op checks each result itself
+};
+
 // op() performs the operation, releases whatever it made, and returns whether the operation succeeded. A
-// run in which an allocation failed must report failure; the final run, with no failure, must succeed.
-// Returns the number of allocations the operation makes.
+// run in which an allocation failed must report failure (unless failedRuns says it may succeed); the final
+// run, with no failure, must succeed. Returns the number of allocations the operation makes.
 template <class Op>
-uint64_t WalkAllocationFailures(Op&& op) {
+uint64_t WalkAllocationFailures(Op&& op, FailedRuns failedRuns = FailedRuns::kMustFail) {
     constexpr uint64_t kLimit = 100000;
     for (uint64_t n = 1; n < kLimit; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
         const int64_t objects = ObjLiveCount();
         const int64_t handles = HandleLiveCount();
         const int64_t blocks = platform::HeapLiveBlocks();
@@ -35,7 +43,9 @@ uint64_t WalkAllocationFailures(Op&& op) {
             EXPECT_TRUE(succeeded) << "the run without a failure did not succeed";
             return n - 1;
         }
-        EXPECT_FALSE(succeeded) << "allocation " << n << " failed but the operation reported success";
+        if (failedRuns == FailedRuns::kMustFail) {
+            EXPECT_FALSE(succeeded) << "allocation " << n << " failed but the operation reported success";
+        }
     }
     ADD_FAILURE() << "the operation never ran out of allocations to fail";
     return kLimit;
