@@ -16,6 +16,10 @@ namespace {
 
 class MessageThreadTest : public LeakCheckedTest {};
 
+// How long a test waits for a message thread to do its part: long, so that a loaded machine does not fail
+// the test; a thread that works returns much sooner.
+constexpr uint32_t kPatienceMs = 30000;
+
 struct Call {
     uintptr_t target;
     uint32_t message;
@@ -43,7 +47,7 @@ intptr_t RecordingProc(uintptr_t target, uint32_t message, void* record, uint32_
 
 // Waits until the journal holds n calls.
 bool WaitForCalls(size_t n) {
-    const uint64_t deadline = platform::TickMs() + 5000;
+    const uint64_t deadline = platform::TickMs() + kPatienceMs;
     while (platform::TickMs() < deadline) {
         {
             std::lock_guard<std::mutex> guard(gJournal->lock);
@@ -150,11 +154,11 @@ TEST_F(MessageThreadTest, AProcedureMayStopItsOwnThread) {
     uintptr_t target = 0;
     ASSERT_EQ(RscStartMessageThread(&selfStop.thread, &target, StopsItself), 0);
     ASSERT_EQ(RscPostMessage(selfStop.thread, 1, nullptr, 0), 0);
-    ASSERT_TRUE(selfStop.stopped.Wait(30000));
+    ASSERT_TRUE(selfStop.stopped.Wait(kPatienceMs));
     EXPECT_EQ(selfStop.stopResult.load(), 0);
     EXPECT_LT(selfStop.laterPostResult.load(), 0);
     // The thread frees itself once its procedure has returned.
-    const uint64_t deadline = platform::TickMs() + 5000;
+    const uint64_t deadline = platform::TickMs() + kPatienceMs;
     while (platform::HeapLiveBlocks() != blocksAtStart && platform::TickMs() < deadline) {
         platform::SleepMs(5);
     }
