@@ -27,16 +27,17 @@ TEST(Clock, SystemClockGivesAPlausibleLocalTimeAndAMonotonicTick) {
 }
 
 TEST(Clock, TestClockStandsInForBothAndGoesAway) {
-    const platform::LocalTime fixed{2031, 12, 3, 31, 23, 59, 58, 999};
+    // A year long past, so that the system clock never answers it.
+    const platform::LocalTime fixed{1999, 12, 5, 31, 23, 59, 58, 999};
     platform::TestClockSet(1000, fixed);
     EXPECT_EQ(platform::TickMs(), 1000u);
     platform::TestClockAdvance(250);
     EXPECT_EQ(platform::TickMs(), 1250u);
     const platform::LocalTime now = platform::LocalTimeNow();
-    EXPECT_EQ(now.year, 2031);
+    EXPECT_EQ(now.year, 1999);
     EXPECT_EQ(now.milliseconds, 999);
     platform::TestClockOff();
-    EXPECT_NE(platform::LocalTimeNow().year, 2031);
+    EXPECT_NE(platform::LocalTimeNow().year, 1999);
 }
 
 std::string Lower(std::string text) {
