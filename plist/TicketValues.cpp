@@ -263,34 +263,26 @@ TicketStatus WriteArray(ObjHeader* element, const ObjHeader* array, int depth) {
 }
 
 TicketStatus WriteDict(ObjHeader* element, const ObjHeader* dict, int depth) {
-    ScopedLock guard(&ObjLock());  // the pairs are read without references
+    // The pairs are read in the dictionary's own storage, without references: nothing below changes it.
+    ScopedLock guard(&ObjLock());
     if (!element || ObjGetTypeId(dict) != DictTypeId()) {
         return kTicketBadParameter;
     }
-    const int32_t count = DictGetCount(dict);
-    if (count <= 0) {
-        return kTicketOk;
-    }
-    HeapBlock keyBlock = HeapBytes(sizeof(ObjHeader*) * static_cast<size_t>(count));
-    HeapBlock valueBlock = HeapBytes(sizeof(ObjHeader*) * static_cast<size_t>(count));
-    if (!keyBlock || !valueBlock) {
-        return kTicketOutOfMemory;
-    }
-    auto** keys = reinterpret_cast<ObjHeader**>(keyBlock.get());
-    auto** values = reinterpret_cast<ObjHeader**>(valueBlock.get());
-    DictGetKeysAndValues(dict, keys, values);
+    const auto* pairs = reinterpret_cast<const DictObject*>(dict);
     const uint32_t mark = ChildCount(element);
-    for (int32_t i = 0; i < count; ++i) {
-        if (!values[i] || ObjGetTypeId(keys[i]) != StrTypeId()) {
+    for (uint32_t i = 0; i < pairs->count; ++i) {
+        const ObjHeader* key = pairs->pairs[i].key;
+        const ObjHeader* value = pairs->pairs[i].value;
+        if (!value || ObjGetTypeId(key) != StrTypeId()) {
             continue;
         }
         // The value's element is made first: a pair whose value writes nothing gets no key either, so
         // the pairs of the element stay aligned.
         ObjHeader* valueElement = nullptr;
         ObjHeader* keyElement = nullptr;
-        TicketStatus status = MakeValueElement(values[i], depth, &valueElement);
+        TicketStatus status = MakeValueElement(value, depth, &valueElement);
         if (status == kTicketOk && valueElement) {
-            status = MakeLeaf("key", keys[i], kXmlText, &keyElement);
+            status = MakeLeaf("key", key, kXmlText, &keyElement);
             if (status == kTicketOk) {
                 status = Adopt(element, keyElement);
             }
