@@ -233,6 +233,10 @@ TicketStatus WriteTable(Table* table, ObjHeader* ticket, const char* classKeyTex
     if (!table) {
         return kTicketBadParameter;
     }
+    if (!ticket) {
+        DisposeTable(table);
+        return kTicketBadParameter;
+    }
     TicketStatus status = kTicketOk;
     ObjHeader* dict = DictCreateMutable(ObjDefaultAllocator(), 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks);
     if (!dict) {
@@ -243,13 +247,7 @@ TicketStatus WriteTable(Table* table, ObjHeader* ticket, const char* classKeyTex
     }
     if (status == kTicketOk) {
         ObjHeader* classKey = ObjConstString(classKeyText);
-        if (!ticket) {
-            status = kTicketBadParameter;
-        } else if (!classKey) {
-            status = kTicketOutOfMemory;
-        } else {
-            status = TicketSetClass(ticket, dict, classKey);
-        }
+        status = classKey ? TicketSetClass(ticket, dict, classKey) : kTicketOutOfMemory;
     }
     DisposeTable(table);
     DictReleaseDeep(dict, 0);
