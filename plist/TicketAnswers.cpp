@@ -190,15 +190,9 @@ TicketStatus TicketGetTriBoolArray(ObjHeader* ticket, ObjHeader* key, Handle* va
 }
 
 TicketStatus TicketSetTriBool(ObjHeader* ticket, ObjHeader* key, TriState value) {
-    if (!ticket || !key) {
-        return kTicketBadParameter;
-    }
-    ObjHeader* text = ObjConstString(TriStateText(value));
-    if (!text) {
-        return kTicketOutOfMemory;
-    }
     return TicketWriteAsAgent(ticket, key, [&](ObjHeader* creator) {
-        return TicketItemSetString(ticket, creator, key, text, kStateFlag);
+        ObjHeader* text = ObjConstString(TriStateText(value));
+        return text ? TicketItemSetString(ticket, creator, key, text, kStateFlag) : kTicketOutOfMemory;
     });
 }
 
