@@ -2,6 +2,8 @@
 // strings, which maps a text to the one constant string object of that text.
 #include "plist/ObjKinds.h"
 
+#include <cstring>
+
 #include "platform/heap.h"
 #include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
@@ -56,7 +58,28 @@ void* ObjReserveSlot(void* storage, uint32_t* slots, uint32_t count, uint32_t ca
     return resized;
 }
 
+namespace {
+
+// The constant string of the text in the table, found by its bytes, so that a text already there costs no
+// allocation; null when the table has none. Under ObjLock.
+ObjHeader* FindConstString(const ObjHeader* table, const char* text) {
+    const size_t length = std::strlen(text);
+    const auto* dict = reinterpret_cast<const DictObject*>(table);
+    for (uint32_t i = 0; i < dict->count; ++i) {
+        const auto* string = reinterpret_cast<const StringObject*>(dict->pairs[i].value);
+        if (string->length == length && (length == 0 || std::memcmp(string->bytes, text, length) == 0)) {
+            return dict->pairs[i].value;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ObjHeader* ObjConstString(const char* text) {
+    if (!text) {
+        return nullptr;
+    }
     ScopedLock guard(&ObjLock());
     // The table lives for the rest of the process; it is constant, so it never counts as a live object.
     static ObjHeader* table = nullptr;
@@ -67,13 +90,12 @@ ObjHeader* ObjConstString(const char* text) {
         }
         ObjSetConstant(table);
     }
+    if (ObjHeader* stored = FindConstString(table, text)) {
+        return stored;
+    }
     ObjHeader* fresh = StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding());
     if (!fresh) {
         return nullptr;
-    }
-    if (ObjHeader* stored = DictGetValue(table, fresh)) {
-        ObjRelease(fresh);
-        return stored;
     }
     if (!DictAddValue(table, fresh, fresh)) {
         ObjRelease(fresh);
