@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: Linux under AddressSanitizer and UndefinedBehaviorSanitizer,
+# Builds both targets and runs every test: Linux under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the threaded suites also under ThreadSanitizer), a short pass of the benchmarks,
 # Windows under wine. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,14 @@ echo "== Linux (Debug, sanitizers)"
 cmake --preset linux-debug >/dev/null
 cmake --build --preset linux-debug -j "$jobs"
 ctest --preset linux-debug
+
+echo "== Linux (ThreadSanitizer: every suite whose name ends in Threads)"
+cmake --preset linux-tsan >/dev/null
+cmake --build --preset linux-tsan -j "$jobs"
+ctest --preset linux-tsan
+
+echo "== Benchmarks (Release, a short pass: they build and run; tools/bench.sh measures)"
+bash tools/bench.sh --short
 
 echo "== Linux (clang 14: the sources build with it too)"
 cmake --preset linux-clang >/dev/null
