@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset linux-release >/dev/null
-cmake --build --preset linux-release -j "$(nproc)" --target benchmarks
+cmake --build --preset linux-release -j "${KRV_JOBS:-$(nproc)}" --target benchmarks
 args=()
 if [ "${1:-}" = "--short" ]; then
   shift

@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset linux-release >/dev/null
-cmake --build --preset linux-release -j "$(nproc)" --target krvdemo
+cmake --build --preset linux-release -j "${KRV_JOBS:-$(nproc)}" --target krvdemo
 ./build/linux-release/bin/krvdemo

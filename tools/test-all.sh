@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
-jobs=$(nproc)
+jobs=${KRV_JOBS:-$(nproc)}
 
 echo "== Linux (Debug, sanitizers)"
 cmake --preset linux-debug >/dev/null
