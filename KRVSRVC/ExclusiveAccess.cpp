@@ -5,3 +5,11 @@
 bool exclusiveLibLoad() { return false; }
 
 void exclusiveLibUnload() {}
+
+uintptr_t exclusiveCreate(const char*, uint16_t) { return 0; }
+
+void exclusiveClose(uintptr_t) {}
+
+void exclusiveAcquire(uintptr_t) {}
+
+void exclusiveRelease(uintptr_t) {}
