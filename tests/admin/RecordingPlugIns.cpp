@@ -17,7 +17,13 @@ struct RecordedContext {
 
 RecordingPlugIns& R() { return RecordingPlugIns::Get(); }
 
-std::string Prefix(int version) { return "v" + std::to_string(version) + " "; }
+// Texts are built by appending: g++ 12 warns wrongly (-Wrestrict) on a literal + std::string at -O2.
+std::string Prefix(int version) {
+    std::string prefix = "v";
+    prefix += std::to_string(version);
+    prefix += ' ';
+    return prefix;
+}
 
 template <int V>
 struct Entries {
@@ -209,7 +215,9 @@ std::string RecordingPlugIns::ContextName(const void* context) {
     if (!context) {
         return "null";
     }
-    return "#" + std::to_string(static_cast<const RecordedContext*>(context)->id);
+    std::string name = "#";
+    name += std::to_string(static_cast<const RecordedContext*>(context)->id);
+    return name;
 }
 
 int RecordingPlugIns::NewContextId() {

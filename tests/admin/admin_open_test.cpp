@@ -101,7 +101,9 @@ TEST_F(AdminOpenTest, OpenPathsCallThePlugInsInOrderAndLeaveNothingOnFailure) {
         EXPECT_EQ(standIn.OpenHandles(), 1u);
 
         // Later calls reach the table of the session's version.
-        const std::string v = "v" + std::to_string(path.version) + " ";
+        std::string v = "v";  // appended: g++ 12 warns wrongly on a literal + std::string at -O2
+        v += std::to_string(path.version);
+        v += ' ';
         const std::string context = SessionContextName(handle);
         EXPECT_EQ(KRV_AdminGetInfo(handle, request_, answer_), 0);
         EXPECT_EQ(KRV_AdminClose(handle), 0);
