@@ -1,6 +1,8 @@
 // Threads: one port's right taken by two threads in turn, and a close that races a call still running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -72,6 +74,44 @@ TEST_F(AdminThreads, ACloseDuringACallIsFinishedOnceWhenTheCallReturns) {
     EXPECT_EQ(plugIns_.LiveContexts(), 0);
     EXPECT_EQ(standIn.Record(),
               (Calls{"create MVK1394_1 32 1", "acquire 1", "release 1", "acquire 1", "release 1", "close 1"}));
+}
+
+TEST_F(AdminThreads, CallsFromSeveralThreadsAndACloseAmongThemCloseTheSessionOnce) {
+    ExclusiveStandIn standIn;
+    const KRV_HANDLE handle = Open();
+    plugIns_.Reset();
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 50;
+    std::atomic<int> started{0};
+    std::vector<std::future<std::vector<KRV_STATUS>>> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.push_back(std::async(std::launch::async, [&] {
+            std::vector<KRV_STATUS> results;
+            for (int i = 0; i < kCalls; ++i) {
+                results.push_back(KRV_AdminGetInfo(handle, request_, answer_));
+                ++started;
+            }
+            return results;
+        }));
+    }
+    while (started < kThreads) {
+        std::this_thread::yield();
+    }
+    const KRV_STATUS closed = KRV_AdminClose(handle);
+    EXPECT_EQ(closed, 0);
+    for (auto& caller : callers) {
+        for (KRV_STATUS result : caller.get()) {
+            EXPECT_TRUE(result == 0 || result == 10553) << result;
+        }
+    }
+    const Calls calls = plugIns_.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "v1 close #1");
+    EXPECT_EQ(calls.back(), "v1 dispose #1");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "v1 dispose #1"), 1);
+    EXPECT_EQ(plugIns_.LiveContexts(), 0);
+    EXPECT_EQ(standIn.OpenHandles(), 0u);
+    EXPECT_EQ(standIn.Record().back(), "close 1");
 }
 
 }  // namespace
