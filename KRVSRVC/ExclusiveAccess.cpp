@@ -13,11 +13,6 @@
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char kLibraryName[] = "krvexc6.dll";
-#else
-constexpr const char kLibraryName[] = "libkrvexc6.so";
-#endif
 constexpr const char kFolderSetting[] = "KRV_EXCLUSIVE_LIB_DIR";
 
 // Written only by KRV_Initialize and KRV_Terminate, read by every caller without a lock; atomics keep
@@ -45,7 +40,7 @@ bool LibraryPath(std::string& path) {
         } else if (!platform::LibraryFolder(folder)) {
             return false;
         }
-        path = platform::PathJoin(folder, kLibraryName);
+        path = platform::PathJoin(folder, kKrvexc6FileName);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

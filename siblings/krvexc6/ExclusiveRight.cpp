@@ -31,13 +31,15 @@ Rights& State() {
 
 void Record(Rights& rights, const std::string& line) { rights.record += line + "\n"; }
 
-// Ends the right of handle's port when handle holds it, and wakes the waiters.
-void EndRight(Rights& rights, uintptr_t handle, const std::string& port) {
+// Ends the right of handle's port when handle holds it, and wakes the waiters; false when it does not.
+bool EndRight(Rights& rights, uintptr_t handle, const std::string& port) {
     auto holder = rights.holders.find(port);
-    if (holder != rights.holders.end() && holder->second == handle) {
-        rights.holders.erase(holder);
-        rights.released.notify_all();
+    if (holder == rights.holders.end() || holder->second != handle) {
+        return false;
     }
+    rights.holders.erase(holder);
+    rights.released.notify_all();
+    return true;
 }
 
 }  // namespace
@@ -99,12 +101,7 @@ KRVEXC6_API intptr_t PPDT_ReleaseExclusiveControlRight(uintptr_t handle) {
     if (it == rights.handles.end()) {
         return -1;
     }
-    auto holder = rights.holders.find(it->second.port);
-    if (holder == rights.holders.end() || holder->second != handle) {
-        return -1;
-    }
-    EndRight(rights, handle, it->second.port);
-    return 0;
+    return EndRight(rights, handle, it->second.port) ? 0 : -1;
 }
 #endif
 

@@ -11,6 +11,13 @@
 #define KRVEXC6_API __attribute__((visibility("default")))
 #endif
 
+// The module's file name, looked for in one folder.
+#if defined(_WIN32)
+constexpr const char kKrvexc6FileName[] = "krvexc6.dll";
+#else
+constexpr const char kKrvexc6FileName[] = "libkrvexc6.so";
+#endif
+
 extern "C" {
 
 // A handle for the named port (value: the 16-bit field of the address); 0 for a null or empty name.

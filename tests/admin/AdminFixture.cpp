@@ -10,12 +10,6 @@
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char kLibraryName[] = "krvexc6.dll";
-#else
-constexpr const char kLibraryName[] = "libkrvexc6.so";
-#endif
-
 std::string ThisFolder() {
     std::string folder;
     EXPECT_TRUE(platform::LibraryFolder(folder));
@@ -60,7 +54,7 @@ void SetExclusiveLibrary(ExclusiveLibrary library) {
 }
 
 ExclusiveStandIn::ExclusiveStandIn(ExclusiveLibrary library) {
-    const std::string path = platform::PathJoin(ExclusiveLibraryFolder(library), kLibraryName);
+    const std::string path = platform::PathJoin(ExclusiveLibraryFolder(library), kKrvexc6FileName);
     module_ = platform::ModuleLoad(path.c_str());
     EXPECT_NE(module_, nullptr) << path;
     read_ = Entry<PPDT_TestReadRecordFn>(module_, "PPDT_TestReadRecord");
