@@ -1,0 +1,42 @@
+// The hook table: two entries, read on the client's callback thread and the discovery worker while
+// the plug-ins or tests may install them, so every access is under the table's lock.
+#include "WrapXdmr/XdmrWrapHooks.h"
+
+#include "platform/sync.h"
+
+namespace {
+
+struct HookTable {
+    platform::RecursiveMutex lock;
+    XdmrPluginHooks versions[2];
+};
+
+HookTable& Table() {
+    static HookTable table;
+    return table;
+}
+
+bool KnownVersion(int version) { return version == kXdmrPluginV1 || version == kXdmrPluginV2; }
+
+}  // namespace
+
+void xdmrWrapSetPluginHooks(int version, const XdmrPluginHooks& hooks) {
+    if (!KnownVersion(version)) {
+        return;
+    }
+    HookTable& table = Table();
+    table.lock.Lock();
+    table.versions[version - 1] = hooks;
+    table.lock.Unlock();
+}
+
+XdmrPluginHooks xdmrWrapPluginHooks(int version) {
+    if (!KnownVersion(version)) {
+        return XdmrPluginHooks{};
+    }
+    HookTable& table = Table();
+    table.lock.Lock();
+    const XdmrPluginHooks hooks = table.versions[version - 1];
+    table.lock.Unlock();
+    return hooks;
+}

@@ -1,0 +1,25 @@
+// The version-1 event sink and packet size, registered in the wrapper's hook table at load. The sink
+// takes every packet and does nothing with it yet; the packet size is whole.
+#include "plugin_v1/Xdmr1EventSink.h"
+
+#include "WrapXdmr/XdmrWrapHooks.h"
+#include "plugin_v1/Xdmr1DeviceGetters.h"
+
+namespace {
+
+constexpr uint32_t kPacketSize = 2048;
+
+const bool kHooksRegistered = [] {
+    XdmrPluginHooks hooks;
+    hooks.eventSink = xdmr1HandleDeviceEvent;
+    hooks.readComponentModel = xdmr1GetComponentModel;
+    hooks.packetSize = xdmr1GetPacketSize;
+    xdmrWrapSetPluginHooks(kXdmrPluginV1, hooks);
+    return true;
+}();
+
+}  // namespace
+
+uint16_t xdmr1HandleDeviceEvent(void* session, const EventPacket* packet) { return 0; }
+
+uint32_t xdmr1GetPacketSize(uint64_t binding) { return binding != 0 ? kPacketSize : 0; }
