@@ -73,6 +73,8 @@ public:
     // the setting KRV_DEVSIM (null: the built-in network). Does nothing while anything is bound.
     void configureForStart(const char* setting);
     bool builtByTest() const { return builtByTest_.load(); }
+    // Hands the network back to the setting: the next start builds it from KRV_DEVSIM again.
+    void useSetting() { builtByTest_.store(false); }
 
     // For the client: its counters, and the hook that flushes its callback thread.
     std::atomic<int64_t> arenas{0};

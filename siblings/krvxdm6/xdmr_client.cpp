@@ -246,6 +246,9 @@ bool onCallbackThread() { return TheClient().callbackThread.load() == platform::
 XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding, const uint32_t* control,
                       const void* request, void* answer, size_t answerSize, SyncCall& call) {
     Client& client = TheClient();
+    if (answer) {
+        std::memset(answer, 0, answerSize);
+    }
     {
         std::lock_guard<std::mutex> hold(client.mutex);
         if (!client.started) {
@@ -263,7 +266,6 @@ XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t b
         call.device = found->second.device;
         call.address = found->second.address;
     }
-    std::memset(answer, 0, answerSize);
     return Net().reachable(*call.device) ? XDMR_OK : XDMR_NO_RESPONSE;
 }
 
