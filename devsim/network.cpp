@@ -12,9 +12,10 @@ void PrintTo(const Counters& counters, std::ostream* out) {
          << ", queued callbacks " << counters.queuedCallbacks << "}";
 }
 
+// Never destroyed: the client's callback thread may still use it while the process ends.
 Network& Network::instance() {
-    static Network network;
-    return network;
+    static Network* network = new Network;
+    return *network;
 }
 
 void Network::clearDevices() {

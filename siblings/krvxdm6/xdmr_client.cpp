@@ -67,9 +67,10 @@ struct Client {
     std::atomic<uint64_t> callbackThread{0};  // id of the running callback thread, 0 for none
 };
 
+// Never destroyed: a process that ends without stopping the client may still run its callback thread.
 Client& TheClient() {
-    static Client client;
-    return client;
+    static Client* client = new Client;
+    return *client;
 }
 
 Network& Net() { return Network::instance(); }
