@@ -329,6 +329,8 @@ XDMR_STATUS XDMR_Initialize(uint32_t version, uint32_t flags, uint64_t* clientOu
         if (client.started) {
             status = XDMR_BAD_ARGUMENT;
         } else {
+            // The network flushes the callback thread through this hook, since devsim sits below the client.
+            Net().setFlushHook(FlushCallbacks);
             Net().configureForStart(std::getenv("KRV_DEVSIM"));
             auto* runner = new (std::nothrow) Runner;
             if (!runner || !runner->wake.Valid() || !runner->thread.Start(RunCallbacks, runner)) {
@@ -516,10 +518,3 @@ XDMR_STATUS XDMR_TestQueueCallback(uint64_t binding, uint32_t delayMs, XDMR_TEST
 }
 
 }  // extern "C"
-
-namespace {
-
-// The network flushes the callback thread through this hook, since devsim sits below the client.
-const bool kFlushHookSet = (Network::instance().setFlushHook(FlushCallbacks), true);
-
-}  // namespace
