@@ -4,13 +4,13 @@
 
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
+#include "platform/ascii.h"
 #include "platform/bytes.h"
 #include "platform/sync.h"
 #include "siblings/krvrsc6/krvrsc6.h"
 
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -100,12 +100,7 @@ void CopyPortName(const PrinterAddress& address, uint8_t* protocol) {
     std::memcpy(protocol + XDMR_ADDRESS_PORT_NAME_OFFSET, name.data(), name.size());
 }
 
-bool IsUsbName(const PrinterAddress& address) {
-    const std::string_view name = addressPortName(address);
-    return name.size() >= 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'U' &&
-           std::toupper(static_cast<unsigned char>(name[1])) == 'S' &&
-           std::toupper(static_cast<unsigned char>(name[2])) == 'B';
-}
+bool IsUsbName(const PrinterAddress& address) { return platform::AsciiStartsNoCase(addressPortName(address), "USB"); }
 
 // The process's object, guarded by one lock for making and destroying it.
 struct Instance {

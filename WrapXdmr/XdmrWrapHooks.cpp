@@ -30,6 +30,16 @@ void xdmrWrapSetPluginHooks(int version, const XdmrPluginHooks& hooks) {
     table.lock.Unlock();
 }
 
+bool xdmrWrapRegisterPlugin(int version, uint16_t (*eventSink)(void*, const EventPacket*),
+                            int32_t (*readComponentModel)(void*, uint8_t*), uint32_t (*packetSize)(uint64_t)) {
+    XdmrPluginHooks hooks;
+    hooks.eventSink = eventSink;
+    hooks.readComponentModel = readComponentModel;
+    hooks.packetSize = packetSize;
+    xdmrWrapSetPluginHooks(version, hooks);
+    return true;
+}
+
 XdmrPluginHooks xdmrWrapPluginHooks(int version) {
     if (!KnownVersion(version)) {
         return XdmrPluginHooks{};

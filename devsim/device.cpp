@@ -1,9 +1,9 @@
 // A simulated device: the address match and the Echo answers by version.
 #include "devsim/device.h"
 
+#include "platform/ascii.h"
 #include "platform/bytes.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -23,18 +23,6 @@ constexpr size_t kUsbNameMax = 16;   // byte 25 holds the type-15 end mark
 constexpr size_t kPortNameMax = 23;  // up to the end of the 32 bytes
 constexpr uint8_t kEmptyEchoVersion = 16;
 constexpr uint8_t kEmptyEchoNotProtocol = 15;
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The port name at 9, up to the first NUL, at most `max` bytes.
 std::string_view PortName(const uint8_t* address, size_t max) {
@@ -97,7 +85,7 @@ bool Device::answersAt(const uint8_t* address) const {
         const bool usb = platform::LoadU16LE(address, kTypeOffset) == 15;
         const std::string_view name = PortName(address, usb ? kUsbNameMax : kPortNameMax);
         for (const std::string& port : spec_.ports) {
-            if (!name.empty() && SameName(name, port)) {
+            if (!name.empty() && platform::AsciiSameNoCase(name, port)) {
                 return true;
             }
         }

@@ -2,6 +2,7 @@
 #include "devsim/setting.h"
 
 #include "devsim/profiles.h"
+#include "platform/ascii.h"
 
 #include <cctype>
 #include <optional>
@@ -20,18 +21,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool IsPortName(std::string_view name) {
@@ -54,9 +43,9 @@ std::optional<DeviceBuilder> ParseEntry(std::string_view entry) {
     }
     const std::string_view profile = Trim(entry.substr(0, at));
     DeviceBuilder builder;
-    if (SameWord(profile, "v1")) {
+    if (platform::AsciiSameNoCase(profile, "v1")) {
         builder = profileV1();
-    } else if (SameWord(profile, "v2")) {
+    } else if (platform::AsciiSameNoCase(profile, "v2")) {
         builder = profileV2();
     } else {
         return std::nullopt;

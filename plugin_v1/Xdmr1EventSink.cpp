@@ -9,14 +9,8 @@ namespace {
 
 constexpr uint32_t kPacketSize = 2048;
 
-const bool kHooksRegistered = [] {
-    XdmrPluginHooks hooks;
-    hooks.eventSink = xdmr1HandleDeviceEvent;
-    hooks.readComponentModel = xdmr1GetComponentModel;
-    hooks.packetSize = xdmr1GetPacketSize;
-    xdmrWrapSetPluginHooks(kXdmrPluginV1, hooks);
-    return true;
-}();
+const bool kHooksRegistered = xdmrWrapRegisterPlugin(kXdmrPluginV1, xdmr1HandleDeviceEvent, xdmr1GetComponentModel,
+                                                     xdmr1GetPacketSize);
 
 }  // namespace
 

@@ -9,14 +9,8 @@ namespace {
 
 constexpr uint32_t kPacketSize = 0x800;
 
-const bool kHooksRegistered = [] {
-    XdmrPluginHooks hooks;
-    hooks.eventSink = xdmr2HandleDeviceEvent;
-    hooks.readComponentModel = xdmr2GetComponentModel;
-    hooks.packetSize = xdmr2GetPacketSize;
-    xdmrWrapSetPluginHooks(kXdmrPluginV2, hooks);
-    return true;
-}();
+const bool kHooksRegistered = xdmrWrapRegisterPlugin(kXdmrPluginV2, xdmr2HandleDeviceEvent, xdmr2GetComponentModel,
+                                                     xdmr2GetPacketSize);
 
 }  // namespace
 

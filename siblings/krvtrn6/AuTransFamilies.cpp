@@ -2,10 +2,10 @@
 // (or a test) turns it off; starts and stops are recorded for tests.
 #include "siblings/krvtrn6/krvtrn6.h"
 
+#include "platform/ascii.h"
 #include "platform/sync.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -38,22 +38,10 @@ Families& State() {
     return families;
 }
 
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The family a word names: a number (decimal, or hexadecimal after 0x) or one of the names.
 bool WordFamily(std::string_view word, uint32_t& family) {
     for (const FamilyName& entry : kFamilyNames) {
-        if (SameWord(word, entry.name)) {
+        if (platform::AsciiSameNoCase(word, entry.name)) {
             family = entry.family;
             return true;
         }
