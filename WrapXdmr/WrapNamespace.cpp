@@ -180,8 +180,10 @@ XdmrStatus GlueWriteListItem(GlueSink& sink, uint16_t valueType, const XDMR_VALU
 
 XdmrStatus GlueWriteAttributeList(GlueSink& sink, const XDMR_VALUE* list) {
     static const XDMR_VALUE kEmptyList = {XDMR_VT_LIST, 0, 0, {0}};
-    if (!list || list->type != XDMR_VT_LIST) {
+    if (!list) {
         list = &kEmptyList;
+    } else if (list->type != XDMR_VT_LIST) {
+        return kXdmrNotConvertible;
     }
     const uint16_t start = sink.offset();
     if (!GlueWalkAttributeList(list, sink, 0)) {

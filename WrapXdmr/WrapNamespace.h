@@ -70,8 +70,9 @@ XdmrStatus GlueWriteValue(GlueSink& sink, uint16_t attributeId, const XDMR_VALUE
 // A ListEx item by the answer's value type: 4 a u16, 24 a u8, 25 GlueBytes; another type is logged and 9.
 XdmrStatus GlueWriteListItem(GlueSink& sink, uint16_t valueType, const XDMR_VALUE* value);
 // u16 count, then {u16 id, u16 length, value} per element of a LIST of id-carrying nodes. An element
-// that cannot be converted is taken out again and the count patched to the number written; a list without
-// its elements is written with count 0. 9 only when not even the count fits.
+// that cannot be converted is taken out again and the count patched to the number written; no list, or a
+// list without its elements, is written with count 0. 9 (nothing written) for a node that is not a list or
+// when not even the count fits.
 XdmrStatus GlueWriteAttributeList(GlueSink& sink, const XDMR_VALUE* list);
 
 // The same on a block and a running offset. Without block or offset nothing is written and the result is

@@ -2,7 +2,9 @@
 // client's text record, with their length checks and allocation failures.
 #include "GlueFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "FailureWalk.h"
 

@@ -125,6 +125,10 @@ TEST_F(GlueTest, AnAttributeListTakesOutWhatItCannotConvert) {
     EXPECT_EQ(MeasureThenWrite([&](GlueSink& s) { return GlueWriteAttributeList(s, noElements.root()); }).bytes,
               Hex({0, 0}));
     EXPECT_EQ(MeasureThenWrite([&](GlueSink& s) { return GlueWriteAttributeList(s, nullptr); }).bytes, Hex({0, 0}));
+    ClientTree notAList(V::u8(1));
+    const Converted refused = MeasureThenWrite([&](GlueSink& s) { return GlueWriteAttributeList(s, notAList.root()); });
+    EXPECT_EQ(refused.status, kXdmrNotConvertible);
+    EXPECT_TRUE(refused.bytes.empty());
 }
 
 Value NestedStates(int levels) {
