@@ -224,55 +224,121 @@ XdmrStatus GlueWriteAttribute(uint8_t* block, size_t size, uint16_t* offset, uin
 
 namespace {
 
-// A big-endian field of a device-form layout, by offset and width.
+// A parameter conversion's outputs start cleared, so no failure path hands over a stale block or length.
+template <class T>
+void ClearOut(T** block, uint16_t lengthPair[2]) {
+    if (block) {
+        *block = nullptr;
+    }
+    if (lengthPair) {
+        lengthPair[0] = 0;
+        lengthPair[1] = 0;
+    }
+}
+
+// The device-form layouts whose numbers are big-endian on the device and little-endian in Glue; the
+// same layouts serve the parameters going out and the results coming back.
+enum class Shape : uint8_t {
+    kNone,        // copied as it is
+    kCodedWords,  // u8 n, n x {u8, u16}
+    kPairs,       // u8 n, n x 2 bytes (copied once the count is checked)
+    k16391,       // {u32, u16, u16, u8}
+    k16394,       // {u32, 3 bytes, u16, u32, u32, 2 bytes, u16, 2 bytes}
+    k16403,       // u8, u8 n, n x {u8, u8, u16, u8, u32, u32, u8}
+    kCodedWord,   // {u8, u16}
+    kWordList,    // u16 n, n x u16
+    kFirstByte,   // one byte
+};
+
+// A big-endian field of a fixed layout, by offset and width.
 struct Field {
     uint8_t offset;
     uint8_t width;
 };
 
-// Reverses the bytes of each field of a record of fixed layout at base.
-void SwapFields(uint8_t* base, const Field* fields, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        std::reverse(base + fields[i].offset, base + fields[i].offset + fields[i].width);
-    }
-}
-
-constexpr Field k16391Fields[] = {{0, 4}, {4, 2}, {6, 2}};                    // {u32, u16, u16, u8}
-constexpr Field k16394Fields[] = {{0, 4}, {7, 2}, {9, 4}, {13, 4}, {19, 2}};  // {u32, 3, u16, u32, u32, 2, u16, 2}
-constexpr Field k16403Entry[] = {{2, 2}, {5, 4}, {9, 4}};                      // {u8, u8, u16, u8, u32, u32, u8}
-constexpr Field kCodedWord[] = {{1, 2}};                                       // {u8, u16}
+constexpr Field k16391Fields[] = {{0, 4}, {4, 2}, {6, 2}};
+constexpr Field k16394Fields[] = {{0, 4}, {7, 2}, {9, 4}, {13, 4}, {19, 2}};
+constexpr Field k16403Entry[] = {{2, 2}, {5, 4}, {9, 4}};
+constexpr Field kCodedWordFields[] = {{1, 2}};
 constexpr size_t k16391Bytes = 9;
 constexpr size_t k16394Bytes = 23;
 constexpr size_t k16394DeviceBytes = 55;
 constexpr size_t k16403EntryBytes = 14;
 constexpr size_t kMethodBlockExtra = 48;
 
-enum class ParamForm : uint8_t {
-    kCopy,         // the bytes as they are
-    kTaggedBytes,  // 104: {u8 kind, u8 n, n bytes} into an XDMR_METHOD_BLOCK
-    kCodedWords,   // u8 n, n x {u8, u16}
-    k16391,
-    k16394,
-    k16403,
-    k16406,
-};
+template <size_t N>
+void SwapFields(uint8_t* base, const Field (&fields)[N]) {
+    for (const Field& field : fields) {
+        std::reverse(base + field.offset, base + field.offset + field.width);
+    }
+}
+
+// The bytes the shape takes by its own counts, read only within length; 0 when not even the counts are
+// there.
+size_t ShapeBytes(Shape shape, const uint8_t* bytes, size_t length) {
+    switch (shape) {
+        case Shape::kNone: return length;
+        case Shape::kCodedWords: return length >= 1 ? 1 + 3u * bytes[0] : 0;
+        case Shape::kPairs: return length >= 1 ? 1 + 2u * bytes[0] : 0;
+        case Shape::k16391: return k16391Bytes;
+        case Shape::k16394: return k16394Bytes;
+        case Shape::k16403: return length >= 2 ? 2 + k16403EntryBytes * bytes[1] : 0;
+        case Shape::kCodedWord: return 3;
+        case Shape::kWordList: return length >= 2 ? 2 + 2u * ((bytes[0] << 8) | bytes[1]) : 0;
+        case Shape::kFirstByte: return 1;
+    }
+    return 0;
+}
+
+// Reverses the byte order of every number of the shape, in place; the bytes hold the whole shape.
+void SwapShape(Shape shape, uint8_t* bytes, size_t used) {
+    switch (shape) {
+        case Shape::kCodedWords:
+            for (unsigned i = 0; i < bytes[0]; ++i) {
+                SwapFields(bytes + 1 + 3 * i, kCodedWordFields);
+            }
+            return;
+        case Shape::k16391: return SwapFields(bytes, k16391Fields);
+        case Shape::k16394: return SwapFields(bytes, k16394Fields);
+        case Shape::k16403:
+            for (unsigned i = 0; i < bytes[1]; ++i) {
+                SwapFields(bytes + 2 + k16403EntryBytes * i, k16403Entry);
+            }
+            return;
+        case Shape::kCodedWord: return SwapFields(bytes, kCodedWordFields);
+        case Shape::kWordList:
+            for (size_t at = 0; at + 1 < used; at += 2) {
+                std::swap(bytes[at], bytes[at + 1]);
+            }
+            return;
+        default: return;
+    }
+}
 
 struct MethodRow {
     uint16_t method;
-    ParamForm form;
+    Shape shape;
+    bool taggedBytes = false;  // 104: {u8 kind, u8 n, n bytes} into an XDMR_METHOD_BLOCK
 };
 
 constexpr MethodRow kMethodParams[] = {
-    {103, ParamForm::kCopy},         {104, ParamForm::kTaggedBytes}, {144, ParamForm::kCopy},
-    {148, ParamForm::kCopy},         {8208, ParamForm::kCopy},       {8211, ParamForm::kCopy},
-    {12560, ParamForm::kCopy},       {14849, ParamForm::kCopy},      {16388, ParamForm::kCodedWords},
-    {16389, ParamForm::kCopy},       {16390, ParamForm::kCopy},      {16391, ParamForm::k16391},
-    {16394, ParamForm::k16394},      {16399, ParamForm::kCopy},      {16400, ParamForm::kCopy},
-    {16403, ParamForm::k16403},      {16406, ParamForm::k16406},
+    {103, Shape::kNone},          {104, Shape::kNone, true},  {144, Shape::kNone},    {148, Shape::kNone},
+    {8208, Shape::kNone},         {8211, Shape::kNone},       {12560, Shape::kNone},  {14849, Shape::kNone},
+    {16388, Shape::kCodedWords},  {16389, Shape::kNone},      {16390, Shape::kNone},  {16391, Shape::k16391},
+    {16394, Shape::k16394},       {16399, Shape::kNone},      {16400, Shape::kNone},  {16403, Shape::k16403},
+    {16406, Shape::kCodedWord},
 };
 
-const MethodRow* FindMethod(uint16_t method) {
-    for (const MethodRow& row : kMethodParams) {
+constexpr MethodRow kMethodResults[] = {
+    {16386, Shape::kCodedWords}, {16388, Shape::kCodedWords}, {16389, Shape::kPairs},     {16390, Shape::kPairs},
+    {16391, Shape::k16391},      {16396, Shape::kFirstByte},  {16397, Shape::kFirstByte}, {16398, Shape::kFirstByte},
+    {16399, Shape::kFirstByte},  {16400, Shape::kFirstByte},  {16402, Shape::kCodedWords}, {16403, Shape::k16403},
+    {16405, Shape::kWordList},   {16406, Shape::kWordList},
+};
+
+template <size_t N>
+const MethodRow* FindMethod(const MethodRow (&rows)[N], uint16_t method) {
+    for (const MethodRow& row : rows) {
         if (row.method == method) {
             return &row;
         }
@@ -280,25 +346,16 @@ const MethodRow* FindMethod(uint16_t method) {
     return nullptr;
 }
 
-// Whether the Glue parameter length matches the method's layout; read before any other byte.
-bool ParamLengthFits(ParamForm form, const uint8_t* glue, uint16_t length) {
-    switch (form) {
-        case ParamForm::kCopy:
-            return true;
-        case ParamForm::kTaggedBytes:
-            return length >= 2 && length == glue[1] + 2u;
-        case ParamForm::kCodedWords:
-            return length == 1 + 3u * glue[0];
-        case ParamForm::k16391:
-            return length == k16391Bytes;
-        case ParamForm::k16394:
-            return length >= k16394Bytes;
-        case ParamForm::k16403:
-            return length >= 2 && length == 2 + k16403EntryBytes * glue[1];
-        case ParamForm::k16406:
-            return length == 3;
+// Whether the Glue parameter length matches the method's layout; checked before any other byte is read.
+// 16394's callers may send the whole device block: its fields are the first 23 bytes.
+bool ParamLengthFits(const MethodRow& row, const uint8_t* glue, uint16_t length) {
+    if (row.taggedBytes) {
+        return length >= 2 && length == glue[1] + 2u;
     }
-    return false;
+    if (row.shape == Shape::k16394) {
+        return length >= k16394Bytes;
+    }
+    return ShapeBytes(row.shape, glue, length) == length;
 }
 
 void* ConvertTaggedBytes(const uint8_t* glue, uint16_t* deviceLength) {
@@ -323,66 +380,37 @@ void* ConvertTaggedBytes(const uint8_t* glue, uint16_t* deviceLength) {
     return block;
 }
 
+void* ConvertBytes(const MethodRow& row, const uint8_t* glue, uint16_t length, uint16_t* deviceLength) {
+    const bool padded = row.shape == Shape::k16394;
+    *deviceLength = padded ? static_cast<uint16_t>(k16394DeviceBytes) : length;
+    auto* bytes = static_cast<uint8_t*>(XDMR_ALLOC(*deviceLength));
+    if (bytes) {
+        const size_t used = padded ? k16394Bytes : length;
+        std::memcpy(bytes, glue, used);
+        SwapShape(row.shape, bytes, used);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 XdmrStatus GlueToXdmrMethod(void** block, uint16_t lengthPair[2], uint16_t method, const uint8_t* glue,
                             uint16_t length) {
-    if (block) {
-        *block = nullptr;
-    }
-    if (lengthPair) {
-        lengthPair[0] = 0;
-        lengthPair[1] = 0;
-    }
+    ClearOut(block, lengthPair);
     if (!block || !lengthPair || !glue || length == 0) {
         return kXdmrNotStarted;
     }
-    const MethodRow* row = FindMethod(method);
+    const MethodRow* row = FindMethod(kMethodParams, method);
     if (!row) {
         XDMR_LOG(0, kXdmrLogGlueToXdmrMethod, "Alloc(%s)", xdmrFormatU16First(method));
         return kXdmrMethodNotConvertible;
     }
-    if (!ParamLengthFits(row->form, glue, length)) {
+    if (!ParamLengthFits(*row, glue, length)) {
         return kXdmrNotStarted;
     }
-    uint16_t deviceLength = length;
-    void* converted = nullptr;
-    if (row->form == ParamForm::kTaggedBytes) {
-        converted = ConvertTaggedBytes(glue, &deviceLength);
-    } else {
-        if (row->form == ParamForm::k16394) {
-            deviceLength = k16394DeviceBytes;
-        }
-        auto* bytes = static_cast<uint8_t*>(XDMR_ALLOC(deviceLength));
-        if (bytes) {
-            const size_t used = row->form == ParamForm::k16394 ? k16394Bytes : length;
-            std::memcpy(bytes, glue, used);
-            switch (row->form) {
-                case ParamForm::kCodedWords:
-                    for (unsigned i = 0; i < bytes[0]; ++i) {
-                        SwapFields(bytes + 1 + 3 * i, kCodedWord, 1);
-                    }
-                    break;
-                case ParamForm::k16391:
-                    SwapFields(bytes, k16391Fields, std::size(k16391Fields));
-                    break;
-                case ParamForm::k16394:
-                    SwapFields(bytes, k16394Fields, std::size(k16394Fields));
-                    break;
-                case ParamForm::k16403:
-                    for (unsigned i = 0; i < bytes[1]; ++i) {
-                        SwapFields(bytes + 2 + k16403EntryBytes * i, k16403Entry, std::size(k16403Entry));
-                    }
-                    break;
-                case ParamForm::k16406:
-                    SwapFields(bytes, kCodedWord, 1);
-                    break;
-                default:
-                    break;
-            }
-        }
-        converted = bytes;
-    }
+    uint16_t deviceLength = 0;
+    void* converted = row->taggedBytes ? ConvertTaggedBytes(glue, &deviceLength)
+                                       : ConvertBytes(*row, glue, length, &deviceLength);
     if (!converted) {
         return kXdmrOutOfMemory;
     }
@@ -392,7 +420,7 @@ XdmrStatus GlueToXdmrMethod(void** block, uint16_t lengthPair[2], uint16_t metho
 }
 
 XdmrStatus GlueToXdmrMethodFree(void* block, uint16_t method) {
-    const MethodRow* row = FindMethod(method);
+    const MethodRow* row = FindMethod(kMethodParams, method);
     if (!row) {
         XDMR_LOG(0, kXdmrLogGlueToXdmrMethod, "Free(%s)", xdmrFormatU16First(method));
         return kXdmrMethodNotConvertible;
@@ -400,110 +428,29 @@ XdmrStatus GlueToXdmrMethodFree(void* block, uint16_t method) {
     if (!block) {
         return kXdmrSuccess;
     }
-    if (row->form == ParamForm::kTaggedBytes) {
+    if (row->taggedBytes) {
         xdmrFree(const_cast<uint8_t*>(static_cast<XDMR_METHOD_BLOCK*>(block)->bytes));
     }
     xdmrFree(block);
     return kXdmrSuccess;
 }
 
-namespace {
-
-enum class ResultForm : uint8_t {
-    kCodedWords,  // u8 n, n x {u8, u16}
-    kCounted2,    // u8 n, n x 2 bytes, copied once the count is checked
-    k16391,
-    kFirstByte,   // one byte; the rest of the block stays zero
-    k16403,
-    kWordList,    // u16 n (big-endian), n x u16
-};
-
-struct ResultRow {
-    uint16_t method;
-    ResultForm form;
-};
-
-constexpr ResultRow kMethodResults[] = {
-    {16386, ResultForm::kCodedWords}, {16388, ResultForm::kCodedWords}, {16389, ResultForm::kCounted2},
-    {16390, ResultForm::kCounted2},   {16391, ResultForm::k16391},      {16396, ResultForm::kFirstByte},
-    {16397, ResultForm::kFirstByte},  {16398, ResultForm::kFirstByte},  {16399, ResultForm::kFirstByte},
-    {16400, ResultForm::kFirstByte},  {16402, ResultForm::kCodedWords}, {16403, ResultForm::k16403},
-    {16405, ResultForm::kWordList},   {16406, ResultForm::kWordList},
-};
-
-// The bytes the result's layout takes, from its counts; 0 when the length is too short for them.
-size_t ResultBytes(ResultForm form, const uint8_t* bytes, size_t length) {
-    size_t need = 0;
-    switch (form) {
-        case ResultForm::kCodedWords:
-            need = length >= 1 ? 1 + 3u * bytes[0] : 1;
-            break;
-        case ResultForm::kCounted2:
-            need = length >= 1 ? 1 + 2u * bytes[0] : 1;
-            break;
-        case ResultForm::k16391:
-            need = k16391Bytes;
-            break;
-        case ResultForm::kFirstByte:
-            need = 1;
-            break;
-        case ResultForm::k16403:
-            need = length >= 2 ? 2 + k16403EntryBytes * bytes[1] : 2;
-            break;
-        case ResultForm::kWordList:
-            need = length >= 2 ? 2 + 2u * ((bytes[0] << 8) | bytes[1]) : 2;
-            break;
-    }
-    return need <= length ? need : 0;
-}
-
-}  // namespace
-
 XdmrStatus XdmrToGlueMethodResult(uint16_t method, const uint8_t* bytes, size_t length, uint8_t* out) {
     if (!bytes || !out) {
         return kXdmrBadArgument;
     }
-    const ResultRow* row = nullptr;
-    for (const ResultRow& r : kMethodResults) {
-        if (r.method == method) {
-            row = &r;
-        }
-    }
-    if (!row) {
-        std::memcpy(out, bytes, length);
-        return kXdmrSuccess;
-    }
-    const size_t used = ResultBytes(row->form, bytes, length);
-    if (used == 0) {
+    const MethodRow* row = FindMethod(kMethodResults, method);
+    const Shape shape = row ? row->shape : Shape::kNone;
+    const size_t used = ShapeBytes(shape, bytes, length);
+    if (shape != Shape::kNone && (used == 0 || used > length)) {
         return kXdmrBadArgument;
     }
-    if (row->form == ResultForm::kFirstByte) {
-        out[0] = bytes[0];
+    if (shape == Shape::kFirstByte) {
+        out[0] = bytes[0];  // the rest of the result block stays zero
         return kXdmrSuccess;
     }
     std::memcpy(out, bytes, length);
-    switch (row->form) {
-        case ResultForm::kCodedWords:
-            for (unsigned i = 0; i < out[0]; ++i) {
-                SwapFields(out + 1 + 3 * i, kCodedWord, 1);
-            }
-            break;
-        case ResultForm::k16391:
-            SwapFields(out, k16391Fields, std::size(k16391Fields));
-            break;
-        case ResultForm::k16403:
-            for (unsigned i = 0; i < out[1]; ++i) {
-                SwapFields(out + 2 + k16403EntryBytes * i, k16403Entry, std::size(k16403Entry));
-            }
-            break;
-        case ResultForm::kWordList:
-            for (size_t at = 0; at < used; at += 2) {
-                std::swap(out[at], out[at + 1]);
-            }
-            break;
-        default:
-            break;
-    }
+    SwapShape(shape, out, used);
     return kXdmrSuccess;
 }
 
@@ -523,13 +470,7 @@ bool TakesTextParameter(uint16_t attributeId) {
 
 XdmrStatus GlueToXdmrAttribute(XDMR_TEXT** record, uint16_t lengthPair[2], uint16_t attributeId, const uint8_t* glue,
                                uint16_t length) {
-    if (record) {
-        *record = nullptr;
-    }
-    if (lengthPair) {
-        lengthPair[0] = 0;
-        lengthPair[1] = 0;
-    }
+    ClearOut(record, lengthPair);
     if (!record || !lengthPair || !glue) {
         return kXdmrNotStarted;
     }

@@ -16,6 +16,13 @@ Value Number(Value::Kind kind, uint64_t v) {
     return value;
 }
 
+Value WithBytes(Value::Kind kind, std::string bytes) {
+    Value value;
+    value.kind = kind;
+    value.bytes = std::move(bytes);
+    return value;
+}
+
 Value WithItems(Value::Kind kind, std::vector<Value> items) {
     Value value;
     value.kind = kind;
@@ -41,33 +48,16 @@ Value time(int year, int month, int day, int dayOfWeek, int hour, int minute, in
 }
 
 Value text(uint16_t code, std::string_view bytes) {
-    Value value;
-    value.kind = Value::Kind::kText;
+    Value value = WithBytes(Value::Kind::kText, std::string(bytes));
     value.code = code;
-    value.bytes = std::string(bytes);
     return value;
 }
 
-Value bytes(std::string_view bytes) {
-    Value value;
-    value.kind = Value::Kind::kBytes;
-    value.bytes = std::string(bytes);
-    return value;
-}
-
+Value bytes(std::string_view bytes) { return WithBytes(Value::Kind::kBytes, std::string(bytes)); }
 Value fixed(std::initializer_list<uint8_t> bytes) {
-    Value value;
-    value.kind = Value::Kind::kFixed;
-    value.bytes.assign(bytes.begin(), bytes.end());
-    return value;
+    return WithBytes(Value::Kind::kFixed, std::string(bytes.begin(), bytes.end()));
 }
-
-Value fixedBytes(std::string_view bytes) {
-    Value value;
-    value.kind = Value::Kind::kFixed;
-    value.bytes = std::string(bytes);
-    return value;
-}
+Value fixedBytes(std::string_view bytes) { return WithBytes(Value::Kind::kFixed, std::string(bytes)); }
 
 Value rec(std::initializer_list<Value> fields) { return WithItems(Value::Kind::kRecord, fields); }
 Value list8(std::vector<Value> elements) { return WithItems(Value::Kind::kList8, std::move(elements)); }
@@ -111,9 +101,7 @@ Value text(uint16_t code, std::string_view bytes) {
 }
 
 Value octets(size_t n) {
-    Value value;
-    value.kind = Value::Kind::kBadOctets;
-    value.bytes.assign(n, '\xAB');
+    Value value = WithBytes(Value::Kind::kBadOctets, std::string(n, '\xAB'));
     value.count = static_cast<uint32_t>(n);
     return value;
 }
