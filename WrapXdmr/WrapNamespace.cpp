@@ -12,19 +12,6 @@
 
 // ---- GlueSink and the primitives ----
 
-bool GlueSink::Put(uint64_t value, unsigned width) {
-    if (!Fits(width)) {
-        return false;
-    }
-    if (block_) {
-        for (unsigned i = 0; i < width; ++i) {
-            block_[offset_ + i] = static_cast<uint8_t>(value >> (8 * i));
-        }
-    }
-    offset_ += width;
-    return true;
-}
-
 bool GlueSink::PutBytes(const uint8_t* bytes, size_t count) {
     if (!Fits(count) || (count > 0 && !bytes)) {
         return false;

@@ -22,7 +22,18 @@ public:
     uint16_t offset() const { return static_cast<uint16_t>(offset_); }
 
     // The low width bytes of value (1, 2, 4 or 8), little-endian.
-    bool Put(uint64_t value, unsigned width);
+    bool Put(uint64_t value, unsigned width) {
+        if (!Fits(width)) {
+            return false;
+        }
+        if (block_) {
+            for (unsigned i = 0; i < width; ++i) {
+                block_[offset_ + i] = static_cast<uint8_t>(value >> (8 * i));
+            }
+        }
+        offset_ += width;
+        return true;
+    }
     bool PutBytes(const uint8_t* bytes, size_t count);
     // A u16 placeholder; at receives its offset for Patch16.
     bool Reserve16(uint16_t* at);

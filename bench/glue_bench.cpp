@@ -73,6 +73,11 @@ Fixture& Shared() {
     return fixture;
 }
 
+// Seconds per attribute of the answer.
+benchmark::Counter PerAttribute() {
+    return benchmark::Counter(kAttributes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Measure, one block, write; the block is freed. Returns the bytes written, 0 on failure.
 size_t Convert(const XDMR_VALUE* list) {
     GlueSink measure = GlueSink::Measure();
@@ -103,6 +108,7 @@ void BM_ConvertAnswer(benchmark::State& state) {
         state.SkipWithError("the conversion allocated more than its answer block");
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kAttributes);
+    state.counters["per_attribute"] = PerAttribute();
 }
 BENCHMARK(BM_ConvertAnswer);
 
@@ -121,6 +127,7 @@ void BM_MemcpyOutput(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kAttributes);
+    state.counters["per_attribute"] = PerAttribute();
 }
 BENCHMARK(BM_MemcpyOutput);
 
