@@ -13,6 +13,7 @@
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "LeakCheck.h"
 #include "WrapXdmr/ProtocolXDMRLibrary.h"
+#include "WrapXdmr/XdmrWrap.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapHooks.h"
 #include "devsim/network.h"
@@ -76,6 +77,21 @@ protected:
         const XDMR_BIND_PARAMS params{10000, 1, 500, 0};
         uint64_t binding = 0;
         XDMR_Bind(client_, &address, 0, &params, &binding);
+        return binding;
+    }
+
+    // Starts the protocol stack through the wrapper; stopped again at tear-down.
+    static void startWrapper() { ASSERT_EQ(xdmrLibInitialize(), 0); }
+    // Binds a printer address through the wrapper as a plug-in does; 0 when it fails (the status in
+    // `status` when given). The caller unbinds it with xdmrWrapUnbind, or the tear-down's stop does.
+    static uint64_t wrapBind(const PrinterAddress& address, XdmrStatus* status = nullptr) {
+        XdmrProtocolAddress protocol{};
+        XdmrProtocolAddress copy{};
+        uint64_t binding = 0;
+        const XdmrStatus result = xdmrWrapBind(&address, &protocol, &copy, &binding);
+        if (status) {
+            *status = result;
+        }
         return binding;
     }
 

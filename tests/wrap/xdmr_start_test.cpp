@@ -121,6 +121,18 @@ TEST_F(XdmrStartTest, AClientThatDoesNotStartStopsTheTransportsAndTheObjectGoes)
     EXPECT_EQ(log().count(Op::Initialize), 2u);
 }
 
+TEST_F(XdmrStartTest, TheLibrarysFirstStartAndLastStopRunTheProtocolStack) {
+    ASSERT_EQ(KRV_Initialize(), KRV_OK);
+    ASSERT_EQ(KRV_Initialize(), KRV_OK);
+    const uint64_t binding = wrapBind(ipAddress("192.0.2.11"));
+    EXPECT_NE(binding, 0u);
+    KRV_Terminate();
+    EXPECT_EQ(log().count(Op::Terminate), 0u) << "the count is not yet 0";
+    KRV_Terminate();
+    EXPECT_EQ(log().ops(), (std::vector<Op>{Op::Initialize, Op::Bind, Op::Unbind, Op::Terminate}));
+    EXPECT_EQ(TransportCalls(), Joined(kStarts, kStops));
+}
+
 TEST_F(XdmrStartTest, StopBeforeAnyStartAnswersMinusOne) {
     XdmrWrapClass::DestroyInstance();
     EXPECT_EQ(xdmrLibTerminate(), -1);
