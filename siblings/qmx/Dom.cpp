@@ -1,5 +1,6 @@
-// The DOM's strings, nodes and documents. A document owns every node it makes and frees them together;
-// all memory comes from the run-time heap, so an exhausted heap ends as a null result, never a throw.
+// The DOM's strings, nodes and documents. A document owns every node it makes and frees them together:
+// nodes made one by one, and the arena blocks a parse placed its nodes, lists and texts in. All memory
+// comes from the run-time heap, so an exhausted heap ends as a null result, never a throw.
 #include "siblings/qmx/qmx.h"
 
 #include <cstring>
@@ -34,10 +35,12 @@ Xstring::Xstring(const Xstring& other) noexcept {
     }
 }
 
-Xstring::Xstring(Xstring&& other) noexcept : bytes_(other.bytes_), length_(other.length_), bad_(other.bad_) {
+Xstring::Xstring(Xstring&& other) noexcept
+    : bytes_(other.bytes_), length_(other.length_), bad_(other.bad_), borrowed_(other.borrowed_) {
     other.bytes_ = nullptr;
     other.length_ = 0;
     other.bad_ = false;
+    other.borrowed_ = false;
 }
 
 Xstring& Xstring::operator=(const Xstring& other) noexcept {
@@ -54,9 +57,11 @@ Xstring& Xstring::operator=(Xstring&& other) noexcept {
         bytes_ = other.bytes_;
         length_ = other.length_;
         bad_ = other.bad_;
+        borrowed_ = other.borrowed_;
         other.bytes_ = nullptr;
         other.length_ = 0;
         other.bad_ = false;
+        other.borrowed_ = false;
     }
     return *this;
 }
@@ -68,6 +73,23 @@ Xstring& Xstring::operator=(const char* text) noexcept {
 }
 
 Xstring::~Xstring() { clear(); }
+
+Xstring Xstring::Borrow(const char* bytes, size_t length) noexcept {
+    Xstring text;
+    if (length > 0) {
+        text.bytes_ = const_cast<char*>(bytes);
+        text.length_ = length;
+        text.borrowed_ = true;
+    }
+    return text;
+}
+
+Xstring Xstring::Adopt(char* bytes, size_t length) noexcept {
+    Xstring text;
+    text.bytes_ = bytes;
+    text.length_ = length;
+    return text;
+}
 
 bool Xstring::equals(const char* bytes, size_t length) const noexcept {
     return length == length_ && (length == 0 || std::memcmp(bytes_, bytes, length) == 0);
@@ -94,23 +116,42 @@ void Xstring::assign(const char* bytes, size_t length) noexcept {
 }
 
 void Xstring::clear() noexcept {
-    platform::HeapFree(bytes_);
+    if (!borrowed_) {
+        platform::HeapFree(bytes_);
+    }
     bytes_ = nullptr;
     length_ = 0;
     bad_ = false;
+    borrowed_ = false;
 }
 
 // ---- NodeList
 
-NodeList::~NodeList() { platform::HeapFree(items_); }
+NodeList::~NodeList() {
+    if (capacity_ != 0) {
+        platform::HeapFree(items_);
+    }
+}
 
 bool NodeList::push(Node* node) noexcept {
-    if (count_ == capacity_) {
-        if (capacity_ > UINT32_MAX / 2) {
+    if (count_ >= capacity_) {
+        if (count_ > UINT32_MAX / 2) {
             return false;
         }
-        const uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
-        void* items = platform::HeapResize(items_, sizeof(Node*) * static_cast<size_t>(grown));
+        uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
+        if (grown <= count_) {
+            grown = count_ * 2;  // a list in the arena, full at its parsed length
+        }
+        const size_t bytes = sizeof(Node*) * static_cast<size_t>(grown);
+        void* items = nullptr;
+        if (capacity_ != 0) {
+            items = platform::HeapResize(items_, bytes);
+        } else {
+            items = platform::HeapResize(nullptr, bytes);
+            if (items && count_ != 0) {
+                std::memcpy(items, items_, sizeof(Node*) * static_cast<size_t>(count_));
+            }
+        }
         if (!items) {
             return false;
         }
@@ -148,8 +189,14 @@ Node* Node::appendChild(Node* child) noexcept {
         (type_ != DOCUMENT_NODE || children_.getLength() != 0)) {
         return nullptr;  // the declaration is only ever the first thing of a text
     }
+    const bool firstOwnList = inArena_ && children_.capacity_ == 0;
     if (!children_.push(child)) {
         return nullptr;
+    }
+    if (firstOwnList) {
+        // The document frees this list; the arena node itself is freed with its block.
+        nextOwned_ = owner_->spilledHead_;
+        owner_->spilledHead_ = this;
     }
     child->parent_ = this;
     return child;
@@ -164,6 +211,15 @@ Document::~Document() {
         node->~Node();
         platform::HeapFree(node);
         node = next;
+    }
+    for (Node* spilled = spilledHead_; spilled; spilled = spilled->nextOwned_) {
+        spilled->children_.~NodeList();
+    }
+    void* block = arenaHead_;
+    while (block) {
+        void* next = *static_cast<void**>(block);
+        platform::HeapFree(block);
+        block = next;
     }
 }
 

@@ -1,6 +1,7 @@
 // The XML DOM the ticket bridge reads and writes tickets with: documents of element, text and
-// processing-instruction nodes, a parser of texts of explicit length and a two-step writer (size, then text).
-// Text bytes pass through unchanged (8-bit device text included); nothing throws across this interface.
+// processing-instruction nodes, a parser of texts of explicit length, a two-step writer (size, then text)
+// and a one-pass writer into a text of its own. Text bytes pass through unchanged (8-bit device text
+// included); nothing throws across this interface.
 #pragma once
 
 #include <cstddef>
@@ -34,12 +35,19 @@ public:
     bool equals(const char* bytes, size_t length) const noexcept;
 
 private:
+    friend class DomBuilder;
+    friend class DOMParser;
+    // A string over bytes it does not own (a parsed document's text store); copies of it own theirs.
+    static Xstring Borrow(const char* bytes, size_t length) noexcept;
+    // A string that takes over a run-time heap block holding length bytes and a NUL after them.
+    static Xstring Adopt(char* bytes, size_t length) noexcept;
     void assign(const char* bytes, size_t length) noexcept;
     void clear() noexcept;
 
     char* bytes_ = nullptr;
     size_t length_ = 0;
     bool bad_ = false;
+    bool borrowed_ = false;
 };
 
 // Node types, numbered as in the W3C DOM.
@@ -53,6 +61,7 @@ enum NodeType : uint16_t {
 class Node;
 class Document;
 class DOMParser;
+class DomBuilder;
 
 // The children of a node, in order. Valid as long as the document.
 class NodeList {
@@ -63,12 +72,16 @@ public:
 
 private:
     friend class Node;
+    friend class Document;
+    friend class DomBuilder;
     NodeList() = default;
     ~NodeList();
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
     bool push(Node* node) noexcept;
 
+    // A capacity of 0 with items means the array lies in the document's parse arena and is not freed here;
+    // the first append to such a list moves it to a block of its own.
     Node** items_ = nullptr;
     uint32_t count_ = 0;
     uint32_t capacity_ = 0;
@@ -101,11 +114,15 @@ protected:
 private:
     friend class Document;
     friend class DOMParser;
+    friend class DomBuilder;
 
     NodeType type_;
+    bool inArena_ = false;  // made by the parser in the document's arena: not freed one by one
     Document* owner_;
     Node* parent_ = nullptr;
-    Node* nextOwned_ = nullptr;  // the document's list of every node it made
+    // Nodes made one by one: the document's list of them. Arena nodes: the list of those whose children
+    // moved to a block of their own, which the document frees; while parsing, the next sibling.
+    Node* nextOwned_ = nullptr;
     Xstring name_;
     Xstring value_;
     NodeList children_;
@@ -127,11 +144,15 @@ public:
 
 private:
     friend class DOMParser;
+    friend class DomBuilder;
+    friend class Node;
     Document() noexcept : Node(DOCUMENT_NODE, this) {}
     ~Document();
     Node* makeNode(NodeType type, const Xstring& name, const Xstring& value) noexcept;
 
     Node* ownedHead_ = nullptr;
+    Node* spilledHead_ = nullptr;  // arena nodes whose child lists moved to blocks of their own
+    void* arenaHead_ = nullptr;    // the parse's blocks (text store, nodes and child lists), newest first
 };
 
 // Parses, creates, writes and frees documents. It keeps no state between calls.
@@ -150,6 +171,10 @@ public:
     // when *length is at least that size and stores the size written. False for a null document or
     // length, nesting deeper than kMaxDepth, or a buffer too small.
     bool write(const Document* document, char* buffer, size_t* length) noexcept;
+    // Writes the same text in one walk into a text of its own, grown as it is written, and stores it in
+    // *text (which owns it, with the NUL every Xstring has after its bytes). False, with *text left as it
+    // was, for a null document or text, nesting deeper than kMaxDepth, or memory exhausted.
+    bool writeText(const Document* document, Xstring* text) noexcept;
     // Frees a document with every node it made; null is ignored.
     void free(Document* document) noexcept;
 };
