@@ -13,6 +13,8 @@ namespace qmx {
 
 // ---- Xstring
 
+static_assert(sizeof(Xstring) == 2 * sizeof(void*), "a string is a pointer and a length word");
+
 Xstring::Xstring(const char* text) noexcept {
     if (text) {
         assign(text, std::strlen(text));
@@ -74,16 +76,6 @@ Xstring& Xstring::operator=(const char* text) noexcept {
 
 Xstring::~Xstring() { clear(); }
 
-Xstring Xstring::Borrow(const char* bytes, size_t length) noexcept {
-    Xstring text;
-    if (length > 0) {
-        text.bytes_ = const_cast<char*>(bytes);
-        text.length_ = length;
-        text.borrowed_ = true;
-    }
-    return text;
-}
-
 Xstring Xstring::Adopt(char* bytes, size_t length) noexcept {
     Xstring text;
     text.bytes_ = bytes;
@@ -100,7 +92,7 @@ void Xstring::assign(const char* bytes, size_t length) noexcept {
     if (length == 0) {
         return;
     }
-    if (length == SIZE_MAX) {
+    if (length > kMaxLength) {
         bad_ = true;
         return;
     }

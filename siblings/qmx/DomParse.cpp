@@ -7,7 +7,7 @@
 // the byte after it (a markup byte the parse has read already from the caller's text). A text that held
 // references, CDATA or comments is decoded in place over its own bytes, which it never outgrows. Nodes and
 // child lists come from arena blocks of the document that grow geometrically; a child list is laid out
-// when its element closes, from the siblings linked while it was open.
+// when its element closes, from the children the open elements gathered on one stack meanwhile.
 #include "siblings/qmx/qmx.h"
 
 #include <array>
@@ -39,10 +39,14 @@ class DomBuilder {
 public:
     DomBuilder(const char* text, size_t length, Document* document)
         : text_(reinterpret_cast<const unsigned char*>(text)), length_(length), document_(document) {
-        open_[0] = {document, nullptr, nullptr, 0};
+        open_[0] = {document, 0};
         size_t first = length < kLargestArenaBlock / 4 ? length * 4 : kLargestArenaBlock;
         nextBlock_ = first < kFirstArenaBlock ? kFirstArenaBlock : first;
     }
+
+    ~DomBuilder() { platform::HeapFree(children_); }
+    DomBuilder(const DomBuilder&) = delete;
+    DomBuilder& operator=(const DomBuilder&) = delete;
 
     // True when the whole text was a well-formed document and every node of it was made.
     bool Run() {
@@ -79,12 +83,10 @@ public:
     }
 
 private:
-    // An element whose end tag is still to come, with the children placed in it so far.
+    // An element whose end tag is still to come; its children so far are on the stack from first on.
     struct Open {
         Node* node;
-        Node* first;  // linked through nextOwned_ until the list is laid out
-        Node* last;
-        uint32_t count;
+        size_t first;
     };
 
     bool At(size_t offset, unsigned char c) const { return pos_ + offset < length_ && text_[pos_ + offset] == c; }
@@ -124,6 +126,20 @@ private:
         return from;
     }
 
+    // Whether the text from start to end is the name (compared in place: names are short).
+    bool SameName(const Xstring& name, size_t start, size_t end) const {
+        if (name.length_ != end - start) {
+            return false;
+        }
+        const char* bytes = name.bytes_;
+        for (size_t i = 0; i < end - start; ++i) {
+            if (bytes[i] != static_cast<char>(text_[start + i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void SkipSpace() {
         while (pos_ < length_ && chars::IsSpace(text_[pos_])) {
             ++pos_;
@@ -132,7 +148,7 @@ private:
 
     // The document's copy of the text, in a block of its own at the head of its arena list.
     bool CopyText() {
-        if (length_ > SIZE_MAX - sizeof(void*) - 1) {
+        if (length_ > Xstring::kMaxLength) {
             return false;
         }
         void* block = NewBlock(length_ + 1);
@@ -187,10 +203,13 @@ private:
         return node;
     }
 
-    // Bytes of the text store from offset for length, ended by a NUL over the byte after them.
-    Xstring Stored(size_t offset, size_t length) {
+    // Makes the empty string hold bytes of the text store from offset for length, ended by a NUL over
+    // the byte after them.
+    void Store(Xstring& string, size_t offset, size_t length) {
         store_[offset + length] = '\0';
-        return Xstring::Borrow(store_ + offset, length);
+        string.bytes_ = store_ + offset;
+        string.length_ = length;
+        string.borrowed_ = 1;
     }
 
     // Appends the node to the open element (or the document) as its last child.
@@ -202,38 +221,37 @@ private:
             }
             hasElement_ = true;
         }
-        if (open.count == UINT32_MAX) {
+        if (childCount_ - open.first == UINT32_MAX) {
             return false;
         }
-        node->parent_ = open.node;
-        if (open.last) {
-            open.last->nextOwned_ = node;
-        } else {
-            open.first = node;
+        if (childCount_ == childCapacity_) {
+            const size_t grown = childCapacity_ == 0 ? 256 : childCapacity_ * 2;
+            void* children = platform::HeapResize(children_, sizeof(Node*) * grown);
+            if (!children) {
+                return false;
+            }
+            children_ = static_cast<Node**>(children);
+            childCapacity_ = grown;
         }
-        open.last = node;
-        ++open.count;
+        node->parent_ = open.node;
+        children_[childCount_++] = node;
         return true;
     }
 
-    // Gives the element its child list, in the arena, from the siblings linked while it was open.
-    bool LayOutChildren(Open& open) {
-        if (open.count == 0) {
+    // Gives the element its child list, in the arena, from the children it gathered while it was open.
+    bool LayOutChildren(const Open& open) {
+        const size_t count = childCount_ - open.first;
+        if (count == 0) {
             return true;
         }
-        auto** items = static_cast<Node**>(Allocate(sizeof(Node*) * static_cast<size_t>(open.count)));
+        auto** items = static_cast<Node**>(Allocate(sizeof(Node*) * count));
         if (!items) {
             return false;
         }
-        Node* child = open.first;
-        for (uint32_t i = 0; i < open.count; ++i) {
-            items[i] = child;
-            Node* next = child->nextOwned_;
-            child->nextOwned_ = nullptr;
-            child = next;
-        }
+        std::memcpy(items, children_ + open.first, sizeof(Node*) * count);
         open.node->children_.items_ = items;
-        open.node->children_.count_ = open.count;
+        open.node->children_.count_ = static_cast<uint32_t>(count);
+        childCount_ = open.first;
         return true;
     }
 
@@ -304,9 +322,9 @@ private:
         if (!node) {
             return false;
         }
-        node->name_ = Stored(nameStart, nameEnd - nameStart);
+        Store(node->name_, nameStart, nameEnd - nameStart);
         if (dataEnd > dataStart) {
-            node->value_ = Stored(dataStart, dataEnd - dataStart);
+            Store(node->value_, dataStart, dataEnd - dataStart);
         }
         return Place(node);
     }
@@ -335,12 +353,12 @@ private:
         if (!element) {
             return false;
         }
-        element->name_ = Stored(nameStart, nameEnd - nameStart);
+        Store(element->name_, nameStart, nameEnd - nameStart);
         if (!Place(element)) {
             return false;
         }
         if (!empty) {
-            open_[++depth_] = {element, nullptr, nullptr, 0};
+            open_[++depth_] = {element, childCount_};
         }
         return true;
     }
@@ -350,15 +368,14 @@ private:
         const size_t nameEnd = NameEnd(nameStart);
         pos_ = nameEnd;
         SkipSpace();
-        if (!At(0, '>') || depth_ == 0 ||
-            !open_[depth_].node->name_.equals(reinterpret_cast<const char*>(text_ + nameStart), nameEnd - nameStart)) {
+        if (!At(0, '>') || depth_ == 0 || !SameName(open_[depth_].node->name_, nameStart, nameEnd)) {
             return false;
         }
         ++pos_;
         if (!FlushText()) {
             return false;
         }
-        if (open_[depth_].count == 0) {
+        if (childCount_ == open_[depth_].first) {
             // A start and an end tag with nothing between: an element with an empty text, which
             // "<x/>" (no child at all) is not.
             Node* text = NewNode(TEXT_NODE);
@@ -457,7 +474,7 @@ private:
         if (!text) {
             return false;
         }
-        text->value_ = Stored(textStart_, textEnd_ - textStart_);
+        Store(text->value_, textStart_, textEnd_ - textStart_);
         textStart_ = textEnd_;
         return Place(text);
     }
@@ -472,6 +489,9 @@ private:
     size_t nextBlock_;
     size_t textStart_ = 0;  // the gathered text, as offsets into the store
     size_t textEnd_ = 0;
+    Node** children_ = nullptr;  // the children of the open elements, each element's after its parent's
+    size_t childCount_ = 0;
+    size_t childCapacity_ = 0;
     bool hasElement_ = false;
     uint32_t depth_ = 0;  // open elements; open_[0] is the document
     Open open_[kMaxDepth + 1];

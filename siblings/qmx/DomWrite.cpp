@@ -276,6 +276,9 @@ bool DOMParser::writeText(const Document* document, Xstring* text) noexcept {
         return false;
     }
     const size_t size = sink.Size();
+    if (size > Xstring::kMaxLength) {
+        return false;
+    }
     char* bytes = sink.Release();
     if (!bytes) {
         return false;

@@ -31,23 +31,24 @@ public:
     // The bytes, NUL-terminated; never null ("" when empty or bad).
     const char* jis_str() const noexcept { return bytes_ ? bytes_ : ""; }
     size_t length() const noexcept { return length_; }
-    bool bad() const noexcept { return bad_; }
+    bool bad() const noexcept { return bad_ != 0; }
     bool equals(const char* bytes, size_t length) const noexcept;
 
 private:
     friend class DomBuilder;
     friend class DOMParser;
-    // A string over bytes it does not own (a parsed document's text store); copies of it own theirs.
-    static Xstring Borrow(const char* bytes, size_t length) noexcept;
     // A string that takes over a run-time heap block holding length bytes and a NUL after them.
     static Xstring Adopt(char* bytes, size_t length) noexcept;
     void assign(const char* bytes, size_t length) noexcept;
     void clear() noexcept;
 
+    // The longest string: two bits of the length word hold the flags, keeping a string two words long.
+    static constexpr size_t kMaxLength = SIZE_MAX >> 2;
+
     char* bytes_ = nullptr;
-    size_t length_ = 0;
-    bool bad_ = false;
-    bool borrowed_ = false;
+    size_t length_ : 62 = 0;
+    size_t bad_ : 1 = 0;
+    size_t borrowed_ : 1 = 0;
 };
 
 // Node types, numbered as in the W3C DOM.
@@ -121,7 +122,7 @@ private:
     Document* owner_;
     Node* parent_ = nullptr;
     // Nodes made one by one: the document's list of them. Arena nodes: the list of those whose children
-    // moved to a block of their own, which the document frees; while parsing, the next sibling.
+    // moved to a block of their own, which the document frees.
     Node* nextOwned_ = nullptr;
     Xstring name_;
     Xstring value_;
