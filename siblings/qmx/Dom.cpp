@@ -25,24 +25,21 @@ Xstring::Xstring(const char* bytes, size_t length) noexcept {
     if (bytes || length == 0) {
         assign(bytes, length);
     } else {
-        bad_ = true;
+        word_ = kBad;
     }
 }
 
 Xstring::Xstring(const Xstring& other) noexcept {
-    if (other.bad_) {
-        bad_ = true;
+    if (other.bad()) {
+        word_ = kBad;
     } else {
-        assign(other.bytes_, other.length_);
+        assign(other.bytes_, other.length());
     }
 }
 
-Xstring::Xstring(Xstring&& other) noexcept
-    : bytes_(other.bytes_), length_(other.length_), bad_(other.bad_), borrowed_(other.borrowed_) {
+Xstring::Xstring(Xstring&& other) noexcept : bytes_(other.bytes_), word_(other.word_) {
     other.bytes_ = nullptr;
-    other.length_ = 0;
-    other.bad_ = false;
-    other.borrowed_ = false;
+    other.word_ = 0;
 }
 
 Xstring& Xstring::operator=(const Xstring& other) noexcept {
@@ -57,13 +54,9 @@ Xstring& Xstring::operator=(Xstring&& other) noexcept {
     if (this != &other) {
         clear();
         bytes_ = other.bytes_;
-        length_ = other.length_;
-        bad_ = other.bad_;
-        borrowed_ = other.borrowed_;
+        word_ = other.word_;
         other.bytes_ = nullptr;
-        other.length_ = 0;
-        other.bad_ = false;
-        other.borrowed_ = false;
+        other.word_ = 0;
     }
     return *this;
 }
@@ -79,12 +72,12 @@ Xstring::~Xstring() { clear(); }
 Xstring Xstring::Adopt(char* bytes, size_t length) noexcept {
     Xstring text;
     text.bytes_ = bytes;
-    text.length_ = length;
+    text.word_ = length;
     return text;
 }
 
 bool Xstring::equals(const char* bytes, size_t length) const noexcept {
-    return length == length_ && (length == 0 || std::memcmp(bytes_, bytes, length) == 0);
+    return length == this->length() && (length == 0 || std::memcmp(bytes_, bytes, length) == 0);
 }
 
 void Xstring::assign(const char* bytes, size_t length) noexcept {
@@ -93,28 +86,26 @@ void Xstring::assign(const char* bytes, size_t length) noexcept {
         return;
     }
     if (length > kMaxLength) {
-        bad_ = true;
+        word_ = kBad;
         return;
     }
     // Zero-filled, so the byte after the text is the NUL that jis_str promises.
     auto* copy = static_cast<char*>(platform::HeapAllocZeroed(length + 1));
     if (!copy) {
-        bad_ = true;
+        word_ = kBad;
         return;
     }
     std::memcpy(copy, bytes, length);
     bytes_ = copy;
-    length_ = length;
+    word_ = length;
 }
 
 void Xstring::clear() noexcept {
-    if (!borrowed_) {
+    if ((word_ & kBorrowed) == 0) {
         platform::HeapFree(bytes_);
     }
     bytes_ = nullptr;
-    length_ = 0;
-    bad_ = false;
-    borrowed_ = false;
+    word_ = 0;
 }
 
 // ---- NodeList

@@ -128,7 +128,7 @@ private:
 
     // Whether the text from start to end is the name (compared in place: names are short).
     bool SameName(const Xstring& name, size_t start, size_t end) const {
-        if (name.length_ != end - start) {
+        if (name.length() != end - start) {
             return false;
         }
         const char* bytes = name.bytes_;
@@ -208,8 +208,7 @@ private:
     void Store(Xstring& string, size_t offset, size_t length) {
         store_[offset + length] = '\0';
         string.bytes_ = store_ + offset;
-        string.length_ = length;
-        string.borrowed_ = 1;
+        string.word_ = length | Xstring::kBorrowed;
     }
 
     // Appends the node to the open element (or the document) as its last child.

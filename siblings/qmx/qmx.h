@@ -30,8 +30,8 @@ public:
 
     // The bytes, NUL-terminated; never null ("" when empty or bad).
     const char* jis_str() const noexcept { return bytes_ ? bytes_ : ""; }
-    size_t length() const noexcept { return length_; }
-    bool bad() const noexcept { return bad_ != 0; }
+    size_t length() const noexcept { return word_ & kMaxLength; }
+    bool bad() const noexcept { return (word_ & kBad) != 0; }
     bool equals(const char* bytes, size_t length) const noexcept;
 
 private:
@@ -42,13 +42,14 @@ private:
     void assign(const char* bytes, size_t length) noexcept;
     void clear() noexcept;
 
-    // The longest string: two bits of the length word hold the flags, keeping a string two words long.
-    static constexpr size_t kMaxLength = SIZE_MAX >> 2;
+    // The length word: the length in the low bits, the two flags in the top ones, so that a string is
+    // two words long and is set with two plain stores.
+    static constexpr size_t kBad = size_t{1} << (sizeof(size_t) * 8 - 1);       // a copy failed
+    static constexpr size_t kBorrowed = size_t{1} << (sizeof(size_t) * 8 - 2);  // bytes not owned
+    static constexpr size_t kMaxLength = kBorrowed - 1;
 
     char* bytes_ = nullptr;
-    size_t length_ : 62 = 0;
-    size_t bad_ : 1 = 0;
-    size_t borrowed_ : 1 = 0;
+    size_t word_ = 0;
 };
 
 // Node types, numbered as in the W3C DOM.
