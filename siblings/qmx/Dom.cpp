@@ -216,20 +216,33 @@ Node* Document::getDocumentElement() const noexcept {
     return nullptr;
 }
 
+// One block holds the node and the bytes of its name and value, each followed by its NUL; the node's
+// strings refer to those bytes.
 Node* Document::makeNode(NodeType type, const Xstring& name, const Xstring& value) noexcept {
-    void* memory = platform::HeapAllocZeroed(sizeof(Node));
+    if (name.bad() || value.bad() || name.length() > Xstring::kMaxLength / 4 ||
+        value.length() > Xstring::kMaxLength / 4) {
+        return nullptr;
+    }
+    const size_t nameBytes = name.length() == 0 ? 0 : name.length() + 1;
+    const size_t valueBytes = value.length() == 0 ? 0 : value.length() + 1;
+    void* memory = platform::HeapAllocZeroed(sizeof(Node) + nameBytes + valueBytes);
     if (!memory) {
         return nullptr;
     }
     Node* node = new (memory) Node(type, this);
-    node->name_ = name;
-    node->value_ = value;
-    // Linked before the copies are checked, so a half-made node is freed with the document.
+    char* bytes = static_cast<char*>(memory) + sizeof(Node);
+    if (nameBytes != 0) {
+        std::memcpy(bytes, name.jis_str(), name.length());  // the NUL after it is the zero fill
+        node->name_.bytes_ = bytes;
+        node->name_.word_ = name.length() | Xstring::kBorrowed;
+    }
+    if (valueBytes != 0) {
+        std::memcpy(bytes + nameBytes, value.jis_str(), value.length());
+        node->value_.bytes_ = bytes + nameBytes;
+        node->value_.word_ = value.length() | Xstring::kBorrowed;
+    }
     node->nextOwned_ = ownedHead_;
     ownedHead_ = node;
-    if (node->name_.bad() || node->value_.bad()) {
-        return nullptr;
-    }
     return node;
 }
 

@@ -13,9 +13,10 @@ namespace qmx {
 // It keeps every recursive walk over a parsed tree far inside the smallest thread stack in use.
 constexpr uint32_t kMaxDepth = 256;
 
-// An owned byte string, always followed by a NUL in memory (jis_str), and able to hold NUL bytes itself.
-// Bytes are kept as given: Shift-JIS or any other 8-bit text. A copy whose memory could not be had
-// is "bad": empty, and refused by every node creator.
+// A byte string, always followed by a NUL in memory (jis_str), and able to hold NUL bytes itself.
+// Bytes are kept as given: Shift-JIS or any other 8-bit text. A string made by the caller owns its bytes;
+// the names and values of nodes lie in memory of their document, and a copy of one owns its own. A copy
+// whose memory could not be had is "bad": empty, and refused by every node creator.
 class Xstring {
 public:
     Xstring() noexcept = default;
@@ -35,6 +36,7 @@ public:
     bool equals(const char* bytes, size_t length) const noexcept;
 
 private:
+    friend class Document;
     friend class DomBuilder;
     friend class DOMParser;
     // A string that takes over a run-time heap block holding length bytes and a NUL after them.
