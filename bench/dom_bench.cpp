@@ -1,7 +1,8 @@
 // bench-libs: pugixml
 // The XML DOM on a ticket text of about 1 MB (a plist dict of item entries, some 63 000 nodes): parse and
 // write, each beside pugixml doing the same work on the same bytes (load_buffer; save to a memory writer,
-// raw format) and beside a memcpy of the text. At the end it prints each pair's ratio from this run.
+// raw format) and beside a memcpy of the text. At the end it prints each pair's ratio from this run (of
+// the medians, with --benchmark_repetitions).
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
@@ -163,7 +164,10 @@ void BM_PugiSave(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        // A fresh text each time, as the DOM's write makes one; given its whole size up front, so that
+        // pugixml pays for no growth.
         StringWriter writer;
+        writer.text.reserve(text.size());
         document.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
         benchmark::DoNotOptimize(writer.text.data());
     }
@@ -182,9 +186,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the median of each benchmark replaces its single runs.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
             }
         }
     }
