@@ -95,7 +95,7 @@ private:
         return length_ - pos_ >= n && std::memcmp(text_ + pos_, prefix, n) == 0;
     }
 
-    // The offset of the next occurrence of the three-byte marker at or after from; length_ when there is none.
+    // The offset of the next occurrence of the n-byte marker at or after from; length_ when there is none.
     size_t Find(size_t from, const char* marker, size_t n) const {
         while (from < length_ && length_ - from >= n) {
             const void* hit = std::memchr(text_ + from, marker[0], length_ - from - (n - 1));
