@@ -132,8 +132,9 @@ protected:
 };
 
 TEST_F(WrapOpsFailureTest, AHeapFailureAnywhereGivesOutOfMemoryAndLeavesNothing) {
-    for (auto& [name, run] : operations()) {
+    for (auto& [name, operation] : operations()) {
         SCOPED_TRACE(name);
+        Run& run = operation;
         const uint64_t made = WalkAllocationFailures([&] {
             const bool succeeded = run();
             EXPECT_EQ(net().counters().arenas, 0) << "a client arena is still live";
