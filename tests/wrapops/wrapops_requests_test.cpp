@@ -345,3 +345,24 @@ TEST_F(WrapOpsRequestTest, DeleteFilesHandsOnOnlyTheResultsItsDataHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapOpsRequestTest, AnAnswerLongerThanSixteenBitsGivesFiveAndCopiesNothing) {
+    const Bytes huge(70000, 0x5A);
+    v2_->on(Op::Echo).answer(huge);
+    const XdmrWrapEchoRequest echo{nullptr, 0};
+    XdmrWrapEchoAnswer echoed{};
+    EXPECT_EQ(xdmrWrapEcho(b2_, control_, &echo, &echoed), kXdmrBufferOverSize);
+    EXPECT_EQ(echoed.first, 0);
+    EXPECT_EQ(echoed.data, nullptr);
+
+    v1_->on(Op::ExecuteMethod).method(103).answer(huge);
+    XdmrWrapMethodAnswer answer{};
+    EXPECT_EQ(execute(b1_, devsim::kClassPrinter, 103, {1}, answer), kXdmrBufferOverSize);
+    EXPECT_EQ(answer.block, nullptr);
+    EXPECT_EQ(answer.object, 0u);
+    EXPECT_EQ(net().counters().arenas, 0);
+}
+
+}  // namespace
