@@ -366,3 +366,21 @@ TEST_F(WrapOpsRequestTest, AnAnswerLongerThanSixteenBitsGivesFiveAndCopiesNothin
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapOpsRequestTest, ListAttributesSizesItsBlockByItsOwnWritingNotByTheClientsLength) {
+    const Session session(b1_, XDMR_ADDR_IP);
+    XdmrWrapListAttributesAnswer honest{};
+    ASSERT_EQ(list(session, devsim::kClassDevice, {1017, 1018, 1056}, honest), kXdmrSuccess);
+    // The client understates its data length; the Glue form still comes out whole, inside its block.
+    v1_->on(Op::ListAttributes).lieLength(devsim::Field::DataLength, -40);
+    XdmrWrapListAttributesAnswer lied{};
+    ASSERT_EQ(list(session, devsim::kClassDevice, {1017, 1018, 1056}, lied), kXdmrSuccess);
+    EXPECT_EQ(lied.attributeCount, 3);
+    EXPECT_EQ(bytesOf(lied.read, lied.length), bytesOf(honest.read, honest.length));
+    xdmrWrapFree(honest.block);
+    xdmrWrapFree(lied.block);
+}
+
+}  // namespace
