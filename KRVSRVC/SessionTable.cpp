@@ -3,6 +3,8 @@
 // the counter has come round. Lookups go through a hash map, so a full table stays cheap to scan.
 #include "KRVSRVC/SessionTable.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <unordered_map>
 
@@ -13,8 +15,12 @@ namespace {
 
 constexpr uint32_t kHandleNumbers = 0x10000;
 
+// The record map allocates through the heap's failure seam, so a failed add can be tested.
+using RecordMap = std::unordered_map<uintptr_t, SessionRecord*, std::hash<uintptr_t>, std::equal_to<uintptr_t>,
+                                     platform::SeamAllocator<std::pair<const uintptr_t, SessionRecord*>>>;
+
 struct SessionTable {
-    std::unordered_map<uintptr_t, SessionRecord*> records;
+    RecordMap records;
     uint32_t adminCounter = 1;
     uint32_t jobCounter = 1;
 };
@@ -140,4 +146,24 @@ void sessionRemove(uintptr_t handle) {
     }
     platform::HeapFree(it->second);
     Table().records.erase(it);
+    if (Table().records.empty()) {
+        // An empty table holds no block at all.
+        RecordMap().swap(Table().records);
+    }
+}
+
+bool sessionHandlesOfKind(uintptr_t base, std::vector<uintptr_t>* out) {
+    ScopedLock guard(&TableLock());
+    try {
+        out->clear();
+        for (const auto& [handle, record] : Table().records) {
+            if (handle - base < kHandleNumbers) {
+                out->push_back(handle);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::sort(out->begin(), out->end());
+    return true;
 }

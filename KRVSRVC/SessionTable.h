@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "krvsrvc/krvsrvc.h"
 
@@ -26,6 +27,9 @@ bool sessionLookup(uintptr_t handle, void** outContext, KRV_AdminEventCallBack* 
 bool sessionSetCallback(uintptr_t handle, KRV_AdminEventCallBack callback, void* data);
 bool sessionSetExclusiveHandle(uintptr_t handle, uintptr_t exclusiveHandle);
 void sessionRemove(uintptr_t handle);
+// The handles in use of one kind (base kAdminHandleBase or kJobHandleBase), in rising order; false when
+// the list cannot be made.
+bool sessionHandlesOfKind(uintptr_t base, std::vector<uintptr_t>* out);
 
 // The table and its lock, built at load in that order (see Frame.cpp).
 void sessionTableConstruct();
