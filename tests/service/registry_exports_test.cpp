@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KRVSRVC/Frame.h"
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "KRVSRVC/Registries.h"
+#include "FailureWalk.h"
 #include "LeakCheck.h"
 #include "WideText.h"
 
@@ -276,6 +278,88 @@ TEST_F(RegistryExportsTest, FinalTerminateFreesWhatIsStillRegistered) {
     KRV_SearchKeyListDispose(keys);
     KRV_PrinterListDisposeW(widePrinters);
     KRV_PrinterAddressDispose(first);
+}
+
+// A disposed handle never reaches a newer list or address, however often the memory is reused: each round
+// disposes a list or an address of every kind and makes new ones, and every stale handle seen so far is
+// refused (10553, count 0, not registered) or ignored by a dispose that leaves the new ones whole.
+TEST_F(RegistryExportsTest, StaleHandlesNeverReachNewerListsOrAddresses) {
+    constexpr int kRounds = 1000;
+    std::vector<KRV_SEARCHKEYLIST> staleKeys, staleWideKeys;
+    std::vector<KRV_PRINTERLIST> stalePrinters;
+    std::vector<PrinterAddress*> staleAddresses;
+    for (int round = 0; round < kRounds; ++round) {
+        KRV_SEARCHKEYLIST keys = nullptr;
+        KRV_SEARCHKEYLIST wideKeys = nullptr;
+        ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
+        ASSERT_EQ(KRV_SearchKeyListCreateW(&wideKeys), 0);
+        KRV_PRINTERLIST printers = listCreateAndRegister(kPrintersAnsi);
+        PrinterAddress* address = addressRegistryAddCopy(kAddress);
+        ASSERT_NE(printers, nullptr);
+        ASSERT_NE(address, nullptr);
+        ASSERT_TRUE(printerListAddEntry(printers, "Printer", &kAddress));
+
+        // Only the newest handle of each kind is live; the stale ones are tried every tenth round.
+        const bool tryAll = round % 10 == 9 || round == kRounds - 1;
+        for (size_t i = tryAll ? 0 : staleKeys.size(); i < staleKeys.size(); ++i) {
+            ASSERT_EQ(KRV_SearchKeyListAppend(staleKeys[i], "Stale"), 10553) << "round " << round;
+            ASSERT_EQ(KRV_SearchKeyListAppendW(staleWideKeys[i], KRV_W("Stale")), 10553) << "round " << round;
+            ASSERT_EQ(KRV_PrinterListGetCount(stalePrinters[i]), 0u) << "round " << round;
+            ASSERT_FALSE(addressRegistryContains(staleAddresses[i])) << "round " << round;
+            KRV_SearchKeyListDispose(staleKeys[i]);
+            KRV_SearchKeyListDisposeW(staleWideKeys[i]);
+            KRV_PrinterListDispose(stalePrinters[i]);
+            KRV_PrinterAddressDispose(staleAddresses[i]);
+        }
+        EXPECT_EQ(listElementCount(kKeysAnsi, keys), 0u);
+        EXPECT_EQ(listElementCount(kKeysWide, wideKeys), 0u);
+        ASSERT_EQ(KRV_PrinterListGetCount(printers), 1u) << "round " << round;
+        ASSERT_TRUE(addressRegistryContains(address)) << "round " << round;
+
+        KRV_SearchKeyListDispose(keys);
+        KRV_SearchKeyListDisposeW(wideKeys);
+        KRV_PrinterListDispose(printers);
+        KRV_PrinterAddressDispose(address);
+        staleKeys.push_back(keys);
+        staleWideKeys.push_back(wideKeys);
+        stalePrinters.push_back(printers);
+        staleAddresses.push_back(address);
+    }
+}
+
+// Creating lists and addresses while the index grows: any failed allocation gives 10554 (or null) and
+// leaves nothing behind, including the index's own storage.
+TEST_F(RegistryExportsTest, IndexGrowthThatFailsGives10554AndLeavesNothing) {
+    constexpr int kLists = 40;  // enough for the index to grow several times
+    WalkAllocationFailures([] {
+        std::vector<KRV_SEARCHKEYLIST> made;
+        std::vector<PrinterAddress*> addresses;
+        bool ok = true;
+        for (int i = 0; i < kLists && ok; ++i) {
+            KRV_SEARCHKEYLIST list = nullptr;
+            const KRV_STATUS status = KRV_SearchKeyListCreateW(&list);
+            if (status != 0) {
+                EXPECT_EQ(status, 10554);
+                EXPECT_EQ(list, nullptr);
+                ok = false;
+                break;
+            }
+            made.push_back(list);
+            PrinterAddress* address = addressRegistryAddCopy(kAddress);
+            if (!address) {
+                ok = false;
+                break;
+            }
+            addresses.push_back(address);
+        }
+        for (KRV_SEARCHKEYLIST list : made) {
+            KRV_SearchKeyListDisposeW(list);
+        }
+        for (PrinterAddress* address : addresses) {
+            KRV_PrinterAddressDispose(address);
+        }
+        return ok;
+    });
 }
 
 }  // namespace

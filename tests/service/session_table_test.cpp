@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KRVSRVC/SessionTable.h"
+#include "FailureWalk.h"
 #include "LeakCheck.h"
 
 namespace {
@@ -21,19 +22,11 @@ uintptr_t After(uintptr_t start, uint32_t n) {
     return base + (((start & 0xFFFF) + n) & 0xFFFF);
 }
 
-bool gNumberedBefore = false;
-
 TEST_F(SessionTableTest, NumbersHandlesWrapsAndSkipsNumbersInUse) {
     uintptr_t first = 0;
     ASSERT_TRUE(sessionAddAdmin(&gContext, 1, &first));
     uintptr_t job = 0;
     ASSERT_TRUE(sessionAddJob(&gContext, 0, &job));
-    if (!gNumberedBefore) {
-        // Nothing else in this program numbers sessions: the first numbers of the process.
-        EXPECT_EQ(first, 0x10000001u);
-        EXPECT_EQ(job, 0x20000001u);
-    }
-    gNumberedBefore = true;
     EXPECT_EQ(first & ~uintptr_t{0xFFFF}, 0x10000000u);
     EXPECT_EQ(job & ~uintptr_t{0xFFFF}, 0x20000000u);
 
@@ -105,6 +98,26 @@ TEST_F(SessionTableTest, RefusesMissingArguments) {
     EXPECT_FALSE(sessionAddAdmin(nullptr, 1, &h));
     EXPECT_FALSE(sessionAddAdmin(&gContext, 1, nullptr));
     EXPECT_FALSE(sessionAddJob(nullptr, 0, &h));
+}
+
+// Every allocation of an add (the record and the record map's storage) can fail: the add reports it,
+// hands out no handle and leaves nothing behind.
+TEST_F(SessionTableTest, AddThatRunsOutOfMemoryLeavesNothing) {
+    for (const bool admin : {true, false}) {
+        SCOPED_TRACE(admin ? "session" : "job");
+        const uint64_t allocations = WalkAllocationFailures([admin] {
+            uintptr_t handle = 7;
+            const bool added = admin ? sessionAddAdmin(&gContext, 1, &handle) : sessionAddJob(&gContext, 0, &handle);
+            if (!added) {
+                EXPECT_EQ(handle, 0u);
+                return false;
+            }
+            EXPECT_TRUE(sessionLookup(handle, nullptr, nullptr, nullptr, nullptr, nullptr));
+            sessionRemove(handle);
+            return true;
+        });
+        EXPECT_GE(allocations, 3u) << "the record, the map's node and its buckets";
+    }
 }
 
 }  // namespace
