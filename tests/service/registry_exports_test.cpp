@@ -280,50 +280,62 @@ TEST_F(RegistryExportsTest, FinalTerminateFreesWhatIsStillRegistered) {
     KRV_PrinterAddressDispose(first);
 }
 
-// A disposed handle never reaches a newer list or address, however often the memory is reused: each round
-// disposes a list or an address of every kind and makes new ones, and every stale handle seen so far is
-// refused (10553, count 0, not registered) or ignored by a dispose that leaves the new ones whole.
+// How the stale-handle test makes, tries and disposes the handles of one kind.
+struct HandleKind {
+    const char* name;
+    void* (*create)();
+    bool (*refused)(void* stale);     // the stale handle is refused (10553, count 0, not registered)
+    bool (*intact)(void* live);       // the newest object is whole and registered
+    void (*dispose)(void* handle);
+};
+
+const HandleKind kHandleKinds[] = {
+    {"ANSI search-key list",
+     [] { KRV_SEARCHKEYLIST list = nullptr; return KRV_SearchKeyListCreate(&list) == 0 ? list : nullptr; },
+     [](void* stale) { return KRV_SearchKeyListAppend(stale, "Stale") == 10553; },
+     [](void* live) { return listElementCount(kKeysAnsi, live) == 0 && KRV_SearchKeyListAppend(live, "Live") == 0; },
+     [](void* list) { KRV_SearchKeyListDispose(list); }},
+    {"wide search-key list",
+     [] { KRV_SEARCHKEYLIST list = nullptr; return KRV_SearchKeyListCreateW(&list) == 0 ? list : nullptr; },
+     [](void* stale) { return KRV_SearchKeyListAppendW(stale, KRV_W("Stale")) == 10553; },
+     [](void* live) {
+         return listElementCount(kKeysWide, live) == 0 && KRV_SearchKeyListAppendW(live, KRV_W("Live")) == 0;
+     },
+     [](void* list) { KRV_SearchKeyListDisposeW(list); }},
+    {"printer list",
+     [] {
+         void* list = listCreateAndRegister(kPrintersAnsi);
+         return list && printerListAddEntry(list, "Printer", &kAddress) ? list : nullptr;
+     },
+     [](void* stale) { return KRV_PrinterListGetCount(stale) == 0; },
+     [](void* live) { return KRV_PrinterListGetCount(live) == 1; },
+     [](void* list) { KRV_PrinterListDispose(list); }},
+    {"printer address",
+     [] { return static_cast<void*>(addressRegistryAddCopy(kAddress)); },
+     [](void* stale) { return !addressRegistryContains(static_cast<PrinterAddress*>(stale)); },
+     [](void* live) { return addressRegistryContains(static_cast<PrinterAddress*>(live)); },
+     [](void* address) { KRV_PrinterAddressDispose(static_cast<PrinterAddress*>(address)); }},
+};
+
+// A disposed handle never reaches a newer object of its kind, however often the allocator would reuse the
+// memory: each round makes one object, tries every handle disposed before (refused, and ignored by a
+// dispose), checks the new object is untouched, and disposes it.
 TEST_F(RegistryExportsTest, StaleHandlesNeverReachNewerListsOrAddresses) {
     constexpr int kRounds = 1000;
-    std::vector<KRV_SEARCHKEYLIST> staleKeys, staleWideKeys;
-    std::vector<KRV_PRINTERLIST> stalePrinters;
-    std::vector<PrinterAddress*> staleAddresses;
-    for (int round = 0; round < kRounds; ++round) {
-        KRV_SEARCHKEYLIST keys = nullptr;
-        KRV_SEARCHKEYLIST wideKeys = nullptr;
-        ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-        ASSERT_EQ(KRV_SearchKeyListCreateW(&wideKeys), 0);
-        KRV_PRINTERLIST printers = listCreateAndRegister(kPrintersAnsi);
-        PrinterAddress* address = addressRegistryAddCopy(kAddress);
-        ASSERT_NE(printers, nullptr);
-        ASSERT_NE(address, nullptr);
-        ASSERT_TRUE(printerListAddEntry(printers, "Printer", &kAddress));
-
-        // Only the newest handle of each kind is live; the stale ones are tried every tenth round.
-        const bool tryAll = round % 10 == 9 || round == kRounds - 1;
-        for (size_t i = tryAll ? 0 : staleKeys.size(); i < staleKeys.size(); ++i) {
-            ASSERT_EQ(KRV_SearchKeyListAppend(staleKeys[i], "Stale"), 10553) << "round " << round;
-            ASSERT_EQ(KRV_SearchKeyListAppendW(staleWideKeys[i], KRV_W("Stale")), 10553) << "round " << round;
-            ASSERT_EQ(KRV_PrinterListGetCount(stalePrinters[i]), 0u) << "round " << round;
-            ASSERT_FALSE(addressRegistryContains(staleAddresses[i])) << "round " << round;
-            KRV_SearchKeyListDispose(staleKeys[i]);
-            KRV_SearchKeyListDisposeW(staleWideKeys[i]);
-            KRV_PrinterListDispose(stalePrinters[i]);
-            KRV_PrinterAddressDispose(staleAddresses[i]);
+    for (const HandleKind& kind : kHandleKinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<void*> stale;
+        for (int round = 0; round < kRounds; ++round) {
+            void* live = kind.create();
+            ASSERT_NE(live, nullptr) << "round " << round;
+            for (void* old : stale) {
+                ASSERT_TRUE(kind.refused(old)) << "round " << round;
+                kind.dispose(old);
+            }
+            ASSERT_TRUE(kind.intact(live)) << "round " << round;
+            kind.dispose(live);
+            stale.push_back(live);
         }
-        EXPECT_EQ(listElementCount(kKeysAnsi, keys), 0u);
-        EXPECT_EQ(listElementCount(kKeysWide, wideKeys), 0u);
-        ASSERT_EQ(KRV_PrinterListGetCount(printers), 1u) << "round " << round;
-        ASSERT_TRUE(addressRegistryContains(address)) << "round " << round;
-
-        KRV_SearchKeyListDispose(keys);
-        KRV_SearchKeyListDisposeW(wideKeys);
-        KRV_PrinterListDispose(printers);
-        KRV_PrinterAddressDispose(address);
-        staleKeys.push_back(keys);
-        staleWideKeys.push_back(wideKeys);
-        stalePrinters.push_back(printers);
-        staleAddresses.push_back(address);
     }
 }
 
