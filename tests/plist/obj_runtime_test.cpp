@@ -41,11 +41,12 @@ TEST_F(ObjRuntimeTest, ReleaseLeavesNullConstantAndExhaustedObjectsAlone) {
 }
 
 TEST_F(ObjRuntimeTest, ConstantObjectsAreNeverFreed) {
-    // A new object in every run, kept reachable: it is never freed.
-    static std::vector<ObjHeader*> kept;
+    // A new object in every run, kept reachable to the end of the process (the list is never destroyed):
+    // a constant object is never freed.
+    static auto* kept = new std::vector<ObjHeader*>();
     ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);
     ASSERT_NE(obj, nullptr);
-    kept.push_back(obj);
+    kept->push_back(obj);
     AllowPermanentBlocks(1);
     const int64_t liveBefore = ObjLiveCount();
     ObjSetConstant(obj);

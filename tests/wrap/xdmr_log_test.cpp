@@ -226,6 +226,31 @@ TEST_F(XdmrLogTest, ThreadsLoggingAtOnceLeaveOnlyWholeLines) {
     }
 }
 
+// A protocol start reads the switch again while other threads write messages: the paths stay whole, so
+// every line lands in the one log file (and the race detector sees no rewrite under a reader).
+class XdmrLogThreads : public XdmrLogTest {};
+
+TEST_F(XdmrLogThreads, StartsWhileOthersLogKeepEveryLineWhole) {
+    WriteSettings("[Log]\nLog=1\n");
+    xdmrLogSwitch();
+    Writer writers[4];
+    for (int i = 0; i < 4; ++i) {
+        writers[i].index = i;
+        ASSERT_TRUE(writers[i].thread.Start(WriteLines, &writers[i]));
+    }
+    for (int start = 0; start < 200; ++start) {
+        xdmrLogSwitch();
+    }
+    for (Writer& writer : writers) {
+        writer.thread.Join();
+    }
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(lines.size(), 400u);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("Xdmr Wrapper: thread ", 0), 0u) << line;
+    }
+}
+
 // Stamps and number texts belong to the thread that made them: another thread's newer ones do not
 // replace them.
 struct Interleave {
