@@ -2,11 +2,14 @@
 // count at 0 and the library stopped.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "KRVSRVC/Frame.h"
+#include "TempFolder.h"
 #include "krvsrvc/krvsrvc.h"
+#include "platform/module.h"
 #include "siblings/krvsys6/krvsys6.h"
 
 namespace {
@@ -15,6 +18,13 @@ TEST(FrameThreads, MatchedStartsAndStopsOnEightThreadsLeaveTheLibraryStopped) {
     constexpr int kThreads = 8;
     constexpr int kPairsPerThread = 100000 / kThreads;
     ASSERT_FALSE(krvIsInitialized());
+    // Every start reads the log switch beside the host executable: here beside a host of this test's
+    // own, so that the test programs sharing the build folder never find that file held open.
+    TempFolder folder;
+    struct HostBeside {
+        explicit HostBeside(const std::string& path) { platform::SetHostExecutablePathForTest(path.c_str()); }
+        ~HostBeside() { platform::SetHostExecutablePathForTest(nullptr); }
+    } host(folder.File("host.exe"));
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([] {
