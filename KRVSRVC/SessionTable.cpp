@@ -40,6 +40,13 @@ SessionRecord* Find(uintptr_t handle) {
     return it == Table().records.end() ? nullptr : it->second;
 }
 
+// An empty table holds no block at all. The caller holds the lock.
+void ReleaseStorageWhenEmpty() {
+    if (Table().records.empty()) {
+        RecordMap().swap(Table().records);
+    }
+}
+
 bool Add(uintptr_t base, uint32_t& counter, void* context, uint32_t version, uintptr_t* outHandle) {
     if (!context || !outHandle) {
         return false;
@@ -144,12 +151,69 @@ void sessionRemove(uintptr_t handle) {
     if (it == Table().records.end()) {
         return;
     }
-    platform::HeapFree(it->second);
+    SessionRecord* record = it->second;
     Table().records.erase(it);
-    if (Table().records.empty()) {
-        // An empty table holds no block at all.
-        RecordMap().swap(Table().records);
+    ReleaseStorageWhenEmpty();
+    if (record->callsInFlight != 0) {
+        record->detached = true;
+        return;
     }
+    platform::HeapFree(record);
+}
+
+bool sessionEnter(uintptr_t handle, SessionRecord* outValues, SessionRecord** outCall) {
+    if (handle == 0 || !outValues || !outCall) {
+        return false;
+    }
+    ScopedLock guard(&TableLock());
+    SessionRecord* record = Find(handle);
+    if (!record) {
+        return false;
+    }
+    ++record->callsInFlight;
+    *outValues = *record;
+    *outCall = record;
+    return true;
+}
+
+bool sessionLeave(SessionRecord* call, SessionRecord* outValues) {
+    if (!call) {
+        return false;
+    }
+    ScopedLock guard(&TableLock());
+    if (--call->callsInFlight != 0 || !call->detached) {
+        return false;
+    }
+    const bool closePending = call->closePending;
+    if (closePending && outValues) {
+        *outValues = *call;
+    }
+    platform::HeapFree(call);
+    return closePending;
+}
+
+SessionDetach sessionDetach(uintptr_t handle, SessionRecord* outValues) {
+    if (handle == 0) {
+        return SessionDetach::kAbsent;
+    }
+    ScopedLock guard(&TableLock());
+    auto it = Table().records.find(handle);
+    if (it == Table().records.end()) {
+        return SessionDetach::kAbsent;
+    }
+    SessionRecord* record = it->second;
+    Table().records.erase(it);
+    ReleaseStorageWhenEmpty();
+    if (record->callsInFlight != 0) {
+        record->detached = true;
+        record->closePending = true;
+        return SessionDetach::kDeferred;
+    }
+    if (outValues) {
+        *outValues = *record;
+    }
+    platform::HeapFree(record);
+    return SessionDetach::kClosed;
 }
 
 bool sessionHandlesOfKind(uintptr_t base, std::vector<uintptr_t>* out) {
