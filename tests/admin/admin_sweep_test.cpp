@@ -54,7 +54,8 @@ TEST_F(AdminSweepTest, LastTerminateClosesEverySessionAndRemovesEveryRecord) {
     std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) { return a.handle < b.handle; });
     Calls expected;
     for (const Session& session : sessions) {
-        const std::string plugIn = "v" + std::to_string(session.version);
+        std::string plugIn = "v";
+        plugIn += std::to_string(session.version);
         expected.push_back(plugIn + " close " + session.context);
         expected.push_back(plugIn + " dispose " + session.context);
     }
