@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "WrapXdmr/XdmrWrapClass.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 
@@ -28,5 +30,9 @@ int main(int argc, char** argv) {
     SetUnhandledExceptionFilter(&ReportUnhandledException);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    // The wrapper's session object lives from the first protocol start to the end of the process. Made
+    // here, before any test counts heap blocks, so that a test that starts the protocol first does not
+    // count it as a leak.
+    XdmrWrapClass::GetInstance();
     return RUN_ALL_TESTS();
 }
