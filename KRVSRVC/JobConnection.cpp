@@ -300,23 +300,26 @@ BlockWait PostBlockAndWait(JobConnection* connection, uint32_t message, PathMess
     return BlockWait::kHandled;
 }
 
-// Closes the path of the connection (posting 1126 with the abort flag); the path handle becomes 0.
+// Closes the path of the connection (posting 1126 with the abort flag); the path handle becomes 0. When
+// the close cannot be posted, the handle stays and the path is closed once the thread has stopped.
 void ClosePathHandle(JobConnection* connection, bool abort) {
-    if (connection->pathHandle[0] == 0 && connection->pathHandle[1] == 0) {
+    if (connection->pathHandle[0] == 0) {
         return;
     }
     PathMessageBlock* block = MakeBlock(connection->messageTarget);
-    if (block) {
-        block->pathWord1 = connection->pathHandle[0];
-        block->pathWord2 = connection->pathHandle[1];
-        block->state.store(kBlockHandled, std::memory_order_relaxed);
-        PostBlockAndWait(connection, kMessageClosePath, block, abort ? 1u : 0u, platform::kWaitForever);
-        ReleaseBlock(block);
+    if (!block) {
+        return;
     }
-    // Without memory for the block the path is closed by the message thread's stop instead: the
-    // transport drops a path whose thread ended when the connection is destroyed.
-    connection->pathHandle[0] = 0;
-    connection->pathHandle[1] = 0;
+    block->pathWord1 = connection->pathHandle[0];
+    block->pathWord2 = connection->pathHandle[1];
+    block->state.store(kBlockHandled, std::memory_order_relaxed);
+    const BlockWait wait =
+        PostBlockAndWait(connection, kMessageClosePath, block, abort ? 1u : 0u, platform::kWaitForever);
+    ReleaseBlock(block);
+    if (wait == BlockWait::kHandled) {
+        connection->pathHandle[0] = 0;
+        connection->pathHandle[1] = 0;
+    }
 }
 
 // ---- Start and stop ----
@@ -346,6 +349,12 @@ void Stop(JobConnection* connection) {
     RscStopMessageThread(connection->messageThread);
     connection->messageThread = 0;
     connection->messageTarget = 0;
+    if (connection->pathHandle[0] != 0) {
+        // A path whose close could not be posted: with the thread gone, nothing else runs its calls.
+        AuTransClosePathEx(connection->pathHandle[0], 1);
+        connection->pathHandle[0] = 0;
+        connection->pathHandle[1] = 0;
+    }
     platform::GlobalBlockFree(connection->openRequest);
     platform::GlobalBlockFree(connection->sendRequest);
     connection->openRequest = nullptr;
@@ -622,7 +631,10 @@ intptr_t jobConnSendMapped(JobConnection* connection, const void* data, uint32_t
         *accepted = 0;
         return KRV_OK;
     }
-    const int32_t status = jobConnSend(connection, data, length, accepted);
+    return jobConnMapSendStatus(jobConnSend(connection, data, length, accepted));
+}
+
+intptr_t jobConnMapSendStatus(int32_t status) {
     if (status >= 0) {
         return KRV_OK;
     }

@@ -34,6 +34,8 @@ int32_t jobConnSend(JobConnection* connection, const void* data, uint32_t length
 // jobConnSend with its status as an API code: 0, 10553, 10554 or 16115 (a failed send, a connection
 // that is not opened, a general failure). Length 0 sends nothing and answers 0.
 intptr_t jobConnSendMapped(JobConnection* connection, const void* data, uint32_t length, uint32_t* accepted);
+// The API code of a send's status, as jobConnSendMapped answers it.
+intptr_t jobConnMapSendStatus(int32_t status);
 
 // Closes the path (with abort only when asked), stops the message thread and frees the connection.
 intptr_t jobConnectionCloseAndDestroy(JobConnection* connection, bool abort);

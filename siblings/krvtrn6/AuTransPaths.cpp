@@ -64,6 +64,7 @@ struct Path {
     std::atomic<bool> stopping{false};  // the threads end
     std::atomic<bool> aborting{false};  // held bytes are dropped
     std::atomic<bool> failed{false};    // the peer ended or a write failed: later sends fail
+    uint32_t resumeDelayMs = 0;             // test seam: the resume is told this much later
     CallbackItem* peerClosedItem = nullptr;  // made at open, so the end can always be told
 
     // Bytes held for a slow peer, written by the holder thread; guarded by lock.
@@ -85,6 +86,9 @@ struct OpenPaths {
     Path* first = nullptr;
     uint32_t lastId = 0;
 };
+
+std::atomic<uint32_t> gHoldSendsForTest{0};
+std::atomic<uint32_t> gResumeDelayForTest{0};
 
 OpenPaths& Paths() {
     static OpenPaths paths;
@@ -278,6 +282,9 @@ void HoldLoop(void* argument) {
                 path->heldDrained.Set();
             }
             path->lock.Unlock();
+            if (resume && path->resumeDelayMs != 0) {
+                platform::SleepMs(path->resumeDelayMs);
+            }
             if (resume) {
                 // After a failed write the sender goes on, and its next send reports the failure. The
                 // sender waits for this news, so a post that fails for want of memory is tried again.
@@ -399,6 +406,7 @@ int32_t AuTransOpenPath(uintptr_t target, const void* address, uint32_t, AuTrans
     path->statusA = statusA;
     path->statusB = statusB;
     path->context = context;
+    path->heldDrained.Set();  // nothing held yet
     // Both items are made first, so that the outcome and a later end of the peer can always be told.
     CallbackItem* outcome = MakeItem(path, CallbackKind::kStatusA, 0);
     path->peerClosedItem = MakeItem(path, CallbackKind::kStatusB, 0);
@@ -480,7 +488,14 @@ int32_t AuTransSendPDU(uint64_t pathValue, const void* packet, void* request) {
     size_t done = 0;
     const uint64_t start = platform::TickMs();
     int32_t status = 0;
-    while (done < length) {
+    uint32_t toHold = gHoldSendsForTest.load(std::memory_order_relaxed);
+    while (toHold > 0 && !gHoldSendsForTest.compare_exchange_weak(toHold, toHold - 1, std::memory_order_relaxed)) {
+    }
+    if (toHold > 0) {
+        status = kAuTransHeld;
+        path->resumeDelayMs = gResumeDelayForTest.load(std::memory_order_relaxed);
+    }
+    while (status == 0 && done < length) {
         const long n = WriteSome(path, data + done, length - done);
         if (n < 0) {
             path->failed.store(true, std::memory_order_release);
@@ -543,6 +558,11 @@ int32_t AuTransClosePathEx(uint32_t pathWord1, uint32_t abort) {
     ShutPath(path);
     ReleasePath(path);
     return 0;
+}
+
+void AuTransHoldSendsForTest(uint32_t count, uint32_t resumeDelayMs) {
+    gResumeDelayForTest.store(resumeDelayMs, std::memory_order_relaxed);
+    gHoldSendsForTest.store(count, std::memory_order_relaxed);
 }
 
 intptr_t AuTransMessageProc(uintptr_t, uint32_t message, void* record, uint32_t) {

@@ -75,3 +75,7 @@ int32_t AuTransSendPDU(uint64_t path, const void* packet, void* request);
 int32_t AuTransClosePathEx(uint32_t pathWord1, uint32_t abort);
 // Runs the callbacks paths post; returns 1 when the message was one of them (handled), else 0.
 intptr_t AuTransMessageProc(uintptr_t target, uint32_t message, void* record, uint32_t flag);
+
+// Test seam: the next `count` sends of any path hold all their bytes at once (as a slow peer would make
+// them), and each such hold tells its resume resumeDelayMs after the bytes are out.
+void AuTransHoldSendsForTest(uint32_t count, uint32_t resumeDelayMs);
