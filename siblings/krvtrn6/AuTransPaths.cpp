@@ -164,19 +164,23 @@ uint16_t LprPort() {
 }
 
 // The file of a port in the folder of KRV_LOCAL_PORT_DIR: the port's name without a trailing ':'.
-// A name that could leave the folder (separators, "..", empty) gives no file.
-bool PortFilePath(const PrinterAddress& address, std::string& path) {
+// Without a folder no port has a file (kMissing); a name that could leave the folder (separators, "..",
+// empty) is refused (kFailed).
+platform::PortFileOpenResult PortFilePath(const PrinterAddress& address, std::string& path) {
     const char* folder = std::getenv("KRV_LOCAL_PORT_DIR");
+    if (!folder || !*folder) {
+        return platform::PortFileOpenResult::kMissing;
+    }
     std::string_view name = addressPortName(address);
     if (!name.empty() && name.back() == ':') {
         name.remove_suffix(1);
     }
-    if (!folder || !*folder || name.empty() || name == "." || name.find("..") != std::string_view::npos) {
-        return false;
+    if (name.empty() || name.find("..") != std::string_view::npos) {
+        return platform::PortFileOpenResult::kFailed;
     }
     for (char c : name) {
         if (c == '/' || c == '\\' || c == ':' || platform::IsPathSeparator(c)) {
-            return false;
+            return platform::PortFileOpenResult::kFailed;
         }
     }
     try {
@@ -186,9 +190,9 @@ bool PortFilePath(const PrinterAddress& address, std::string& path) {
         }
         path += name;
     } catch (const std::bad_alloc&) {
-        return false;
+        return platform::PortFileOpenResult::kFailed;
     }
-    return true;
+    return platform::PortFileOpenResult::kOpened;
 }
 
 long WriteSome(Path* path, const uint8_t* data, size_t size) {
@@ -368,10 +372,11 @@ int32_t ConnectPath(Path* path, const PrinterAddress& address) {
     }
     if (kind == KRV_ADDR_LOCAL_PORT || kind == KRV_ADDR_IEEE1394_JOB) {
         std::string filePath;
-        if (!PortFilePath(address, filePath)) {
-            return kAuTransOpenFailed;
+        platform::PortFileOpenResult named = PortFilePath(address, filePath);
+        if (named == platform::PortFileOpenResult::kOpened) {
+            named = platform::PortFileOpen(filePath.c_str(), &path->file);
         }
-        switch (platform::PortFileOpen(filePath.c_str(), &path->file)) {
+        switch (named) {
         case platform::PortFileOpenResult::kOpened:
             return 0;
         case platform::PortFileOpenResult::kMissing:
