@@ -89,8 +89,13 @@ void RunMessages(void* argument) {
                 }
                 return;
             }
-            self->proc(self->id, message->number, message->record, message->flag);
+            // Freed before the procedure runs: a procedure that signals a waiter leaves nothing of the
+            // message behind when the waiter goes on.
+            const uint32_t number = message->number;
+            void* const record = message->record;
+            const uint32_t flag = message->flag;
             platform::HeapFree(message);
+            self->proc(self->id, number, record, flag);
         }
     }
 }

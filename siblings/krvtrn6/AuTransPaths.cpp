@@ -579,20 +579,24 @@ intptr_t AuTransMessageProc(uintptr_t, uint32_t message, void* record, uint32_t)
         return 1;
     }
     Path* path = item->path;
-    if (!path || !path->closed.load(std::memory_order_acquire)) {
-        switch (item->kind) {
-        case CallbackKind::kStatusA:
-            item->statusA(item->pathValue, 0, item->status, item->request);
-            break;
-        case CallbackKind::kStatusB:
-            item->statusB(item->pathValue, item->status, item->request);
-            break;
-        case CallbackKind::kReceive:
-            item->receive(item->pathValue, 0, ItemUnit(item), 0, item->request);
-            break;
+    if (path && path->closed.load(std::memory_order_acquire)) {
+        platform::HeapFree(item);
+        ReleasePath(path);
+        return 1;
+    }
+    if (item->kind == CallbackKind::kReceive) {
+        item->receive(item->pathValue, 0, ItemUnit(item), 0, item->request);
+        platform::HeapFree(item);
+    } else {
+        // A status callback may wake a waiter: the item is gone before it runs.
+        const CallbackItem copy = *item;
+        platform::HeapFree(item);
+        if (copy.kind == CallbackKind::kStatusA) {
+            copy.statusA(copy.pathValue, 0, copy.status, copy.request);
+        } else {
+            copy.statusB(copy.pathValue, copy.status, copy.request);
         }
     }
-    platform::HeapFree(item);
     if (path) {
         ReleasePath(path);
     }

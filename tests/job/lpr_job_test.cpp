@@ -323,8 +323,12 @@ TEST(LprTexts, HostAndUserRules) {
         lprBuildCommands(999, commands);
         platform::SetNamesForTest(nullptr, nullptr);
         const std::string control(commands.controlFile.data(), commands.controlFileLength);
-        const std::string expected = "H" + std::string(c.hostText) + "\nP" + c.userText + "\nNDUDEDU\nldfA999" +
-                                     c.hostText + "\nUdfA999" + c.hostText + "\n";
+        std::string expected = "H";
+        for (const std::string& part : {std::string(c.hostText), std::string("\nP"), c.userText,
+                                        std::string("\nNDUDEDU\nldfA999"), std::string(c.hostText),
+                                        std::string("\nUdfA999"), std::string(c.hostText), std::string("\n")}) {
+            expected.append(part);
+        }
         EXPECT_EQ(control, expected);
         EXPECT_EQ(commands.controlFile[commands.controlFileLength], '\0') << "the control file is terminated";
     }

@@ -28,7 +28,7 @@ TEST_F(JobTest, PortJobsWriteThePortFile) {
     };
     const Case cases[] = {
         {"USB port", KRV_ADDR_LOCAL_PORT, "USB001", "USB001"},
-        {"LPT port named with its colon", KRV_ADDR_LOCAL_PORT, "LPT1:", "LPT1"},
+        {"LPT port named with its colon", KRV_ADDR_LOCAL_PORT, "LPTA:", "LPTA"},
         {"IEEE 1394 port, opened as 257", KRV_ADDR_IEEE1394, "MVK1394_1", "MVK1394_1"},
         {"IEEE 1394 port of the job kind", KRV_ADDR_IEEE1394_JOB, "MVK1394_2", "MVK1394_2"},
     };
