@@ -275,3 +275,33 @@ TEST_F(DiscoverySearchTest, LocalWithoutProbeablePorts) {
 }
 
 }  // namespace
+
+#include "FailureWalk.h"
+
+namespace {
+
+TEST_F(DiscoverySearchTest, LocalUnderAllocationFailures) {
+    setup_.Port("LPT1", "", "").Port("MVK1394_0", "", "");
+    setup_.Apply();
+    recorder_.found = {{"Morvek MX-1", addressMakePort(KRV_ADDR_LOCAL_PORT, "LPT1")},
+                       {"Morvek MX-2", addressMakePort(KRV_ADDR_LOCAL_PORT, "LPT2")}};
+    EXPECT_GT(WalkAllocationFailures([] {
+                  KRV_SEARCHKEYLIST keys = nullptr;
+                  if (KRV_SearchKeyListCreate(&keys) != 0) {
+                      return false;
+                  }
+                  KRV_PRINTERLIST list = nullptr;
+                  intptr_t result = KRV_SearchKeyListAppend(keys, "MX");
+                  if (result == 0) {
+                      result = KRV_PrinterListCreate("Local", nullptr, keys, &list);
+                  }
+                  EXPECT_TRUE(result == 0 || result == KRV_ERR_NO_MEMORY) << result;
+                  EXPECT_EQ(KRV_PrinterListGetCount(list), result == 0 ? 4u : 0u);
+                  KRV_PrinterListDispose(list);
+                  KRV_SearchKeyListDispose(keys);
+                  return result == 0;
+              }),
+              0u);
+}
+
+}  // namespace
