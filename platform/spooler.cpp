@@ -80,7 +80,7 @@ SpoolerStatus SpoolerEnumPrinters(uint32_t flags, std::vector<SpoolerPrinter>& o
         if (const SpoolerTestAnswers* answers = gTestAnswers.load()) {
             return Answer(answers->printersStatus, answers->printers, out, answers->error, &code);
         }
-        return backend::EnumPrinters(flags, out, code);
+        return backend::EnumPrinterEntries(flags, out, code);
     });
 }
 
@@ -92,7 +92,7 @@ SpoolerStatus SpoolerEnumPrintersW(uint32_t flags, std::vector<SpoolerPrinterW>&
             WidenPrinters(answers->printers, wide);
             return Answer(answers->printersStatus, wide, out, answers->error, &code);
         }
-        return backend::EnumPrintersW(flags, out, code);
+        return backend::EnumPrinterEntriesW(flags, out, code);
     });
 }
 
@@ -102,7 +102,7 @@ SpoolerStatus SpoolerEnumPorts(std::vector<SpoolerPort>& out, uint32_t* error) {
         if (const SpoolerTestAnswers* answers = gTestAnswers.load()) {
             return Answer(answers->portsStatus, answers->ports, out, answers->error, &code);
         }
-        return backend::EnumPorts(out, code);
+        return backend::EnumPortEntries(out, code);
     });
 }
 
@@ -114,7 +114,7 @@ SpoolerStatus SpoolerEnumPortsW(std::vector<SpoolerPortW>& out, uint32_t* error)
             WidenPorts(answers->ports, wide);
             return Answer(answers->portsStatus, wide, out, answers->error, &code);
         }
-        return backend::EnumPortsW(out, code);
+        return backend::EnumPortEntriesW(out, code);
     });
 }
 
@@ -131,7 +131,7 @@ uintptr_t SpoolerOpenPrinter(const char* name) {
             }
         }
     } else {
-        printer = backend::OpenPrinter(name);
+        printer = backend::OpenPrinterByName(name);
     }
     if (printer != 0) {
         gOpens.fetch_add(1);
@@ -144,7 +144,7 @@ void SpoolerClosePrinter(uintptr_t printer) {
         return;
     }
     if (printer != kTestPrinterHandle) {
-        backend::ClosePrinter(printer);
+        backend::ClosePrinterHandle(printer);
     }
     gCloses.fetch_add(1);
 }

@@ -5,12 +5,12 @@
 
 namespace platform::backend {
 
-SpoolerStatus EnumPrinters(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error);
-SpoolerStatus EnumPrintersW(uint32_t flags, std::vector<SpoolerPrinterW>& out, uint32_t& error);
-SpoolerStatus EnumPorts(std::vector<SpoolerPort>& out, uint32_t& error);
-SpoolerStatus EnumPortsW(std::vector<SpoolerPortW>& out, uint32_t& error);
-uintptr_t OpenPrinter(const char* name);
-void ClosePrinter(uintptr_t printer);
+SpoolerStatus EnumPrinterEntries(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error);
+SpoolerStatus EnumPrinterEntriesW(uint32_t flags, std::vector<SpoolerPrinterW>& out, uint32_t& error);
+SpoolerStatus EnumPortEntries(std::vector<SpoolerPort>& out, uint32_t& error);
+SpoolerStatus EnumPortEntriesW(std::vector<SpoolerPortW>& out, uint32_t& error);
+uintptr_t OpenPrinterByName(const char* name);
+void ClosePrinterHandle(uintptr_t printer);
 
 }  // namespace platform::backend
 

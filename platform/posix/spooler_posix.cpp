@@ -40,41 +40,41 @@ void ForEachNamed(std::string_view kind, Visit&& visit) {
 
 }  // namespace
 
-SpoolerStatus EnumPrinters(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error) {
+SpoolerStatus EnumPrinterEntries(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error) {
     ForEachNamed("Printer", [&](const IniSection& section, std::string_view name) {
         out.push_back({std::string(name), ValueOf(section, "Port"), ValueOf(section, "Driver")});
     });
     return out.empty() ? SpoolerStatus::kEmpty : SpoolerStatus::kListed;
 }
 
-SpoolerStatus EnumPrintersW(uint32_t flags, std::vector<SpoolerPrinterW>& out, uint32_t& error) {
+SpoolerStatus EnumPrinterEntriesW(uint32_t flags, std::vector<SpoolerPrinterW>& out, uint32_t& error) {
     std::vector<SpoolerPrinter> printers;
-    const SpoolerStatus status = EnumPrinters(flags, printers, error);
+    const SpoolerStatus status = EnumPrinterEntries(flags, printers, error);
     WidenPrinters(printers, out);
     return status;
 }
 
-SpoolerStatus EnumPorts(std::vector<SpoolerPort>& out, uint32_t& error) {
+SpoolerStatus EnumPortEntries(std::vector<SpoolerPort>& out, uint32_t& error) {
     ForEachNamed("Port", [&](const IniSection& section, std::string_view name) {
         out.push_back({std::string(name), ValueOf(section, "Monitor"), ValueOf(section, "Description")});
     });
     return out.empty() ? SpoolerStatus::kEmpty : SpoolerStatus::kListed;
 }
 
-SpoolerStatus EnumPortsW(std::vector<SpoolerPortW>& out, uint32_t& error) {
+SpoolerStatus EnumPortEntriesW(std::vector<SpoolerPortW>& out, uint32_t& error) {
     std::vector<SpoolerPort> ports;
-    const SpoolerStatus status = EnumPorts(ports, error);
+    const SpoolerStatus status = EnumPortEntries(ports, error);
     WidenPorts(ports, out);
     return status;
 }
 
 // A printer of the emulation opens when it is listed; the handle carries nothing.
-uintptr_t OpenPrinter(const char* name) {
+uintptr_t OpenPrinterByName(const char* name) {
     bool listed = false;
     ForEachNamed("Printer", [&](const IniSection&, std::string_view printer) { listed = listed || printer == name; });
     return listed ? 1 : 0;
 }
 
-void ClosePrinter(uintptr_t printer) {}
+void ClosePrinterHandle(uintptr_t printer) {}
 
 }  // namespace platform::backend

@@ -52,7 +52,7 @@ SpoolerStatus TwoCalls(uint32_t& error, Query&& query, Take&& take) {
 
 }  // namespace
 
-SpoolerStatus EnumPrinters(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error) {
+SpoolerStatus EnumPrinterEntries(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error) {
     return TwoCalls(
         error,
         [&](BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) {
@@ -66,7 +66,7 @@ SpoolerStatus EnumPrinters(uint32_t flags, std::vector<SpoolerPrinter>& out, uin
         });
 }
 
-SpoolerStatus EnumPrintersW(uint32_t flags, std::vector<SpoolerPrinterW>& out, uint32_t& error) {
+SpoolerStatus EnumPrinterEntriesW(uint32_t flags, std::vector<SpoolerPrinterW>& out, uint32_t& error) {
     return TwoCalls(
         error,
         [&](BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) {
@@ -80,7 +80,7 @@ SpoolerStatus EnumPrintersW(uint32_t flags, std::vector<SpoolerPrinterW>& out, u
         });
 }
 
-SpoolerStatus EnumPorts(std::vector<SpoolerPort>& out, uint32_t& error) {
+SpoolerStatus EnumPortEntries(std::vector<SpoolerPort>& out, uint32_t& error) {
     return TwoCalls(
         error,
         [&](BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) {
@@ -94,7 +94,7 @@ SpoolerStatus EnumPorts(std::vector<SpoolerPort>& out, uint32_t& error) {
         });
 }
 
-SpoolerStatus EnumPortsW(std::vector<SpoolerPortW>& out, uint32_t& error) {
+SpoolerStatus EnumPortEntriesW(std::vector<SpoolerPortW>& out, uint32_t& error) {
     return TwoCalls(
         error,
         [&](BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) {
@@ -108,7 +108,7 @@ SpoolerStatus EnumPortsW(std::vector<SpoolerPortW>& out, uint32_t& error) {
         });
 }
 
-uintptr_t OpenPrinter(const char* name) {
+uintptr_t OpenPrinterByName(const char* name) {
     HANDLE printer = nullptr;
     if (!OpenPrinterA(const_cast<char*>(name), &printer, nullptr)) {
         return 0;
@@ -116,6 +116,6 @@ uintptr_t OpenPrinter(const char* name) {
     return reinterpret_cast<uintptr_t>(printer);
 }
 
-void ClosePrinter(uintptr_t printer) { ::ClosePrinter(reinterpret_cast<HANDLE>(printer)); }
+void ClosePrinterHandle(uintptr_t printer) { ::ClosePrinter(reinterpret_cast<HANDLE>(printer)); }
 
 }  // namespace platform::backend

@@ -61,7 +61,8 @@ intptr_t FakeDiscover(const DiscoveryRequest* request, FoundPrinterList* out, ui
 intptr_t FakeCheck(const PrinterAddressSet* set, FoundPrinterList* out, uint8_t retry) {
     std::string call = "probe";
     for (uint32_t i = 0; i < set->count; ++i) {
-        call += (i ? "," : " ") + std::string(addressPortName(set->addresses[i]));
+        call.push_back(i ? ',' : ' ');
+        call.append(addressPortName(set->addresses[i]));
     }
     gRecorder->calls.push_back(call + (retry ? " retry" : ""));
     *out = FoundPrinterList{};
