@@ -1,44 +1,8 @@
-// Network names on Linux: inet_addr and getaddrinfo.
-#include "platform/net.h"
+// Network names on Linux: the socket library needs no start.
+#include "platform/net_backend.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+namespace platform::backend {
 
-#include <cstring>
+bool SocketsReady() { return true; }
 
-namespace platform {
-
-uint32_t Ipv4FromText(const char* text) {
-    if (!text) {
-        return 0xFFFFFFFFu;
-    }
-    return static_cast<uint32_t>(inet_addr(text));
-}
-
-bool ResolveHostIpv4(const char* name, Ipv4Bytes& out) {
-    if (!name || !*name) {
-        return false;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* answers = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &answers) != 0 || !answers) {
-        return false;
-    }
-    bool found = false;
-    for (const addrinfo* answer = answers; answer; answer = answer->ai_next) {
-        if (answer->ai_family == AF_INET && answer->ai_addr && answer->ai_addrlen >= sizeof(sockaddr_in)) {
-            sockaddr_in address{};
-            std::memcpy(&address, answer->ai_addr, sizeof(address));
-            std::memcpy(out.data(), &address.sin_addr, out.size());
-            found = true;
-            break;
-        }
-    }
-    freeaddrinfo(answers);
-    return found;
-}
-
-}  // namespace platform
+}  // namespace platform::backend

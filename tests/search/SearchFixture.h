@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "LeakCheck.h"
+#include "StartedLibrary.h"
 #include "SpoolerSetup.h"
 #include "WideText.h"
 #include "krvsrvc/krvsrvc.h"
 
-class SearchTest : public LeakCheckedTest {
+class SearchTest : public StartedLibraryTest {
 protected:
-    static void SetUpTestSuite() {
-        // What the first start keeps for the life of the process is not counted against a test.
-        KRV_Initialize();
-        KRV_Terminate();
-    }
-    void SetUp() override {
-        LeakCheckedTest::SetUp();
-        ASSERT_EQ(KRV_Initialize(), 0);
-    }
-    void TearDown() override {
-        KRV_Terminate();
-        LeakCheckedTest::TearDown();
-    }
-
     // An ANSI or wide key list holding keys; disposed by KRV_Terminate at the latest.
     static KRV_SEARCHKEYLIST Keys(std::initializer_list<const char*> keys);
     static KRV_SEARCHKEYLIST WideKeys(std::initializer_list<const KRV_WCHAR*> keys);
@@ -42,3 +29,15 @@ protected:
 // and printers whose ports do not resolve: "Broken" (COM7), "\\server\shared" (NetWare), "Web" (an
 // Internet port of an unknown host); "No Driver" has none.
 void DescribeOffice(SpoolerSetup& setup, const std::string& ipPort);
+
+// A started library with the printers of DescribeOffice.
+class OfficeSearchTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        ipPort_ = UniquePortName("IP_10.0.0.5");
+        DescribeOffice(setup_, ipPort_);
+    }
+    SpoolerSetup setup_;
+    std::string ipPort_;
+};

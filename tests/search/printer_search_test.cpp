@@ -17,16 +17,7 @@ namespace {
 
 using WideName = std::basic_string<KRV_WCHAR>;
 
-class PrinterSearchTest : public SearchTest {
-protected:
-    void SetUp() override {
-        SearchTest::SetUp();
-        ipPort_ = UniquePortName("IP_10.0.0.5");
-        DescribeOffice(setup_, ipPort_);
-    }
-    SpoolerSetup setup_;
-    std::string ipPort_;
-};
+using PrinterSearchTest = OfficeSearchTest;
 
 class PrinterSearchBeforeStartTest : public LeakCheckedTest {};
 

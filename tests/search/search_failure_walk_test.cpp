@@ -10,16 +10,7 @@
 
 namespace {
 
-class SearchFailureWalkTest : public SearchTest {
-protected:
-    void SetUp() override {
-        SearchTest::SetUp();
-        ipPort_ = UniquePortName("IP_10.0.0.5");
-        DescribeOffice(setup_, ipPort_);
-    }
-    SpoolerSetup setup_;
-    std::string ipPort_;
-};
+using SearchFailureWalkTest = OfficeSearchTest;
 
 // Runs one search of the form of CharT with the key "Drive"; true when it succeeded with both printers.
 template <typename CharT>
