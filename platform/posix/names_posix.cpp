@@ -2,11 +2,11 @@
 #include "platform/names_backend.h"
 
 #include "platform/ini.h"
+#include "platform/posix/emulation_file.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace platform::backend {
 namespace {
 
 bool FromEmulationFile(const char* key, std::string& name) {
-    const char* path = std::getenv("KRV_SPOOLER_FILE");
+    const char* path = EmulationFilePath();
     return path && *path && IniReadString(path, "System", key, name) && !name.empty();
 }
 
