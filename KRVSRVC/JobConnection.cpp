@@ -14,9 +14,11 @@
 #include "siblings/krvtrn6/krvtrn6.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -144,12 +146,14 @@ struct JobConnection {
     std::atomic<uint8_t> opened{0};
     uint8_t asynchronous = 0;
     uint8_t* pendingSend = nullptr;
+    uint8_t* syncPacket = nullptr;  // the packet block of synchronous sends, made at the first
     PrinterAddress address{};
     uint32_t pathHandle[2] = {0, 0};
     uintptr_t messageTarget = 0;
     uintptr_t messageThread = 0;
     platform::Event openEvent{false};
     platform::Event sendEvent{false};
+    std::atomic<bool> sendDone{false};  // set with sendEvent, for the short watch before a wait
     TransportRequest* openRequest = nullptr;
     TransportRequest* sendRequest = nullptr;
 };
@@ -162,6 +166,14 @@ uint64_t PathValue(const JobConnection* connection) {
 
 // ---- Transport callbacks (on the message thread) ----
 
+// Signals a finished request; a send's completion is marked for the sender's watch first.
+void SignalRequest(TransportRequest* request) {
+    if (request->kind == kRequestSend && request->owner) {
+        request->owner->sendDone.store(true, std::memory_order_release);
+    }
+    request->event->Set();
+}
+
 void StatusCallbackA(uint64_t, uintptr_t, int32_t status, void* context) {
     auto* request = static_cast<TransportRequest*>(context);
     if (!request || (request->kind != kRequestOpen && request->kind != kRequestSend)) {
@@ -171,7 +183,7 @@ void StatusCallbackA(uint64_t, uintptr_t, int32_t status, void* context) {
     if (request->kind == kRequestSend && Low16(status) == kCodeHeld) {
         SetStopped(request, true);
     }
-    request->event->Set();
+    SignalRequest(request);
 }
 
 void StatusCallbackB(uint64_t, int32_t status, void* context) {
@@ -185,7 +197,7 @@ void StatusCallbackB(uint64_t, int32_t status, void* context) {
         return;
     }
     StoreStatus(request, status);
-    request->event->Set();
+    SignalRequest(request);
 }
 
 void ReceiveCallback(uint64_t, uintptr_t, const uint8_t* unit, int32_t status, void* context) {
@@ -262,7 +274,7 @@ intptr_t jobConnMessageProc(uintptr_t target, uint32_t message, void* record, ui
             if (Low16(result) == kCodeHeld) {
                 SetStopped(request, true);
             }
-            request->event->Set();
+            SignalRequest(request);
         }
         return 1;
     }
@@ -360,6 +372,8 @@ void Stop(JobConnection* connection) {
     connection->openRequest = nullptr;
     connection->sendRequest = nullptr;
     FreeQueue(connection);
+    platform::GlobalBlockFree(connection->syncPacket);
+    connection->syncPacket = nullptr;
     connection->opened.store(0, std::memory_order_release);
 }
 
@@ -462,27 +476,45 @@ void PrepareSend(JobConnection* connection, uint8_t* packet) {
     request->packet = packet;
     request->owner = connection;
     request->path = PathValue(connection);
+    connection->sendDone.store(false, std::memory_order_relaxed);
     connection->sendEvent.Reset();
 }
 
-int32_t SendSynchronous(JobConnection* connection, const void* data, uint32_t length, uint32_t* accepted) {
-    uint32_t n = 0;
-    uint8_t* packet = MakePacket(data, length, &n);
-    if (!packet) {
-        return kJobNoMemory;
+// Waits for the send request's event. A packet that the socket takes at once completes within
+// microseconds, so its completion mark is watched for a short while before the caller sleeps on the
+// event: the host sending packet after packet then runs without a wake-up per packet.
+void WaitForSend(JobConnection* connection) {
+    constexpr auto kWatch = std::chrono::microseconds(200);
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    while (!connection->sendDone.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
     }
+    connection->sendEvent.Wait(platform::kWaitForever);
+}
+
+int32_t SendSynchronous(JobConnection* connection, const void* data, uint32_t length, uint32_t* accepted) {
     if (Stopped(connection->sendRequest)) {
-        platform::GlobalBlockFree(packet);
         return kJobOk;
     }
+    // One packet block serves every synchronous send of the connection: each waits for its outcome,
+    // so the block is free again when the next one starts.
+    if (!connection->syncPacket) {
+        connection->syncPacket = static_cast<uint8_t*>(platform::GlobalBlockAlloc(kPacketHeader + kJobPacketMax));
+        if (!connection->syncPacket) {
+            return kJobNoMemory;
+        }
+    }
+    const uint32_t n = length < kJobPacketMax ? length : kJobPacketMax;
+    uint8_t* packet = connection->syncPacket;
+    platform::StoreU16LE(packet, 2, static_cast<uint16_t>(n));
+    std::memcpy(packet + kPacketHeader, data, n);
     PrepareSend(connection, packet);
     int32_t result = kJobGeneralFailure;
     if (RscPostMessage(connection->messageThread, kMessageSend, connection->sendRequest, 0) >= 0) {
-        connection->sendEvent.Wait(platform::kWaitForever);
+        WaitForSend(connection);
         result = SendOutcome(LoadStatus(connection->sendRequest));
     }
     connection->sendRequest->packet = nullptr;
-    platform::GlobalBlockFree(packet);
     if (result == kJobOk) {
         *accepted = n;
     }
