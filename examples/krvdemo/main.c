@@ -18,7 +18,9 @@
 #define DemoSetEnv(name, value) setenv(name, value, 1)
 #endif
 
+#if !defined(_WIN32)
 static const char kDemoPrinter[] = "krvdemo LPD";
+#endif
 static const char kBuiltInPage[] =
     "%!PS\n/Helvetica findfont 24 scalefont setfont\n72 720 moveto (Hello from krvdemo) show\nshowpage\n";
 
@@ -111,6 +113,7 @@ static unsigned char* ReadWholeFile(const char* path, size_t* size) {
     return bytes;
 }
 
+#if !defined(_WIN32)
 /* Writes the emulation file of one Standard TCP/IP printer at 127.0.0.1 and names it in the settings. */
 static int DescribeDemoPrinter(unsigned short port) {
     static char path[512];
@@ -135,6 +138,8 @@ static int DescribeDemoPrinter(unsigned short port) {
            portText);
     return 1;
 }
+
+#endif
 
 /* Sends the bytes as one job to the installed printer; 0 on success. */
 static int PrintJob(const char* printerName, const unsigned char* bytes, size_t size) {
@@ -166,6 +171,7 @@ static int PrintJob(const char* printerName, const unsigned char* bytes, size_t 
     return status == KRV_OK ? 0 : 1;
 }
 
+#if !defined(_WIN32)
 /* Shows the preamble lines and the data that the receiver got. */
 static void ShowArrived(const unsigned char* bytes, size_t size, size_t dataSize) {
     printf("the LPD receiver got %lu bytes:\n", (unsigned long)size);
@@ -185,6 +191,8 @@ static void ShowArrived(const unsigned char* bytes, size_t size, size_t dataSize
            size - preamble == dataSize ? ", all of the job" : ", NOT the whole job");
 }
 
+#endif
+
 /* Prints the file (or the built-in page) to the named printer, or to the demo's own LPD receiver. */
 static int ShowPrinting(const char* filePath, const char* printerName) {
     const unsigned char* data = (const unsigned char*)kBuiltInPage;
@@ -202,6 +210,7 @@ static int ShowPrinting(const char* filePath, const char* printerName) {
     if (printerName) {
         result = PrintJob(printerName, data, dataSize);
     } else {
+#if !defined(_WIN32)
         size_t arrivedSize = 0;
         const unsigned char* arrived = NULL;
         int printed = 0;
@@ -212,6 +221,7 @@ static int ShowPrinting(const char* filePath, const char* printerName) {
             ShowArrived(arrived, arrivedSize, dataSize);
             result = arrivedSize >= dataSize && memcmp(arrived + arrivedSize - dataSize, data, dataSize) == 0 ? 0 : 1;
         }
+#endif
     }
     free(fileBytes);
     return result;
@@ -222,6 +232,11 @@ int main(int argc, char** argv) {
     const char* printerName = argc > 2 ? argv[2] : NULL;
     printf("krvsrvc version 0x%X\n", (unsigned)KRV_GetVersion());
 
+#if defined(_WIN32)
+    if (!printerName) {
+        printf("no printer named: to print, run krvdemo <file> <installed printer>\n");
+    }
+#else
     if (!printerName) {
         /* Settings are read when the library needs them; the receiver and the printer come first. */
         unsigned short port = LpdReceiverStart();
@@ -230,6 +245,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#endif
 
     KRV_STATUS status = KRV_Initialize();
     printf("KRV_Initialize: %ld\n", (long)status);
