@@ -114,11 +114,13 @@ static unsigned char* ReadWholeFile(const char* path, size_t* size) {
 }
 
 #if !defined(_WIN32)
+static char gEmulationPath[512];
+
 /* Writes the emulation file of one Standard TCP/IP printer at 127.0.0.1 and names it in the settings. */
 static int DescribeDemoPrinter(unsigned short port) {
-    static char path[512];
+    char* path = gEmulationPath;
     const char* folder = getenv("TMPDIR");
-    snprintf(path, sizeof path, "%s/krvdemo-spooler-%u.ini", folder && *folder ? folder : "/tmp", (unsigned)port);
+    snprintf(path, sizeof gEmulationPath, "%s/krvdemo-spooler-%u.ini", folder && *folder ? folder : "/tmp", (unsigned)port);
     FILE* file = fopen(path, "w");
     if (!file) {
         return 0;
@@ -265,5 +267,10 @@ int main(int argc, char** argv) {
 
     KRV_Terminate();
     printf("KRV_Terminate: done; KRV_IOMListCreate now answers %ld\n", (long)KRV_IOMListCreate());
+#if !defined(_WIN32)
+    if (gEmulationPath[0]) {
+        remove(gEmulationPath);
+    }
+#endif
     return 0;
 }
