@@ -35,7 +35,8 @@ struct PortCase {
     std::string portName;  // for port kinds
 };
 
-const std::string kLongValue(260, 'a');
+// 260 bytes that would give 10.7.7.7 if read whole (the address may be followed by a blank and more).
+const std::string kLongValue = "10.7.7.7 " + std::string(260 - 9, 'a');
 
 std::vector<PortCase> PortCases() {
     return {
