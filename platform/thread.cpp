@@ -13,7 +13,10 @@ namespace backend {
 void RunStartBlock(StartBlock* block) {
     const Thread::Entry entry = block->entry;
     void* const argument = block->argument;
+    std::atomic<bool>* const taken = block->taken;
     HeapFree(block);
+    taken->store(true);
+    taken->notify_one();
     entry(argument);
 }
 
@@ -31,12 +34,17 @@ bool Thread::Start(Entry entry, void* argument) {
     if (!block) {
         return false;
     }
+    // Start returns once the new thread has freed its start block, so that no block of this start is
+    // still live when the caller goes on (a leak count taken right after a start holds).
+    std::atomic<bool> taken{false};
     block->entry = entry;
     block->argument = argument;
+    block->taken = &taken;
     if (!backend::ThreadStateStart(storage_, block)) {
         HeapFree(block);
         return false;
     }
+    taken.wait(false);
     started_ = true;
     return true;
 }

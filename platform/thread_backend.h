@@ -3,6 +3,8 @@
 // detached thread leaves nothing behind.
 #pragma once
 
+#include <atomic>
+
 #include "platform/thread.h"
 
 namespace platform::backend {
@@ -10,9 +12,10 @@ namespace platform::backend {
 struct StartBlock {
     Thread::Entry entry;
     void* argument;
+    std::atomic<bool>* taken;  // set once the block is freed; the starting thread waits for it
 };
 
-// Frees the block, then runs its entry; called first thing on the new thread.
+// Frees the block, tells the starting thread, then runs its entry; called first thing on the new thread.
 void RunStartBlock(StartBlock* block);
 
 // The system's thread record lives in the Thread's storage; these fill and use it.
