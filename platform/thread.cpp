@@ -13,10 +13,14 @@ namespace backend {
 void RunStartBlock(StartBlock* block) {
     const Thread::Entry entry = block->entry;
     void* const argument = block->argument;
-    std::atomic<bool>* const taken = block->taken;
+    StartHandshake* const handshake = block->handshake;
     HeapFree(block);
-    taken->store(true);
-    taken->notify_one();
+    {
+        // The starting thread may destroy the handshake once it sees taken; nothing touches it after this.
+        std::lock_guard<std::mutex> hold(handshake->mutex);
+        handshake->taken = true;
+        handshake->changed.notify_one();
+    }
     entry(argument);
 }
 
@@ -36,15 +40,18 @@ bool Thread::Start(Entry entry, void* argument) {
     }
     // Start returns once the new thread has freed its start block, so that no block of this start is
     // still live when the caller goes on (a leak count taken right after a start holds).
-    std::atomic<bool> taken{false};
+    backend::StartHandshake handshake;
     block->entry = entry;
     block->argument = argument;
-    block->taken = &taken;
+    block->handshake = &handshake;
     if (!backend::ThreadStateStart(storage_, block)) {
         HeapFree(block);
         return false;
     }
-    taken.wait(false);
+    {
+        std::unique_lock<std::mutex> hold(handshake.mutex);
+        handshake.changed.wait(hold, [&] { return handshake.taken; });
+    }
     started_ = true;
     return true;
 }

@@ -3,16 +3,24 @@
 // detached thread leaves nothing behind.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/thread.h"
 
 namespace platform::backend {
 
+// What a new thread tells the thread that starts it: that its start block is freed.
+struct StartHandshake {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool taken = false;
+};
+
 struct StartBlock {
     Thread::Entry entry;
     void* argument;
-    std::atomic<bool>* taken;  // set once the block is freed; the starting thread waits for it
+    StartHandshake* handshake;  // told once the block is freed; the starting thread waits for it
 };
 
 // Frees the block, tells the starting thread, then runs its entry; called first thing on the new thread.
