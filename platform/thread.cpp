@@ -13,14 +13,7 @@ namespace backend {
 void RunStartBlock(StartBlock* block) {
     const Thread::Entry entry = block->entry;
     void* const argument = block->argument;
-    StartHandshake* const handshake = block->handshake;
-    HeapFree(block);
-    {
-        // The starting thread may destroy the handshake once it sees taken; nothing touches it after this.
-        std::lock_guard<std::mutex> hold(handshake->mutex);
-        handshake->taken = true;
-        handshake->changed.notify_one();
-    }
+    block->taken->Set();
     entry(argument);
 }
 
@@ -34,24 +27,23 @@ bool Thread::Start(Entry entry, void* argument) {
     if (started_ || !entry) {
         return false;
     }
+    // The block is freed here, not on the new thread: a start then leaves the heap's live count as it
+    // found it when it returns, and a count taken right after a start never sees the block go later.
+    Event taken(true);
     auto* block = static_cast<backend::StartBlock*>(HeapAllocZeroed(sizeof(backend::StartBlock)));
-    if (!block) {
+    if (!block || !taken.Valid()) {
+        HeapFree(block);
         return false;
     }
-    // Start returns once the new thread has freed its start block, so that no block of this start is
-    // still live when the caller goes on (a leak count taken right after a start holds).
-    backend::StartHandshake handshake;
     block->entry = entry;
     block->argument = argument;
-    block->handshake = &handshake;
+    block->taken = &taken;
     if (!backend::ThreadStateStart(storage_, block)) {
         HeapFree(block);
         return false;
     }
-    {
-        std::unique_lock<std::mutex> hold(handshake.mutex);
-        handshake.changed.wait(hold, [&] { return handshake.taken; });
-    }
+    taken.Wait(kWaitForever);
+    HeapFree(block);
     started_ = true;
     return true;
 }

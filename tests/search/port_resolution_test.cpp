@@ -225,7 +225,7 @@ TEST_F(PortResolutionTest, InternetPortUrls) {
             }
         }
     }
-    SetSetting("KRV_SYSTEM_LANGID", nullptr);
+    SetSetting("KRV_SYSTEM_LANGID", "");
     PrinterAddress address{};
     EXPECT_FALSE(addressFromInternetPortUrl(nullptr, &address));
     EXPECT_FALSE(addressFromInternetPortUrl("http://10.1.2.3/", nullptr));
