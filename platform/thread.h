@@ -49,6 +49,10 @@ public:
     // True when the event was set within timeoutMs (kWaitForever: no limit), false on timeout. While the
     // test clock stands in, timeoutMs is virtual time: the wait ends when an advance reaches its deadline.
     bool Wait(uint32_t timeoutMs);
+    // True when the event was set before the clock (NowMs) reached deadlineMs, false once it has. A
+    // deadline rather than a duration, so that a clock that moves between reading it and waiting cannot
+    // push the end of the wait further out.
+    bool WaitUntil(uint64_t deadlineMs);
 
 private:
     // The system's wait on real time, one implementation per target.
