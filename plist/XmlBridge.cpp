@@ -1,11 +1,11 @@
 // The XML bridge: DOM documents to trees of tree nodes and XML nodes and back, and the parse and write of
-// whole texts under ObjLock. Names and texts reach the DOM whole, whatever their length; a leaf with an
+// whole texts; the trees are read and built under ObjLock, the texts parsed and written without it. Names and texts reach the DOM whole, whatever their length; a leaf with an
 // empty text and an element without children stay apart both ways, so every tree comes back as it went.
 #include "plist/XmlBridge.h"
 
 #include <cstring>
+#include <string_view>
 
-#include "platform/heap.h"
 #include "plist/DataObject.h"
 #include "plist/Lock.h"
 #include "plist/StringObject.h"
@@ -19,8 +19,6 @@ constexpr char kInstructionTarget[] = "xml";
 constexpr char kTreeInstructionData[] = "version=\"1.0\" encoding=\"UTF-8\"";
 constexpr char kWrittenInstructionData[] = "version=\"1.0\"";
 constexpr uint32_t kNodeVersion = 1;
-// Strings up to this size are read out through a buffer on the stack, longer ones through the heap.
-constexpr uint32_t kStackTextBytes = 256;
 
 // The container elements: they hold elements; every other element is a leaf holding at most one text.
 constexpr const char* kContainerNames[] = {"xml", "plist", "dict", "array"};
@@ -53,31 +51,18 @@ private:
 };
 
 // The bytes of a string object as an Xstring; a null or non-string object gives an empty one. False when
-// memory is exhausted.
+// memory is exhausted. ObjLock is held.
 bool ToXstring(const ObjHeader* string, qmx::Xstring* out) {
-    const uint32_t length = StrGetLength(string);
-    if (length == 0) {
+    const std::string_view text = StrTextUnlocked(string);
+    if (text.empty()) {
         *out = qmx::Xstring();
         return true;
     }
-    if (length > INT32_MAX) {
+    if (text.size() > INT32_MAX) {
         return false;
     }
-    uint8_t stackBytes[kStackTextBytes];
-    uint8_t* bytes = length <= kStackTextBytes ? stackBytes : static_cast<uint8_t*>(platform::HeapAllocZeroed(length));
-    if (!bytes) {
-        return false;
-    }
-    const StrRange range{0, static_cast<int32_t>(length)};
-    const bool read = StrGetBytes(string, range, StrSystemEncoding(), 0, false, bytes, range.length, nullptr) ==
-                      range.length;
-    if (read) {
-        *out = qmx::Xstring(reinterpret_cast<const char*>(bytes), length);
-    }
-    if (bytes != stackBytes) {
-        platform::HeapFree(bytes);
-    }
-    return read && !out->bad();
+    *out = qmx::Xstring(text.data(), text.size());
+    return !out->bad();
 }
 
 ObjHeader* ToString(const qmx::Xstring& text) {
@@ -98,7 +83,23 @@ ObjHeader* TreeNodeOf(uint32_t kind, const ObjHeader* string, const void* info) 
     return XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get());
 }
 
-bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth) {
+// Lets other threads at ObjLock now and then during a long conversion: every kYieldNodes nodes the lock is
+// handed back and taken again. A caller that holds the lock itself keeps it all through.
+class LockYield {
+public:
+    void Node() {
+        if (++nodes_ % kYieldNodes == 0) {
+            ObjLock().Unlock();
+            ObjLock().Lock();
+        }
+    }
+
+private:
+    static constexpr uint32_t kYieldNodes = 4096;
+    uint32_t nodes_ = 0;
+};
+
+bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, LockYield& yield) {
     if (node && node->getNodeType() == qmx::DOCUMENT_NODE) {
         node = static_cast<const qmx::Document*>(node)->getDocumentElement();
     }
@@ -108,6 +109,7 @@ bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth) {
     if (depth > qmx::kMaxDepth) {
         return false;
     }
+    yield.Node();
     ObjRef name(ToString(node->getNodeName()));
     if (!name.get()) {
         return false;
@@ -125,24 +127,24 @@ bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth) {
     // Built detached and appended whole, so a failure half-way leaves the parent as it was.
     ObjRef element(made);
     for (uint32_t i = 0; i < children.getLength(); ++i) {
-        if (!FromDomNode(children.item(i), element.get(), depth + 1)) {
+        if (!FromDomNode(children.item(i), element.get(), depth + 1, yield)) {
             return false;
         }
     }
     return TreeAppendChild(parent, element.get());
 }
 
-bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent, uint32_t depth) {
+bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent, uint32_t depth, LockYield& yield) {
     if (depth > qmx::kMaxDepth) {
         return false;
     }
-    const int32_t count = TreeGetChildCount(tree);
-    for (int32_t i = 0; i < count; ++i) {
-        ObjHeader* child = TreeGetChildAt(tree, static_cast<uint32_t>(i));
-        const ObjHeader* xml = XmlTreeGetNode(child);
-        const uint32_t kind = XmlNodeGetKind(xml);
+    for (ObjHeader* child = TreeFirstChildUnlocked(tree); child; child = TreeNextSiblingUnlocked(child)) {
+        yield.Node();
+        TreeCountVisits(1);
+        const ObjHeader* xml = XmlTreeGetNodeUnlocked(child);
+        const uint32_t kind = XmlNodeGetKindUnlocked(xml);
         qmx::Xstring name;
-        if (!ToXstring(XmlNodeGetString(xml), &name)) {
+        if (!ToXstring(XmlNodeGetStringUnlocked(xml), &name)) {
             return false;
         }
         if (kind == kXmlProcessingInstruction) {
@@ -165,18 +167,18 @@ bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent,
             return false;
         }
         if (IsContainerName(name)) {
-            if (!ToDom(child, document, element, depth + 1)) {
+            if (!ToDom(child, document, element, depth + 1, yield)) {
                 return false;
             }
             continue;
         }
         // A leaf: the text of its first child, an empty one included; no child stays no child.
-        ObjHeader* first = TreeGetChildAt(child, 0);
+        ObjHeader* first = TreeFirstChildUnlocked(child);
         if (!first) {
             continue;
         }
         qmx::Xstring value;
-        if (!ToXstring(XmlNodeGetString(XmlTreeGetNode(first)), &value)) {
+        if (!ToXstring(XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(first)), &value)) {
             return false;
         }
         qmx::Node* text = document->createTextNode(value);
@@ -204,13 +206,19 @@ private:
 }  // namespace
 
 ObjHeader* PlistParseData(ObjAllocator, const ObjHeader* data, const ObjHeader*, uint32_t, uint32_t) {
-    ScopedLock guard(&ObjLock());
-    if (ObjGetTypeIdUnlocked(data) != kObjTypeData) {
-        return nullptr;
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    {
+        ScopedLock guard(&ObjLock());
+        if (ObjGetTypeIdUnlocked(data) != kObjTypeData) {
+            return nullptr;
+        }
+        bytes = reinterpret_cast<const char*>(DataGetBytePtr(data));
+        length = DataGetLength(data);
     }
+    // The text is the caller's and the DOM is this call's own: the parse needs no object lock.
     qmx::DOMParser parser;
-    DocumentHolder document(parser, parser.parse(reinterpret_cast<const char*>(DataGetBytePtr(data)),
-                                                 DataGetLength(data)));
+    DocumentHolder document(parser, parser.parse(bytes, length));
     if (!document.get()) {
         return nullptr;
     }
@@ -223,7 +231,8 @@ ObjHeader* PlistParseData(ObjAllocator, const ObjHeader* data, const ObjHeader*,
 }
 
 ObjHeader* PlistCreateXmlData(ObjAllocator allocator, const ObjHeader* tree) {
-    ScopedLock guard(&ObjLock());
+    // The tree is read under ObjLock (XmlTreeToDom); the DOM and the new data object belong to this call
+    // alone, so the text is written without the lock.
     return PlistCreateXmlDataUnlocked(allocator, tree);
 }
 
@@ -264,7 +273,8 @@ ObjHeader* XmlDocumentTreeCreate() {
 
 bool XmlTreeFromDomNode(const qmx::Node* domNode, ObjHeader* parent) {
     ScopedLock guard(&ObjLock());
-    return FromDomNode(domNode, parent, 1);
+    LockYield yield;
+    return FromDomNode(domNode, parent, 1, yield);
 }
 
 bool XmlTreeAppendElement(ObjHeader* parent, ObjHeader** element, const ObjHeader* name, const ObjHeader* text,
@@ -297,5 +307,6 @@ bool XmlTreeToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* dom
         return false;
     }
     ScopedLock guard(&ObjLock());
-    return ToDom(tree, document, domParent, 1);
+    LockYield yield;
+    return ToDom(tree, document, domParent, 1, yield);
 }

@@ -58,16 +58,24 @@ ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader*
     return obj;
 }
 
-uint32_t XmlNodeGetKind(const ObjHeader* obj) {
-    ScopedLock guard(&ObjLock());
+uint32_t XmlNodeGetKindUnlocked(const ObjHeader* obj) {
     const XmlNode* node = AsXml(obj);
     return node ? node->kind : 0;
 }
 
-ObjHeader* XmlNodeGetString(const ObjHeader* obj) {
-    ScopedLock guard(&ObjLock());
+ObjHeader* XmlNodeGetStringUnlocked(const ObjHeader* obj) {
     const XmlNode* node = AsXml(obj);
     return node ? node->string : nullptr;
+}
+
+uint32_t XmlNodeGetKind(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    return XmlNodeGetKindUnlocked(obj);
+}
+
+ObjHeader* XmlNodeGetString(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    return XmlNodeGetStringUnlocked(obj);
 }
 
 const void* XmlNodeGetInfo(const ObjHeader* obj) {

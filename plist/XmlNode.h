@@ -45,6 +45,9 @@ ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader*
 uint32_t XmlNodeGetKind(const ObjHeader* node);
 // The node's string, without a reference: valid while the node lives; null when it has none.
 ObjHeader* XmlNodeGetString(const ObjHeader* node);
+// The kind and the string without taking ObjLock, for a caller that holds it.
+uint32_t XmlNodeGetKindUnlocked(const ObjHeader* node);
+ObjHeader* XmlNodeGetStringUnlocked(const ObjHeader* node);
 // The node's information block (XmlDocumentInfo or XmlInstructionInfo by kind), owned by the node; null for
 // the other kinds and when not an XML node.
 const void* XmlNodeGetInfo(const ObjHeader* node);
