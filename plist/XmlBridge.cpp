@@ -40,6 +40,10 @@ public:
     ObjRef(const ObjRef&) = delete;
     ObjRef& operator=(const ObjRef&) = delete;
     ObjHeader* get() const { return obj_; }
+    void reset(ObjHeader* obj) {
+        ObjRelease(obj_);
+        obj_ = obj;
+    }
     ObjHeader* release() {
         ObjHeader* obj = obj_;
         obj_ = nullptr;
@@ -99,7 +103,54 @@ private:
     uint32_t nodes_ = 0;
 };
 
-bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, LockYield& yield) {
+// The element names met in one parse, each string made once and held by every element of that name.
+class NameCache {
+public:
+    NameCache() = default;
+    ~NameCache() {
+        for (uint32_t i = 0; i < count_; ++i) {
+            ObjRelease(names_[i]);
+        }
+    }
+    NameCache(const NameCache&) = delete;
+    NameCache& operator=(const NameCache&) = delete;
+
+    // The string of the name, without a reference: the cache's, or one that *extra holds when the cache is
+    // full. Null when memory is exhausted.
+    ObjHeader* Get(const qmx::Xstring& name, ObjRef* extra) {
+        const std::string_view bytes(name.jis_str(), name.length());
+        for (uint32_t i = 0; i < count_; ++i) {
+            if (StrTextUnlocked(names_[i]) == bytes) {
+                return names_[i];
+            }
+        }
+        ObjHeader* made = ToString(name);
+        if (made && count_ < kNames) {
+            names_[count_++] = made;
+        } else if (made) {
+            extra->reset(made);
+        }
+        return made;
+    }
+
+private:
+    static constexpr uint32_t kNames = 32;
+    ObjHeader* names_[kNames] = {};
+    uint32_t count_ = 0;
+};
+
+// A tree node holding a new XML node of the kind that shares string; the caller owns it.
+ObjHeader* SharingTreeNodeOf(uint32_t kind, ObjHeader* string) {
+    ObjRef xml(XmlNodeCreateSharing(ObjDefaultAllocator(), kind, string));
+    return xml.get() ? XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get()) : nullptr;
+}
+
+struct ParseState {
+    NameCache names;
+    LockYield yield;
+};
+
+bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, ParseState& state) {
     if (node && node->getNodeType() == qmx::DOCUMENT_NODE) {
         node = static_cast<const qmx::Document*>(node)->getDocumentElement();
     }
@@ -109,25 +160,27 @@ bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, LockY
     if (depth > qmx::kMaxDepth) {
         return false;
     }
-    yield.Node();
-    ObjRef name(ToString(node->getNodeName()));
-    if (!name.get()) {
+    state.yield.Node();
+    ObjRef extraName;
+    ObjHeader* name = state.names.Get(node->getNodeName(), &extraName);
+    if (!name) {
+        return false;
+    }
+    // Built detached and appended whole, so a failure half-way leaves the parent as it was.
+    ObjRef element(SharingTreeNodeOf(kXmlElement, name));
+    if (!element.get()) {
         return false;
     }
     const qmx::NodeList& children = node->getChildNodes();
     const qmx::Node* first = children.item(0);
     if (first && first->getNodeType() == qmx::TEXT_NODE) {
         ObjRef text(ToString(first->getNodeValue()));
-        return text.get() && XmlTreeAppendElement(parent, nullptr, name.get(), text.get(), kXmlText);
+        ObjRef textNode(text.get() ? SharingTreeNodeOf(kXmlText, text.get()) : nullptr);
+        return textNode.get() && TreeAppendChild(element.get(), textNode.get()) &&
+               TreeAppendChild(parent, element.get());
     }
-    ObjHeader* made = nullptr;
-    if (!XmlTreeAppendElement(nullptr, &made, name.get(), nullptr, 0)) {
-        return false;
-    }
-    // Built detached and appended whole, so a failure half-way leaves the parent as it was.
-    ObjRef element(made);
     for (uint32_t i = 0; i < children.getLength(); ++i) {
-        if (!FromDomNode(children.item(i), element.get(), depth + 1, yield)) {
+        if (!FromDomNode(children.item(i), element.get(), depth + 1, state)) {
             return false;
         }
     }
@@ -273,8 +326,8 @@ ObjHeader* XmlDocumentTreeCreate() {
 
 bool XmlTreeFromDomNode(const qmx::Node* domNode, ObjHeader* parent) {
     ScopedLock guard(&ObjLock());
-    LockYield yield;
-    return FromDomNode(domNode, parent, 1, yield);
+    ParseState state;
+    return FromDomNode(domNode, parent, 1, state);
 }
 
 bool XmlTreeAppendElement(ObjHeader* parent, ObjHeader** element, const ObjHeader* name, const ObjHeader* text,

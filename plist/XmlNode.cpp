@@ -29,6 +29,11 @@ bool CopyStringIfAny(ObjAllocator allocator, const ObjHeader* string, ObjHeader*
     if (ObjGetTypeIdUnlocked(string) != kObjTypeString) {
         return true;
     }
+    if (string->constant) {
+        // A constant string never changes and is never freed: every node may hold it as it is.
+        *copy = const_cast<ObjHeader*>(string);
+        return true;
+    }
     *copy = StrCreateCopy(allocator, string);
     return *copy != nullptr;
 }
@@ -55,6 +60,22 @@ ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader*
         ObjDiscard(obj);
         return nullptr;
     }
+    return obj;
+}
+
+ObjHeader* XmlNodeCreateSharing(ObjAllocator allocator, uint32_t kind, ObjHeader* string) {
+    ScopedLock guard(&ObjLock());
+    if (InfoSize(kind) > 0) {
+        return nullptr;
+    }
+    ObjHeader* obj = ObjCreate(allocator, kObjTypeXml, 0);
+    if (!obj) {
+        return nullptr;
+    }
+    auto* node = reinterpret_cast<XmlNode*>(obj);
+    obj->kind = 1;
+    node->kind = kind;
+    node->string = ObjGetTypeIdUnlocked(string) == kObjTypeString ? ObjRetain(string) : nullptr;
     return obj;
 }
 
