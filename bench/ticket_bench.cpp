@@ -3,13 +3,15 @@
 // 16-byte data, 10% lists of 4 integers) is built, read back, copied, written to XML text and parsed,
 // and libplist does the same work on a dictionary of the same items. The keys exist before the clock
 // runs, on both sides. After the runs each pair is printed with its ratio (krvsrvc time / libplist
-// time) and each operation's time per item at every size beside its time per item at 200 items.
+// time) and each operation's time per item at every size beside its time per item at 200 items (with
+// --benchmark_repetitions, of the medians).
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,10 +378,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                               benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // With repetitions the median stands for the run; without, the one run does.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string name = run.run_name.str();
+            if (!run.error_occurred && (median || (run.run_type == Run::RT_Iteration && !medians_.count(name)))) {
+                times_[name] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+                if (median) {
+                    medians_.insert(name);
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -423,6 +430,7 @@ private:
     }
 
     std::map<std::string, double> times_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace

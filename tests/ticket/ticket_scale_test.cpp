@@ -74,8 +74,8 @@ protected:
         case 1:
         case 2:
         case 3: {  // an item written: a new entry at the end, or the items of the key's entry replaced
-            ASSERT_EQ(SetText(ticket, StringBytes(Key(random)).c_str(), "v" + std::to_string(random() % 100)),
-                      kTicketOk);
+            const std::string key = StringBytes(Key(random));
+            ASSERT_EQ(SetText(ticket, key.c_str(), std::to_string(random() % 100)), kTicketOk);
             break;
         }
         case 4: {  // a dictionary the walk enters (or, with exactly two entries, one it passes over)
