@@ -287,6 +287,16 @@ bool PlistRead(plist_t dict, const Items& items) {
     return true;
 }
 
+// The XML text of a dictionary, freed with the holder.
+struct PlistText {
+    explicit PlistText(plist_t dict) { plist_to_xml(dict, &xml, &length); }
+    ~PlistText() { free(xml); }
+    PlistText(const PlistText&) = delete;
+    PlistText& operator=(const PlistText&) = delete;
+    char* xml = nullptr;
+    uint32_t length = 0;
+};
+
 void BM_PlistBuild(benchmark::State& state) {
     const Items& items = ItemsOf(state.range(0));
     for (auto _ : state) {
@@ -310,12 +320,9 @@ void BM_PlistCopy(benchmark::State& state) {
     const Items& items = ItemsOf(state.range(0));
     plist_t dict = PlistBuild(items);
     for (auto _ : state) {
-        char* xml = nullptr;
-        uint32_t length = 0;
-        plist_to_xml(dict, &xml, &length);
+        const PlistText text(dict);
         plist_t copy = nullptr;
-        plist_from_xml(xml, length, &copy);
-        free(xml);
+        plist_from_xml(text.xml, text.length, &copy);
         if (!copy) {
             return Fail(state, "copy failed");
         }
@@ -328,11 +335,8 @@ void BM_PlistWrite(benchmark::State& state) {
     const Items& items = ItemsOf(state.range(0));
     plist_t dict = PlistBuild(items);
     for (auto _ : state) {
-        char* xml = nullptr;
-        uint32_t length = 0;
-        plist_to_xml(dict, &xml, &length);
-        benchmark::DoNotOptimize(xml);
-        free(xml);
+        const PlistText text(dict);
+        benchmark::DoNotOptimize(text.xml);
     }
     plist_free(dict);
 }
@@ -340,19 +344,16 @@ void BM_PlistWrite(benchmark::State& state) {
 void BM_PlistParse(benchmark::State& state) {
     const Items& items = ItemsOf(state.range(0));
     plist_t dict = PlistBuild(items);
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(dict, &xml, &length);
+    const PlistText text(dict);
     plist_free(dict);
     for (auto _ : state) {
         plist_t parsed = nullptr;
-        plist_from_xml(xml, length, &parsed);
+        plist_from_xml(text.xml, text.length, &parsed);
         if (!parsed) {
             return Fail(state, "parse failed");
         }
         plist_free(parsed);
     }
-    free(xml);
 }
 
 void Sizes(benchmark::internal::Benchmark* bench) {
