@@ -5,8 +5,10 @@
 // and read give -108 and leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TicketFixture.h"
@@ -295,6 +297,56 @@ TEST_F(TicketScaleTest, AllocationFailuresWhileALargeTicketIsBuiltAndReadGiveOut
             TicketDispose(ticket);
         },
         [](bool, uint64_t) {});
+}
+
+// Threads at once, each building its own ticket and copying one they share: the copies hand the object lock
+// back now and then and the DOM works without it, and every ticket still reads back whole.
+class TicketCopyThreads : public TicketTest {};
+
+TEST_F(TicketCopyThreads, ThreadsBuildCopyAndReadLargeTicketsAtOnce) {
+    constexpr uint32_t kItems = 1000;
+    constexpr int kThreads = 4;
+    std::vector<ObjHeader*> keys;
+    for (uint32_t i = 0; i < kItems; ++i) {
+        keys.push_back(S("Quellan.Item." + std::to_string(i)));
+    }
+    ObjHeader* creator = C(kKrvAgent);
+    ObjHeader* shared = NewTicket();
+    for (uint32_t i = 0; i < kItems; ++i) {
+        ASSERT_EQ(TicketItemSetSInt32(shared, creator, keys[i], static_cast<int32_t>(i), 0), kTicketOk);
+    }
+    std::atomic<int> failures{0};
+    const auto readsBack = [&](ObjHeader* ticket, int32_t offset) {
+        for (uint32_t i = 0; i < kItems; ++i) {
+            int32_t value = -1;
+            if (TicketItemGetSInt32(ticket, nullptr, nullptr, keys[i], &value) != kTicketOk ||
+                value != static_cast<int32_t>(i) + offset) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ObjHeader* own = nullptr;
+            ObjHeader* copy = nullptr;
+            bool ok = TicketCreate(ObjDefaultAllocator(), nullptr, &own) == kTicketOk;
+            for (uint32_t i = 0; ok && i < kItems; ++i) {
+                ok = TicketItemSetSInt32(own, creator, keys[i], static_cast<int32_t>(i) + t, 0) == kTicketOk;
+            }
+            ok = ok && TicketCopy(ObjDefaultAllocator(), shared, &copy) == kTicketOk && readsBack(copy, 0) &&
+                 readsBack(own, t);
+            TicketDispose(copy);
+            TicketDispose(own);
+            failures += ok ? 0 : 1;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(readsBack(shared, 0));
 }
 
 }  // namespace
