@@ -1,6 +1,7 @@
 // The XML bridge: DOM documents to trees of tree nodes and XML nodes and back, and the parse and write of
-// whole texts; the trees are read and built under ObjLock, the texts parsed and written without it. Names and texts reach the DOM whole, whatever their length; a leaf with an
-// empty text and an element without children stay apart both ways, so every tree comes back as it went.
+// whole texts; the trees are read and built under ObjLock, the texts parsed and written without it. Names
+// and texts reach the DOM whole, whatever their length; a leaf with an empty text and an element without
+// children stay apart both ways, so every tree comes back as it went.
 #include "plist/XmlBridge.h"
 
 #include <cstring>

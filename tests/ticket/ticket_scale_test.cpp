@@ -182,7 +182,8 @@ TEST_F(TicketScaleTest, TheIndexKeepsTheWalksOrderOnAParsedText) {
     const std::string text =
         "<?xml version=\"1.0\"?><plist><dict>" + entries + "<key>A</key><string>header</string>" +
         "<key>Deep</key><dict>" + entry("A", "deep") + entry("B", "deep") + "<key>x</key></dict>" +
-        entry("A", "top") + entry("B", "top") + "<key>Four</key><dict>" + entry("C", "four") + entry("D", "four") + "</dict>" +
+        entry("A", "top") + entry("B", "top") + "<key>Four</key><dict>" + entry("C", "four") +
+        entry("D", "four") + "</dict>" +
         entry("C", "top") + "</dict></plist>";
     ObjHeader* data = DataOf(text);
     ObjHeader* ticket = nullptr;
