@@ -138,6 +138,65 @@ void sessionRemove(uintptr_t handle) {
     if (it == Table().records.end()) {
         return;
     }
-    platform::HeapFree(it->second);
+    SessionRecord* record = it->second;
     Table().records.erase(it);
+    if (record->callsInFlight != 0) {
+        record->detached = true;
+        return;
+    }
+    platform::HeapFree(record);
+}
+
+bool sessionEnter(uintptr_t handle, SessionRecord* outValues, SessionRecord** outCall) {
+    if (handle == 0 || !outValues || !outCall) {
+        return false;
+    }
+    ScopedLock guard(&TableLock());
+    SessionRecord* record = Find(handle);
+    if (!record) {
+        return false;
+    }
+    ++record->callsInFlight;
+    *outValues = *record;
+    *outCall = record;
+    return true;
+}
+
+bool sessionLeave(SessionRecord* call, SessionRecord* outValues) {
+    if (!call) {
+        return false;
+    }
+    ScopedLock guard(&TableLock());
+    if (--call->callsInFlight != 0 || !call->detached) {
+        return false;
+    }
+    const bool closePending = call->closePending;
+    if (closePending && outValues) {
+        *outValues = *call;
+    }
+    platform::HeapFree(call);
+    return closePending;
+}
+
+SessionDetach sessionDetach(uintptr_t handle, SessionRecord* outValues) {
+    if (handle == 0) {
+        return SessionDetach::kAbsent;
+    }
+    ScopedLock guard(&TableLock());
+    auto it = Table().records.find(handle);
+    if (it == Table().records.end()) {
+        return SessionDetach::kAbsent;
+    }
+    SessionRecord* record = it->second;
+    Table().records.erase(it);
+    if (record->callsInFlight != 0) {
+        record->detached = true;
+        record->closePending = true;
+        return SessionDetach::kDeferred;
+    }
+    if (outValues) {
+        *outValues = *record;
+    }
+    platform::HeapFree(record);
+    return SessionDetach::kClosed;
 }

@@ -16,6 +16,9 @@ struct SessionRecord {
     void* callbackData;
     uintptr_t exclusiveHandle;              // 0 when none
     uint32_t pluginVersion;                 // 1 or 2 for sessions, 0 for jobs
+    uint32_t callsInFlight;                 // administration calls between sessionEnter and sessionLeave
+    bool detached;                          // out of the table, kept alive for the calls still in flight
+    bool closePending;                      // the last call to leave finishes the session's close
 };
 
 // What a lookup copies out of a record; null out pointers are skipped.
@@ -25,7 +28,25 @@ bool sessionLookup(uintptr_t handle, void** outContext, KRV_AdminEventCallBack* 
                    uintptr_t* outExclusive, uint32_t* outVersion);
 bool sessionSetCallback(uintptr_t handle, KRV_AdminEventCallBack callback, void* data);
 bool sessionSetExclusiveHandle(uintptr_t handle, uintptr_t exclusiveHandle);
+// Removes the record from the table; an absent handle is ignored. The object behind it is not touched:
+// its owner disposes it first. A record with calls in flight is freed by the last of them to leave.
 void sessionRemove(uintptr_t handle);
+
+// An administration call's hold on a session. Copies the record's values into *outValues and counts the
+// call, so that a close meanwhile cannot free the record; the caller passes *outCall to sessionLeave.
+// False (nothing counted) when the handle is 0 or not in the table.
+bool sessionEnter(uintptr_t handle, SessionRecord* outValues, SessionRecord** outCall);
+// Ends the hold. True when a close came while the call was in flight and this was the last call: the
+// caller then finishes the close with the values copied into *outValues (the record is freed).
+bool sessionLeave(SessionRecord* call, SessionRecord* outValues);
+
+enum class SessionDetach : uint8_t {
+    kAbsent,     // the handle is not in the table
+    kClosed,     // removed and freed: the caller closes the session now, with *outValues
+    kDeferred,   // removed, with calls in flight: the last of them finishes the close
+};
+// Takes the handle out of the table at once, so later lookups fail, for closing the session.
+SessionDetach sessionDetach(uintptr_t handle, SessionRecord* outValues);
 
 // The table and its lock, built at load in that order (see Frame.cpp).
 void sessionTableConstruct();

@@ -1,4 +1,4 @@
-// The test seam in front of both targets' host-executable path.
+// The test seam in front of both targets' host-executable path, and the folder of this library.
 #include "platform/module.h"
 #include "platform/module_backend.h"
 #include "platform/sync.h"
@@ -55,6 +55,40 @@ void SetHostExecutablePathForTest(const char* path) {
         override.path.clear();
     }
     override.lock.Unlock();
+}
+
+bool LibraryFolder(std::string& folder) {
+    try {
+        std::string path;
+        if (!backend::SystemLibraryPath(path)) {
+            return false;
+        }
+        size_t end = path.size();
+        while (end > 0 && !IsPathSeparator(path[end - 1])) {
+            --end;
+        }
+        // Keep a root separator ("/lib.so" lives in "/"), drop any other trailing one.
+        if (end > 1) {
+            --end;
+        }
+        if (end == 0) {
+            return false;
+        }
+        path.resize(end);
+        folder = std::move(path);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+std::string PathJoin(const std::string& folder, const char* name) {
+    std::string path = folder;
+    if (!path.empty() && !IsPathSeparator(path.back())) {
+        path += PathSeparator();
+    }
+    path += name;
+    return path;
 }
 
 }  // namespace platform

@@ -7,5 +7,7 @@ namespace platform::backend {
 
 // The real path of the host executable; false when the system gives none.
 bool SystemExecutablePath(std::string& path);
+// The full path of the file this code was loaded from; false when the system gives none.
+bool SystemLibraryPath(std::string& path);
 
 }  // namespace platform::backend

@@ -1,5 +1,6 @@
-// The DOM's strings, nodes and documents. A document owns every node it makes and frees them together;
-// all memory comes from the run-time heap, so an exhausted heap ends as a null result, never a throw.
+// The DOM's strings, nodes and documents. A document owns every node it makes and frees them together:
+// nodes made one by one, and the arena blocks a parse placed its nodes, lists and texts in. All memory
+// comes from the run-time heap, so an exhausted heap ends as a null result, never a throw.
 #include "siblings/qmx/qmx.h"
 
 #include <cstring>
@@ -12,6 +13,8 @@ namespace qmx {
 
 // ---- Xstring
 
+static_assert(sizeof(Xstring) == 2 * sizeof(void*), "a string is a pointer and a length word");
+
 Xstring::Xstring(const char* text) noexcept {
     if (text) {
         assign(text, std::strlen(text));
@@ -22,22 +25,21 @@ Xstring::Xstring(const char* bytes, size_t length) noexcept {
     if (bytes || length == 0) {
         assign(bytes, length);
     } else {
-        bad_ = true;
+        word_ = kBad;
     }
 }
 
 Xstring::Xstring(const Xstring& other) noexcept {
-    if (other.bad_) {
-        bad_ = true;
+    if (other.bad()) {
+        word_ = kBad;
     } else {
-        assign(other.bytes_, other.length_);
+        assign(other.bytes_, other.length());
     }
 }
 
-Xstring::Xstring(Xstring&& other) noexcept : bytes_(other.bytes_), length_(other.length_), bad_(other.bad_) {
+Xstring::Xstring(Xstring&& other) noexcept : bytes_(other.bytes_), word_(other.word_) {
     other.bytes_ = nullptr;
-    other.length_ = 0;
-    other.bad_ = false;
+    other.word_ = 0;
 }
 
 Xstring& Xstring::operator=(const Xstring& other) noexcept {
@@ -52,11 +54,9 @@ Xstring& Xstring::operator=(Xstring&& other) noexcept {
     if (this != &other) {
         clear();
         bytes_ = other.bytes_;
-        length_ = other.length_;
-        bad_ = other.bad_;
+        word_ = other.word_;
         other.bytes_ = nullptr;
-        other.length_ = 0;
-        other.bad_ = false;
+        other.word_ = 0;
     }
     return *this;
 }
@@ -69,8 +69,15 @@ Xstring& Xstring::operator=(const char* text) noexcept {
 
 Xstring::~Xstring() { clear(); }
 
+Xstring Xstring::Adopt(char* bytes, size_t length) noexcept {
+    Xstring text;
+    text.bytes_ = bytes;
+    text.word_ = length;
+    return text;
+}
+
 bool Xstring::equals(const char* bytes, size_t length) const noexcept {
-    return length == length_ && (length == 0 || std::memcmp(bytes_, bytes, length) == 0);
+    return length == this->length() && (length == 0 || std::memcmp(bytes_, bytes, length) == 0);
 }
 
 void Xstring::assign(const char* bytes, size_t length) noexcept {
@@ -78,39 +85,56 @@ void Xstring::assign(const char* bytes, size_t length) noexcept {
     if (length == 0) {
         return;
     }
-    if (length == SIZE_MAX) {
-        bad_ = true;
+    if (length > kMaxLength) {
+        word_ = kBad;
         return;
     }
     // Zero-filled, so the byte after the text is the NUL that jis_str promises.
     auto* copy = static_cast<char*>(platform::HeapAllocZeroed(length + 1));
     if (!copy) {
-        bad_ = true;
+        word_ = kBad;
         return;
     }
     std::memcpy(copy, bytes, length);
     bytes_ = copy;
-    length_ = length;
+    word_ = length;
 }
 
 void Xstring::clear() noexcept {
-    platform::HeapFree(bytes_);
+    if ((word_ & kBorrowed) == 0) {
+        platform::HeapFree(bytes_);
+    }
     bytes_ = nullptr;
-    length_ = 0;
-    bad_ = false;
+    word_ = 0;
 }
 
 // ---- NodeList
 
-NodeList::~NodeList() { platform::HeapFree(items_); }
+NodeList::~NodeList() {
+    if (capacity_ != 0) {
+        platform::HeapFree(items_);
+    }
+}
 
 bool NodeList::push(Node* node) noexcept {
-    if (count_ == capacity_) {
-        if (capacity_ > UINT32_MAX / 2) {
+    if (count_ >= capacity_) {
+        if (count_ > UINT32_MAX / 2) {
             return false;
         }
-        const uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
-        void* items = platform::HeapResize(items_, sizeof(Node*) * static_cast<size_t>(grown));
+        uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
+        if (grown <= count_) {
+            grown = count_ * 2;  // a list in the arena, full at its parsed length
+        }
+        const size_t bytes = sizeof(Node*) * static_cast<size_t>(grown);
+        void* items = nullptr;
+        if (capacity_ != 0) {
+            items = platform::HeapResize(items_, bytes);
+        } else {
+            items = platform::HeapResize(nullptr, bytes);
+            if (items && count_ != 0) {
+                std::memcpy(items, items_, sizeof(Node*) * static_cast<size_t>(count_));
+            }
+        }
         if (!items) {
             return false;
         }
@@ -148,8 +172,14 @@ Node* Node::appendChild(Node* child) noexcept {
         (type_ != DOCUMENT_NODE || children_.getLength() != 0)) {
         return nullptr;  // the declaration is only ever the first thing of a text
     }
+    const bool firstOwnList = inArena_ && children_.capacity_ == 0;
     if (!children_.push(child)) {
         return nullptr;
+    }
+    if (firstOwnList) {
+        // The document frees this list; the arena node itself is freed with its block.
+        nextOwned_ = owner_->spilledHead_;
+        owner_->spilledHead_ = this;
     }
     child->parent_ = this;
     return child;
@@ -165,6 +195,15 @@ Document::~Document() {
         platform::HeapFree(node);
         node = next;
     }
+    for (Node* spilled = spilledHead_; spilled; spilled = spilled->nextOwned_) {
+        spilled->children_.~NodeList();
+    }
+    void* block = arenaHead_;
+    while (block) {
+        void* next = *static_cast<void**>(block);
+        platform::HeapFree(block);
+        block = next;
+    }
 }
 
 Node* Document::getDocumentElement() const noexcept {
@@ -177,20 +216,33 @@ Node* Document::getDocumentElement() const noexcept {
     return nullptr;
 }
 
+// One block holds the node and the bytes of its name and value, each followed by its NUL; the node's
+// strings refer to those bytes.
 Node* Document::makeNode(NodeType type, const Xstring& name, const Xstring& value) noexcept {
-    void* memory = platform::HeapAllocZeroed(sizeof(Node));
+    if (name.bad() || value.bad() || name.length() > Xstring::kMaxLength / 4 ||
+        value.length() > Xstring::kMaxLength / 4) {
+        return nullptr;
+    }
+    const size_t nameBytes = name.length() == 0 ? 0 : name.length() + 1;
+    const size_t valueBytes = value.length() == 0 ? 0 : value.length() + 1;
+    void* memory = platform::HeapAllocZeroed(sizeof(Node) + nameBytes + valueBytes);
     if (!memory) {
         return nullptr;
     }
     Node* node = new (memory) Node(type, this);
-    node->name_ = name;
-    node->value_ = value;
-    // Linked before the copies are checked, so a half-made node is freed with the document.
+    char* bytes = static_cast<char*>(memory) + sizeof(Node);
+    if (nameBytes != 0) {
+        std::memcpy(bytes, name.jis_str(), name.length());  // the NUL after it is the zero fill
+        node->name_.bytes_ = bytes;
+        node->name_.word_ = name.length() | Xstring::kBorrowed;
+    }
+    if (valueBytes != 0) {
+        std::memcpy(bytes + nameBytes, value.jis_str(), value.length());
+        node->value_.bytes_ = bytes + nameBytes;
+        node->value_.word_ = value.length() | Xstring::kBorrowed;
+    }
     node->nextOwned_ = ownedHead_;
     ownedHead_ = node;
-    if (node->name_.bad() || node->value_.bad()) {
-        return nullptr;
-    }
     return node;
 }
 

@@ -1,9 +1,18 @@
 // The DOM's parser: one pass over a text of explicit length, with the open elements as its only stack,
 // so its work is linear in the text and its stack use does not grow with the nesting. Structure is checked
 // strictly; bytes are not: text bytes 0x80 to 0xFF and raw control bytes pass as they are.
+//
+// A parse makes a handful of heap blocks, not blocks per node: the document keeps one copy of the whole
+// text, and every name, text and instruction of the tree lies in that copy, ended by a NUL written over
+// the byte after it (a markup byte the parse has read already from the caller's text). A text that held
+// references, CDATA or comments is decoded in place over its own bytes, which it never outgrows. Nodes and
+// child lists come from arena blocks of the document that grow geometrically; a child list is laid out
+// when its element closes, from the children the open elements gathered on one stack meanwhile.
 #include "siblings/qmx/qmx.h"
 
+#include <array>
 #include <cstring>
+#include <new>
 
 #include "platform/heap.h"
 #include "siblings/qmx/QmxChars.h"
@@ -11,56 +20,40 @@
 namespace qmx {
 namespace {
 
-// A growable byte run on the run-time heap: the text gathered between two pieces of markup.
-class ByteBuffer {
-public:
-    ByteBuffer() = default;
-    ~ByteBuffer() { platform::HeapFree(bytes_); }
-    ByteBuffer(const ByteBuffer&) = delete;
-    ByteBuffer& operator=(const ByteBuffer&) = delete;
-
-    bool Append(const unsigned char* bytes, size_t count) {
-        if (count == 0) {
-            return true;
-        }
-        if (count > capacity_ - size_) {
-            if (count > SIZE_MAX / 2 - size_) {
-                return false;
-            }
-            size_t grown = capacity_ == 0 ? 64 : capacity_;
-            while (grown - size_ < count) {
-                grown *= 2;
-            }
-            void* resized = platform::HeapResize(bytes_, grown);
-            if (!resized) {
-                return false;
-            }
-            bytes_ = static_cast<unsigned char*>(resized);
-            capacity_ = grown;
-        }
-        std::memcpy(bytes_ + size_, bytes, count);
-        size_ += count;
-        return true;
+constexpr std::array<bool, 256> MakeNameTable() {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        table[c] = chars::IsNameByte(static_cast<unsigned char>(c));
     }
-    const char* Data() const { return reinterpret_cast<const char*>(bytes_); }
-    size_t Size() const { return size_; }
-    void Clear() { size_ = 0; }
+    return table;
+}
+constexpr std::array<bool, 256> kNameBytes = MakeNameTable();
 
-private:
-    unsigned char* bytes_ = nullptr;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-};
+// Arena blocks: the first is sized from the text, each next one twice the last, up to the cap.
+constexpr size_t kFirstArenaBlock = 4096;
+constexpr size_t kLargestArenaBlock = size_t{1} << 20;
 
-class Parser {
+}  // namespace
+
+class DomBuilder {
 public:
-    Parser(const char* text, size_t length, Document* document)
-        : text_(reinterpret_cast<const unsigned char*>(text)), length_(length), document_(document),
-          current_(document) {}
+    DomBuilder(const char* text, size_t length, Document* document)
+        : text_(reinterpret_cast<const unsigned char*>(text)), length_(length), document_(document) {
+        open_[0] = {document, 0};
+        size_t first = length < kLargestArenaBlock / 4 ? length * 4 : kLargestArenaBlock;
+        nextBlock_ = first < kFirstArenaBlock ? kFirstArenaBlock : first;
+    }
+
+    ~DomBuilder() { platform::HeapFree(children_); }
+    DomBuilder(const DomBuilder&) = delete;
+    DomBuilder& operator=(const DomBuilder&) = delete;
 
     // True when the whole text was a well-formed document and every node of it was made.
     bool Run() {
-        if (StartsWith("<?xml") && (At(5, '?') || (pos_ + 5 < length_ && chars::IsSpace(text_[pos_ + 5])))) {
+        if (length_ == 0 || !CopyText()) {
+            return false;
+        }
+        if (StartsWith("<?xml", 5) && (At(5, '?') || (pos_ + 5 < length_ && chars::IsSpace(text_[pos_ + 5])))) {
             if (!ParseProcessingInstruction(true)) {
                 return false;
             }
@@ -71,7 +64,7 @@ public:
                 if (!ParseMarkup()) {
                     return false;
                 }
-            } else if (current_ == document_) {
+            } else if (depth_ == 0) {
                 if (!chars::IsSpace(c)) {
                     return false;  // only white space lies outside the document element
                 }
@@ -81,43 +74,70 @@ public:
                     return false;
                 }
             } else {
-                size_t end = pos_;
-                while (end < length_ && text_[end] != '<' && text_[end] != '&') {
-                    ++end;
-                }
-                if (!text_buffer_.Append(text_ + pos_, end - pos_)) {
-                    return false;
-                }
+                const size_t end = TextEnd(pos_);
+                AppendText(pos_, text_ + pos_, end - pos_);
                 pos_ = end;
             }
         }
-        return current_ == document_ && document_->getDocumentElement() != nullptr;
+        return depth_ == 0 && hasElement_ && LayOutChildren(open_[0]);
     }
 
 private:
+    // An element whose end tag is still to come; its children so far are on the stack from first on.
+    struct Open {
+        Node* node;
+        size_t first;
+    };
+
     bool At(size_t offset, unsigned char c) const { return pos_ + offset < length_ && text_[pos_ + offset] == c; }
 
-    bool StartsWith(const char* prefix) const {
-        const size_t n = std::strlen(prefix);
+    bool StartsWith(const char* prefix, size_t n) const {
         return length_ - pos_ >= n && std::memcmp(text_ + pos_, prefix, n) == 0;
     }
 
-    // The offset of the next occurrence of the marker at or after from; length_ when there is none.
-    size_t Find(size_t from, const char* marker) const {
-        const size_t n = std::strlen(marker);
-        for (size_t i = from; i < length_ && length_ - i >= n; ++i) {
-            if (text_[i] == static_cast<unsigned char>(marker[0]) && std::memcmp(text_ + i, marker, n) == 0) {
-                return i;
+    // The offset of the next occurrence of the n-byte marker at or after from; length_ when there is none.
+    size_t Find(size_t from, const char* marker, size_t n) const {
+        while (from < length_ && length_ - from >= n) {
+            const void* hit = std::memchr(text_ + from, marker[0], length_ - from - (n - 1));
+            if (!hit) {
+                break;
             }
+            const size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - text_);
+            if (std::memcmp(text_ + at, marker, n) == 0) {
+                return at;
+            }
+            from = at + 1;
         }
         return length_;
     }
 
+    // The end of the plain text run at from: the next '<' or '&', or the end of the text.
+    size_t TextEnd(size_t from) const {
+        const auto* lt = static_cast<const unsigned char*>(std::memchr(text_ + from, '<', length_ - from));
+        const size_t stop = lt ? static_cast<size_t>(lt - text_) : length_;
+        const auto* amp = static_cast<const unsigned char*>(std::memchr(text_ + from, '&', stop - from));
+        return amp ? static_cast<size_t>(amp - text_) : stop;
+    }
+
     size_t NameEnd(size_t from) const {
-        while (from < length_ && chars::IsNameByte(text_[from])) {
+        while (from < length_ && kNameBytes[text_[from]]) {
             ++from;
         }
         return from;
+    }
+
+    // Whether the text from start to end is the name (compared in place: names are short).
+    bool SameName(const Xstring& name, size_t start, size_t end) const {
+        if (name.length() != end - start) {
+            return false;
+        }
+        const char* bytes = name.bytes_;
+        for (size_t i = 0; i < end - start; ++i) {
+            if (bytes[i] != static_cast<char>(text_[start + i])) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void SkipSpace() {
@@ -126,58 +146,169 @@ private:
         }
     }
 
-    const char* Chars(size_t at) const { return reinterpret_cast<const char*>(text_ + at); }
+    // The document's copy of the text, in a block of its own at the head of its arena list.
+    bool CopyText() {
+        if (length_ > Xstring::kMaxLength) {
+            return false;
+        }
+        void* block = NewBlock(length_ + 1);
+        if (!block) {
+            return false;
+        }
+        store_ = static_cast<char*>(block);
+        std::memcpy(store_, text_, length_);
+        store_[length_] = '\0';
+        return true;
+    }
+
+    // A zero-filled block of the given size linked into the document's arena list; null when memory is
+    // exhausted. The list's link is the block's first word.
+    void* NewBlock(size_t size) {
+        void* block = platform::HeapAllocZeroed(sizeof(void*) + size);
+        if (!block) {
+            return nullptr;
+        }
+        *static_cast<void**>(block) = document_->arenaHead_;
+        document_->arenaHead_ = block;
+        return static_cast<char*>(block) + sizeof(void*);
+    }
+
+    // Bytes of the arena, aligned for pointers.
+    void* Allocate(size_t size) {
+        size = (size + alignof(void*) - 1) & ~(alignof(void*) - 1);
+        if (static_cast<size_t>(end_ - next_) < size) {
+            const size_t blockSize = size > nextBlock_ ? size : nextBlock_;
+            void* block = NewBlock(blockSize);
+            if (!block) {
+                return nullptr;
+            }
+            next_ = static_cast<char*>(block);
+            end_ = next_ + blockSize;
+            if (nextBlock_ < kLargestArenaBlock) {
+                nextBlock_ *= 2;
+            }
+        }
+        void* memory = next_;
+        next_ += size;
+        return memory;
+    }
+
+    Node* NewNode(NodeType type) {
+        void* memory = Allocate(sizeof(Node));
+        if (!memory) {
+            return nullptr;
+        }
+        Node* node = new (memory) Node(type, document_);
+        node->inArena_ = true;
+        return node;
+    }
+
+    // Makes the empty string hold bytes of the text store from offset for length, ended by a NUL over
+    // the byte after them.
+    void Store(Xstring& string, size_t offset, size_t length) {
+        store_[offset + length] = '\0';
+        string.bytes_ = store_ + offset;
+        string.word_ = length | Xstring::kBorrowed;
+    }
+
+    // Appends the node to the open element (or the document) as its last child.
+    bool Place(Node* node) {
+        Open& open = open_[depth_];
+        if (node->type_ == ELEMENT_NODE && depth_ == 0) {
+            if (hasElement_) {
+                return false;  // a second document element
+            }
+            hasElement_ = true;
+        }
+        if (childCount_ - open.first == UINT32_MAX) {
+            return false;
+        }
+        if (childCount_ == childCapacity_) {
+            const size_t grown = childCapacity_ == 0 ? 256 : childCapacity_ * 2;
+            void* children = platform::HeapResize(children_, sizeof(Node*) * grown);
+            if (!children) {
+                return false;
+            }
+            children_ = static_cast<Node**>(children);
+            childCapacity_ = grown;
+        }
+        node->parent_ = open.node;
+        children_[childCount_++] = node;
+        return true;
+    }
+
+    // Gives the element its child list, in the arena, from the children it gathered while it was open.
+    bool LayOutChildren(const Open& open) {
+        const size_t count = childCount_ - open.first;
+        if (count == 0) {
+            return true;
+        }
+        auto** items = static_cast<Node**>(Allocate(sizeof(Node*) * count));
+        if (!items) {
+            return false;
+        }
+        std::memcpy(items, children_ + open.first, sizeof(Node*) * count);
+        open.node->children_.items_ = items;
+        open.node->children_.count_ = static_cast<uint32_t>(count);
+        childCount_ = open.first;
+        return true;
+    }
 
     bool ParseMarkup() {
-        if (StartsWith("<!--")) {
-            // A comment is dropped; it does not split the text around it.
-            const size_t end = Find(pos_ + 4, "-->");
-            if (end == length_) {
-                return false;
-            }
-            pos_ = end + 3;
-            return true;
+        if (pos_ + 1 >= length_) {
+            return false;
         }
-        if (StartsWith("<![CDATA[")) {
-            if (current_ == document_) {
-                return false;
-            }
-            const size_t start = pos_ + 9;
-            const size_t end = Find(start, "]]>");
-            if (end == length_ || !text_buffer_.Append(text_ + start, end - start)) {
-                return false;
-            }
-            pos_ = end + 3;
-            return true;
+        switch (text_[pos_ + 1]) {
+            case '!':
+                if (StartsWith("<!--", 4)) {
+                    // A comment is dropped; it does not split the text around it.
+                    const size_t end = Find(pos_ + 4, "-->", 3);
+                    if (end == length_) {
+                        return false;
+                    }
+                    pos_ = end + 3;
+                    return true;
+                }
+                if (StartsWith("<![CDATA[", 9)) {
+                    if (depth_ == 0) {
+                        return false;
+                    }
+                    const size_t start = pos_ + 9;
+                    const size_t end = Find(start, "]]>", 3);
+                    if (end == length_) {
+                        return false;
+                    }
+                    AppendText(pos_, text_ + start, end - start);
+                    pos_ = end + 3;
+                    return true;
+                }
+                return false;  // DOCTYPE, entity and every other declaration are refused
+            case '?':
+                return ParseProcessingInstruction(false);
+            case '/':
+                return ParseEndTag();
+            default:
+                return ParseStartTag();
         }
-        if (StartsWith("<!")) {
-            return false;  // DOCTYPE, entity and every other declaration are refused
-        }
-        if (StartsWith("<?")) {
-            return ParseProcessingInstruction(false);
-        }
-        if (StartsWith("</")) {
-            return ParseEndTag();
-        }
-        return ParseStartTag();
     }
 
     bool ParseProcessingInstruction(bool declaration) {
         const size_t nameStart = pos_ + 2;
         const size_t nameEnd = NameEnd(nameStart);
-        if (nameEnd == nameStart || chars::IsXmlTarget(Chars(nameStart), nameEnd - nameStart) != declaration) {
+        if (nameEnd == nameStart ||
+            chars::IsXmlTarget(reinterpret_cast<const char*>(text_ + nameStart), nameEnd - nameStart) != declaration) {
             return false;  // "xml" is the declaration, and only at the very start
         }
         pos_ = nameEnd;
         size_t dataStart = pos_;
         size_t dataEnd = pos_;
-        if (!StartsWith("?>")) {
+        if (!StartsWith("?>", 2)) {
             if (pos_ >= length_ || !chars::IsSpace(text_[pos_])) {
                 return false;
             }
             SkipSpace();
             dataStart = pos_;
-            dataEnd = Find(pos_, "?>");
+            dataEnd = Find(pos_, "?>", 2);
             if (dataEnd == length_) {
                 return false;
             }
@@ -186,9 +317,15 @@ private:
         if (!FlushText()) {
             return false;
         }
-        Node* node = document_->createProcessingInstruction(Xstring(Chars(nameStart), nameEnd - nameStart),
-                                                            Xstring(Chars(dataStart), dataEnd - dataStart));
-        return node && current_->appendChild(node);
+        Node* node = NewNode(PROCESSING_INSTRUCTION_NODE);
+        if (!node) {
+            return false;
+        }
+        Store(node->name_, nameStart, nameEnd - nameStart);
+        if (dataEnd > dataStart) {
+            Store(node->value_, dataStart, dataEnd - dataStart);
+        }
+        return Place(node);
     }
 
     bool ParseStartTag() {
@@ -200,24 +337,27 @@ private:
         pos_ = nameEnd;
         SkipSpace();
         bool empty = false;
-        if (StartsWith("/>")) {
+        if (At(0, '>')) {
+            pos_ += 1;
+        } else if (StartsWith("/>", 2)) {
             empty = true;
             pos_ += 2;
-        } else if (At(0, '>')) {
-            pos_ += 1;
         } else {
             return false;  // attributes are refused, as is anything else in a tag
         }
         if (depth_ >= kMaxDepth || !FlushText()) {
             return false;
         }
-        Node* element = document_->createElement(Xstring(Chars(nameStart), nameEnd - nameStart));
-        if (!element || !current_->appendChild(element)) {
-            return false;  // also a second document element
+        Node* element = NewNode(ELEMENT_NODE);
+        if (!element) {
+            return false;
+        }
+        Store(element->name_, nameStart, nameEnd - nameStart);
+        if (!Place(element)) {
+            return false;
         }
         if (!empty) {
-            current_ = element;
-            ++depth_;
+            open_[++depth_] = {element, childCount_};
         }
         return true;
     }
@@ -227,23 +367,24 @@ private:
         const size_t nameEnd = NameEnd(nameStart);
         pos_ = nameEnd;
         SkipSpace();
-        if (!At(0, '>') || current_ == document_ ||
-            !current_->getNodeName().equals(Chars(nameStart), nameEnd - nameStart)) {
+        if (!At(0, '>') || depth_ == 0 || !SameName(open_[depth_].node->name_, nameStart, nameEnd)) {
             return false;
         }
         ++pos_;
         if (!FlushText()) {
             return false;
         }
-        if (current_->getChildNodes().getLength() == 0) {
+        if (childCount_ == open_[depth_].first) {
             // A start and an end tag with nothing between: an element with an empty text, which
             // "<x/>" (no child at all) is not.
-            Node* text = document_->createTextNode(Xstring());
-            if (!text || !current_->appendChild(text)) {
+            Node* text = NewNode(TEXT_NODE);
+            if (!text || !Place(text)) {
                 return false;
             }
         }
-        current_ = current_->getParentNode();
+        if (!LayOutChildren(open_[depth_])) {
+            return false;
+        }
         --depth_;
         return true;
     }
@@ -251,6 +392,7 @@ private:
     // A character or entity reference: the five predefined entities and numeric references up to 0xFF,
     // each giving one byte. Anything else refuses the document.
     bool ParseReference() {
+        const size_t at = pos_;
         ++pos_;
         unsigned char byte = 0;
         if (At(0, '#')) {
@@ -283,16 +425,18 @@ private:
         } else {
             struct Entity {
                 const char* name;
+                size_t length;
                 unsigned char byte;
             };
-            static constexpr Entity kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+            static constexpr Entity kEntities[] = {
+                {"amp", 3, '&'}, {"lt", 2, '<'}, {"gt", 2, '>'}, {"quot", 4, '"'}, {"apos", 4, '\''}};
             size_t end = pos_;
             while (end < length_ && end - pos_ <= 4 && text_[end] != ';') {
                 ++end;
             }
             bool known = false;
             for (const Entity& entity : kEntities) {
-                if (end - pos_ == std::strlen(entity.name) && std::memcmp(text_ + pos_, entity.name, end - pos_) == 0) {
+                if (end - pos_ == entity.length && std::memcmp(text_ + pos_, entity.name, entity.length) == 0) {
                     byte = entity.byte;
                     known = true;
                 }
@@ -303,29 +447,54 @@ private:
             pos_ = end;
         }
         ++pos_;  // the ';'
-        return text_buffer_.Append(&byte, 1);
+        AppendText(at, &byte, 1);
+        return true;
+    }
+
+    // Adds bytes to the text gathered since the last piece of markup. The piece began at offset from of
+    // the text; the gathered text lies in the store from the start of its first piece, and never reaches
+    // past the piece being read, so writing it over the store's copy overwrites only what has been read.
+    void AppendText(size_t from, const unsigned char* bytes, size_t count) {
+        if (textEnd_ == textStart_) {
+            textStart_ = textEnd_ = from;
+        }
+        if (bytes != text_ + textEnd_) {
+            std::memcpy(store_ + textEnd_, bytes, count);
+        }
+        textEnd_ += count;
     }
 
     // Makes the text gathered so far into a text node of the current element.
     bool FlushText() {
-        if (text_buffer_.Size() == 0) {
+        if (textEnd_ == textStart_) {
             return true;
         }
-        Node* text = document_->createTextNode(Xstring(text_buffer_.Data(), text_buffer_.Size()));
-        text_buffer_.Clear();
-        return text && current_->appendChild(text);
+        Node* text = NewNode(TEXT_NODE);
+        if (!text) {
+            return false;
+        }
+        Store(text->value_, textStart_, textEnd_ - textStart_);
+        textStart_ = textEnd_;
+        return Place(text);
     }
 
     const unsigned char* text_;
     size_t length_;
     size_t pos_ = 0;
     Document* document_;
-    Node* current_;
-    uint32_t depth_ = 0;
-    ByteBuffer text_buffer_;
+    char* store_ = nullptr;
+    char* next_ = nullptr;  // the free part of the newest arena block
+    char* end_ = nullptr;
+    size_t nextBlock_;
+    size_t textStart_ = 0;  // the gathered text, as offsets into the store
+    size_t textEnd_ = 0;
+    Node** children_ = nullptr;  // the children of the open elements, each element's after its parent's
+    size_t childCount_ = 0;
+    size_t childCapacity_ = 0;
+    bool hasElement_ = false;
+    uint32_t depth_ = 0;  // open elements; open_[0] is the document
+    Open open_[kMaxDepth + 1];
 };
-
-}  // namespace
 
 Document* DOMParser::parse(const char* text, size_t length) noexcept {
     if (!text && length > 0) {
@@ -335,8 +504,8 @@ Document* DOMParser::parse(const char* text, size_t length) noexcept {
     if (!document) {
         return nullptr;
     }
-    Parser parser(text ? text : "", length, document);
-    if (!parser.Run()) {
+    DomBuilder builder(text ? text : "", length, document);
+    if (!builder.Run()) {
         free(document);
         return nullptr;
     }

@@ -1,71 +1,204 @@
-// The DOM's writer: the document as XML text, in one walk that either counts the bytes or writes them, so
-// the size it reports is exactly what it writes. It puts no white space between nodes and escapes text so
-// that the parser gives back every byte: & < > by name, control bytes as numeric references.
+// The DOM's writer: the document as XML text, in one walk that counts the bytes, writes them into the
+// caller's buffer, or writes them into a text of its own that doubles as it fills, so the size it reports
+// is exactly what it writes. It puts no white space between nodes and escapes text so that the parser
+// gives back every byte: & < > by name, control bytes as numeric references.
 #include "siblings/qmx/qmx.h"
 
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/heap.h"
 
 namespace qmx {
 namespace {
 
-// Where the text goes: nowhere (counting) or a buffer of a fixed capacity.
-struct Sink {
-    char* out;
-    size_t capacity;
-    size_t size = 0;
-    bool failed = false;
+constexpr bool IsEscaped(unsigned char c) { return c < 0x20 || c == '&' || c == '<' || c == '>'; }
+
+constexpr std::array<bool, 256> MakeEscapeTable() {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        table[c] = IsEscaped(static_cast<unsigned char>(c));
+    }
+    return table;
+}
+constexpr std::array<bool, 256> kEscaped = MakeEscapeTable();
+
+// The offset of the first byte at or after from that a text must escape; length when there is none.
+// Sixteen bytes at a time where the target has SSE2 (every x64 build), then byte by byte for the tail.
+size_t FindEscaped(const unsigned char* bytes, size_t from, size_t length) {
+#if defined(__SSE2__)
+    const __m128i controlTop = _mm_set1_epi8(0x1F);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    while (length - from >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, controlTop), v);  // v <= 0x1F, unsigned
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, gt), control));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            return from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        from += 16;
+    }
+#endif
+    while (from < length && !kEscaped[bytes[from]]) {
+        ++from;
+    }
+    return from;
+}
+
+// The escape of one byte that IsEscaped holds for, into out (at least 5 bytes); returns its size.
+size_t EscapeByte(unsigned char c, char* out) {
+    switch (c) {
+        case '&':
+            std::memcpy(out, "&amp;", 5);
+            return 5;
+        case '<':
+            std::memcpy(out, "&lt;", 4);
+            return 4;
+        case '>':
+            std::memcpy(out, "&gt;", 4);
+            return 4;
+        default: {
+            // Tabs and line ends too: a reference keeps them exactly as they were.
+            size_t n = 0;
+            out[n++] = '&';
+            out[n++] = '#';
+            if (c >= 10) {
+                out[n++] = static_cast<char>('0' + c / 10);
+            }
+            out[n++] = static_cast<char>('0' + c % 10);
+            out[n++] = ';';
+            return n;
+        }
+    }
+}
+
+// Where the text goes: nowhere (counting), a buffer of a fixed capacity, or a heap block that doubles.
+class Sink {
+public:
+    enum class Mode { kCount, kFixed, kGrowing };
+
+    Sink(Mode mode, char* out, size_t capacity) : mode_(mode), out_(out), capacity_(capacity) {}
+    ~Sink() {
+        if (mode_ == Mode::kGrowing) {
+            platform::HeapFree(out_);
+        }
+    }
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+
+    bool Failed() const { return failed_; }
+    size_t Size() const { return size_; }
+
+    // Room for count more bytes at Cursor(); false (and failed from then on) when there is none.
+    bool Reserve(size_t count) {
+        if (failed_) {
+            return false;
+        }
+        if (count > SIZE_MAX - 1 - size_) {
+            failed_ = true;
+            return false;
+        }
+        if (mode_ == Mode::kCount || count <= capacity_ - size_) {
+            return true;
+        }
+        if (mode_ == Mode::kFixed) {
+            failed_ = true;
+            return false;
+        }
+        return Grow(size_ + count);
+    }
+    char* Cursor() { return out_ + size_; }
+    bool Writes() const { return mode_ != Mode::kCount; }
+    void Advance(size_t count) { size_ += count; }
 
     void Put(const char* bytes, size_t count) {
-        if (failed || count == 0) {
+        if (count == 0 || !Reserve(count)) {
             return;
         }
-        if (count > SIZE_MAX - size || (out && count > capacity - size)) {
-            failed = true;
-            return;
+        if (Writes()) {
+            std::memcpy(Cursor(), bytes, count);
         }
-        if (out) {
-            std::memcpy(out + size, bytes, count);
-        }
-        size += count;
+        size_ += count;
     }
-    void Put(const char* text) { Put(text, std::strlen(text)); }
     void Put(const Xstring& text) { Put(text.jis_str(), text.length()); }
 
+    // A tag: the opening bytes, the name and the closing bytes, reserved at once.
+    void PutTag(const char* open, size_t openLength, const Xstring& name, const char* close, size_t closeLength) {
+        const size_t total = openLength + name.length() + closeLength;
+        if (name.length() > SIZE_MAX - 8 || !Reserve(total)) {
+            failed_ = true;
+            return;
+        }
+        if (Writes()) {
+            char* out = Cursor();
+            std::memcpy(out, open, openLength);
+            std::memcpy(out + openLength, name.jis_str(), name.length());
+            std::memcpy(out + openLength + name.length(), close, closeLength);
+        }
+        size_ += total;
+    }
+
     void PutEscapedText(const Xstring& text) {
-        const char* bytes = text.jis_str();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.jis_str());
         const size_t length = text.length();
         size_t run = 0;  // start of the bytes not yet put
-        for (size_t i = 0; i < length; ++i) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            const char* escape = nullptr;
-            char reference[6];
-            if (c == '&') {
-                escape = "&amp;";
-            } else if (c == '<') {
-                escape = "&lt;";
-            } else if (c == '>') {
-                escape = "&gt;";
-            } else if (c < 0x20) {
-                // Tabs and line ends too: a reference keeps them exactly as they were.
-                size_t n = 0;
-                reference[n++] = '&';
-                reference[n++] = '#';
-                if (c >= 10) {
-                    reference[n++] = static_cast<char>('0' + c / 10);
-                }
-                reference[n++] = static_cast<char>('0' + c % 10);
-                reference[n++] = ';';
-                reference[n] = '\0';
-                escape = reference;
-            } else {
-                continue;
+        while (run < length) {
+            const size_t special = FindEscaped(bytes, run, length);
+            Put(reinterpret_cast<const char*>(bytes + run), special - run);
+            if (special == length) {
+                break;
             }
-            Put(bytes + run, i - run);
-            Put(escape);
-            run = i + 1;
+            char escape[5];
+            Put(escape, EscapeByte(bytes[special], escape));
+            run = special + 1;
         }
-        Put(bytes + run, length - run);
     }
+
+    // Ends a growing text with its NUL and hands its block over; the sink no longer owns it.
+    char* Release() {
+        if (!Reserve(1)) {
+            return nullptr;
+        }
+        out_[size_] = '\0';
+        char* block = out_;
+        out_ = nullptr;
+        capacity_ = 0;
+        return block;
+    }
+
+private:
+    bool Grow(size_t needed) {
+        size_t grown = capacity_ < 256 ? 256 : capacity_;
+        while (grown <= needed) {  // room for the NUL that ends a released text
+            if (grown > SIZE_MAX / 2) {
+                failed_ = true;
+                return false;
+            }
+            grown *= 2;
+        }
+        void* block = platform::HeapResize(out_, grown);
+        if (!block) {
+            failed_ = true;
+            return false;
+        }
+        out_ = static_cast<char*>(block);
+        capacity_ = grown;
+        return true;
+    }
+
+    Mode mode_;
+    char* out_;
+    size_t capacity_;
+    size_t size_ = 0;
+    bool failed_ = false;
 };
 
 // Walks the document without recursion; the stack of open elements is bounded by kMaxDepth.
@@ -77,16 +210,14 @@ bool WriteDocument(const Document& document, Sink& sink) {
     Frame stack[kMaxDepth + 1];
     uint32_t top = 0;
     stack[0] = {&document, 0};
-    while (!sink.failed) {
+    while (!sink.Failed()) {
         Frame& frame = stack[top];
         const NodeList& children = frame.node->getChildNodes();
         if (frame.next == children.getLength()) {
             if (top == 0) {
                 break;
             }
-            sink.Put("</");
-            sink.Put(frame.node->getNodeName());
-            sink.Put(">");
+            sink.PutTag("</", 2, frame.node->getNodeName(), ">", 1);
             --top;
             continue;
         }
@@ -96,24 +227,22 @@ bool WriteDocument(const Document& document, Sink& sink) {
                 sink.PutEscapedText(child->getNodeValue());
                 break;
             case PROCESSING_INSTRUCTION_NODE:
-                sink.Put("<?");
-                sink.Put(child->getNodeName());
                 if (child->getNodeValue().length() > 0) {
-                    sink.Put(" ");
+                    sink.PutTag("<?", 2, child->getNodeName(), " ", 1);
                     sink.Put(child->getNodeValue());
+                    sink.Put("?>", 2);
+                } else {
+                    sink.PutTag("<?", 2, child->getNodeName(), "?>", 2);
                 }
-                sink.Put("?>");
                 break;
             case ELEMENT_NODE:
                 if (top + 1 > kMaxDepth) {
                     return false;
                 }
-                sink.Put("<");
-                sink.Put(child->getNodeName());
                 if (child->getChildNodes().getLength() == 0) {
-                    sink.Put("/>");
+                    sink.PutTag("<", 1, child->getNodeName(), "/>", 2);
                 } else {
-                    sink.Put(">");
+                    sink.PutTag("<", 1, child->getNodeName(), ">", 1);
                     stack[++top] = {child, 0};
                 }
                 break;
@@ -121,7 +250,7 @@ bool WriteDocument(const Document& document, Sink& sink) {
                 return false;
         }
     }
-    return !sink.failed;
+    return !sink.Failed();
 }
 
 }  // namespace
@@ -130,11 +259,31 @@ bool DOMParser::write(const Document* document, char* buffer, size_t* length) no
     if (!document || !length) {
         return false;
     }
-    Sink sink{buffer, buffer ? *length : 0};
+    Sink sink(buffer ? Sink::Mode::kFixed : Sink::Mode::kCount, buffer, buffer ? *length : 0);
     if (!WriteDocument(*document, sink)) {
         return false;
     }
-    *length = sink.size;
+    *length = sink.Size();
+    return true;
+}
+
+bool DOMParser::writeText(const Document* document, Xstring* text) noexcept {
+    if (!document || !text) {
+        return false;
+    }
+    Sink sink(Sink::Mode::kGrowing, nullptr, 0);
+    if (!WriteDocument(*document, sink)) {
+        return false;
+    }
+    const size_t size = sink.Size();
+    if (size > Xstring::kMaxLength) {
+        return false;
+    }
+    char* bytes = sink.Release();
+    if (!bytes) {
+        return false;
+    }
+    *text = Xstring::Adopt(bytes, size);
     return true;
 }
 

@@ -6,11 +6,11 @@
 
 namespace qmx::chars {
 
-inline bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A byte that may appear in an element name or processing-instruction target. Bytes 0x80 to 0xFF are
 // name bytes, so Shift-JIS names pass.
-inline bool IsNameByte(unsigned char c) {
+constexpr bool IsNameByte(unsigned char c) {
     if (c <= 0x20) {
         return false;
     }

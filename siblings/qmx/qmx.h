@@ -1,6 +1,7 @@
 // The XML DOM the ticket bridge reads and writes tickets with: documents of element, text and
-// processing-instruction nodes, a parser of texts of explicit length and a two-step writer (size, then text).
-// Text bytes pass through unchanged (8-bit device text included); nothing throws across this interface.
+// processing-instruction nodes, a parser of texts of explicit length, a two-step writer (size, then text)
+// and a one-pass writer into a text of its own. Text bytes pass through unchanged (8-bit device text
+// included); nothing throws across this interface.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,10 @@ namespace qmx {
 // It keeps every recursive walk over a parsed tree far inside the smallest thread stack in use.
 constexpr uint32_t kMaxDepth = 256;
 
-// An owned byte string, always followed by a NUL in memory (jis_str), and able to hold NUL bytes itself.
-// Bytes are kept as given: Shift-JIS or any other 8-bit text. A copy whose memory could not be had
-// is "bad": empty, and refused by every node creator.
+// A byte string, always followed by a NUL in memory (jis_str), and able to hold NUL bytes itself.
+// Bytes are kept as given: Shift-JIS or any other 8-bit text. A string made by the caller owns its bytes;
+// the names and values of nodes lie in memory of their document, and a copy of one owns its own. A copy
+// whose memory could not be had is "bad": empty, and refused by every node creator.
 class Xstring {
 public:
     Xstring() noexcept = default;
@@ -29,17 +31,27 @@ public:
 
     // The bytes, NUL-terminated; never null ("" when empty or bad).
     const char* jis_str() const noexcept { return bytes_ ? bytes_ : ""; }
-    size_t length() const noexcept { return length_; }
-    bool bad() const noexcept { return bad_; }
+    size_t length() const noexcept { return word_ & kMaxLength; }
+    bool bad() const noexcept { return (word_ & kBad) != 0; }
     bool equals(const char* bytes, size_t length) const noexcept;
 
 private:
+    friend class Document;
+    friend class DomBuilder;
+    friend class DOMParser;
+    // A string that takes over a run-time heap block holding length bytes and a NUL after them.
+    static Xstring Adopt(char* bytes, size_t length) noexcept;
     void assign(const char* bytes, size_t length) noexcept;
     void clear() noexcept;
 
+    // The length word: the length in the low bits, the two flags in the top ones, so that a string is
+    // two words long and is set with two plain stores.
+    static constexpr size_t kBad = size_t{1} << (sizeof(size_t) * 8 - 1);       // a copy failed
+    static constexpr size_t kBorrowed = size_t{1} << (sizeof(size_t) * 8 - 2);  // bytes not owned
+    static constexpr size_t kMaxLength = kBorrowed - 1;
+
     char* bytes_ = nullptr;
-    size_t length_ = 0;
-    bool bad_ = false;
+    size_t word_ = 0;
 };
 
 // Node types, numbered as in the W3C DOM.
@@ -53,6 +65,7 @@ enum NodeType : uint16_t {
 class Node;
 class Document;
 class DOMParser;
+class DomBuilder;
 
 // The children of a node, in order. Valid as long as the document.
 class NodeList {
@@ -63,12 +76,16 @@ public:
 
 private:
     friend class Node;
+    friend class Document;
+    friend class DomBuilder;
     NodeList() = default;
     ~NodeList();
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
     bool push(Node* node) noexcept;
 
+    // A capacity of 0 with items means the array lies in the document's parse arena and is not freed here;
+    // the first append to such a list moves it to a block of its own.
     Node** items_ = nullptr;
     uint32_t count_ = 0;
     uint32_t capacity_ = 0;
@@ -101,11 +118,15 @@ protected:
 private:
     friend class Document;
     friend class DOMParser;
+    friend class DomBuilder;
 
     NodeType type_;
+    bool inArena_ = false;  // made by the parser in the document's arena: not freed one by one
     Document* owner_;
     Node* parent_ = nullptr;
-    Node* nextOwned_ = nullptr;  // the document's list of every node it made
+    // Nodes made one by one: the document's list of them. Arena nodes: the list of those whose children
+    // moved to a block of their own, which the document frees.
+    Node* nextOwned_ = nullptr;
     Xstring name_;
     Xstring value_;
     NodeList children_;
@@ -127,11 +148,15 @@ public:
 
 private:
     friend class DOMParser;
+    friend class DomBuilder;
+    friend class Node;
     Document() noexcept : Node(DOCUMENT_NODE, this) {}
     ~Document();
     Node* makeNode(NodeType type, const Xstring& name, const Xstring& value) noexcept;
 
     Node* ownedHead_ = nullptr;
+    Node* spilledHead_ = nullptr;  // arena nodes whose child lists moved to blocks of their own
+    void* arenaHead_ = nullptr;    // the parse's blocks (text store, nodes and child lists), newest first
 };
 
 // Parses, creates, writes and frees documents. It keeps no state between calls.
@@ -150,6 +175,10 @@ public:
     // when *length is at least that size and stores the size written. False for a null document or
     // length, nesting deeper than kMaxDepth, or a buffer too small.
     bool write(const Document* document, char* buffer, size_t* length) noexcept;
+    // Writes the same text in one walk into a text of its own, grown as it is written, and stores it in
+    // *text (which owns it, with the NUL every Xstring has after its bytes). False, with *text left as it
+    // was, for a null document or text, nesting deeper than kMaxDepth, or memory exhausted.
+    bool writeText(const Document* document, Xstring* text) noexcept;
     // Frees a document with every node it made; null is ignored.
     void free(Document* document) noexcept;
 };

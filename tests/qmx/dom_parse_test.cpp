@@ -244,7 +244,49 @@ TEST_F(DomParseTest, AllocationFailureAtEveryStepGivesNull) {
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;
     }
     EXPECT_TRUE(succeeded);
-    EXPECT_GT(n, 20u) << "the parse makes many allocations, each of which was made to fail";
+    EXPECT_GT(n, 3u) << "the document, its copy of the text and its nodes were each made to fail";
+}
+
+// A text of many entries, as a ticket holds them: a parse makes fewer heap blocks than the text has
+// nodes (its nodes share arena blocks), every one of them can fail, and a failure leaves nothing.
+TEST_F(DomParseTest, LargeTextsParseInFewBlocksAndFailCleanly) {
+    std::string text = "<?xml version=\"1.0\"?><plist><dict>";
+    for (int i = 0; i < 2000; ++i) {
+        text += "<key>Quellan.Item" + std::to_string(i) + "</key><dict><key>k</key><string>v&amp;" +
+                std::to_string(i) + "</string><array><integer>" + std::to_string(i) + "</integer><date/></array></dict>";
+    }
+    text += "</dict></plist>";
+    const uint32_t nodes = 2 + 2000 * 12 + 2;  // per entry 8 elements and 5 texts, less the empty date's text
+
+    qmx::DOMParser parser;
+    const uint64_t before = platform::HeapAllocationCount();
+    qmx::Document* document = parser.parse(text.data(), text.size());
+    const uint64_t made = platform::HeapAllocationCount() - before;
+    ASSERT_NE(document, nullptr);
+    const qmx::Node* dict = document->getDocumentElement()->getChildNodes().item(0);
+    ASSERT_EQ(dict->getChildNodes().getLength(), 4000u);
+    EXPECT_EQ(DescribeDom(dict->getChildNodes().item(3999)),
+              "dict(key(\"k\") string(\"v&1999\") array(integer(\"1999\") date()))");
+    EXPECT_LT(made, nodes / 100) << "blocks made for " << nodes << " nodes";
+    size_t size = 0;
+    ASSERT_TRUE(parser.write(document, nullptr, &size));
+    EXPECT_EQ(size, text.size());
+    parser.free(document);
+
+    bool succeeded = false;
+    uint64_t n = 1;
+    for (; !succeeded && n <= made + 1; ++n) {
+        const int64_t blocks = platform::HeapLiveBlocks();
+        {
+            platform::HeapFailureScope failure(n);
+            document = parser.parse(text.data(), text.size());
+        }
+        succeeded = document != nullptr;
+        EXPECT_EQ(succeeded, n > made) << "failure at allocation " << n;
+        parser.free(document);
+        EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;
+    }
+    EXPECT_TRUE(succeeded);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The DOM's writer and node creators: canonical texts write back byte for byte, the two-step size and
-// text, what the creators and appendChild refuse, the depth cap on writing, and allocation failures.
+// text and the one-pass text (always the same bytes), what the creators and appendChild refuse, nodes
+// added to a parsed document, the depth cap on writing, and allocation failures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,10 +16,12 @@ class DomWriteTest : public LeakCheckedTest {
 protected:
     qmx::DOMParser parser_;
 
-    // The text of a document through the two steps, or "<failed>".
+    // The text of a document through the two steps, or "<failed>". The one-pass write must give the
+    // same bytes, followed by a NUL.
     std::string Write(const qmx::Document* document) {
         size_t size = 0;
         if (!parser_.write(document, nullptr, &size)) {
+            EXPECT_FALSE(parser_.writeText(document, &unused_)) << "the one-pass write accepts what the two steps refuse";
             return "<failed>";
         }
         std::string text(size, '\0');
@@ -26,8 +29,17 @@ protected:
         if (!parser_.write(document, text.data(), &length) || length != size) {
             return "<failed>";
         }
+        if (platform::HeapFailArmed()) {
+            return text;  // a test walking allocation failures: the one-pass write would take one of them
+        }
+        qmx::Xstring onePass;
+        EXPECT_TRUE(parser_.writeText(document, &onePass));
+        EXPECT_EQ(std::string(onePass.jis_str(), onePass.length()), text) << "the one-pass write differs";
+        EXPECT_EQ(onePass.jis_str()[onePass.length()], '\0');
         return text;
     }
+
+    qmx::Xstring unused_;
 
     std::string Reparse(const std::string& text) {
         qmx::Document* document = parser_.parse(text.data(), text.size());
@@ -104,6 +116,9 @@ TEST_F(DomWriteTest, TwoStepWriteReportsTheSizeAndRefusesSmallBuffers) {
 
     EXPECT_FALSE(parser_.write(nullptr, nullptr, &size));
     EXPECT_FALSE(parser_.write(document, nullptr, nullptr));
+    qmx::Xstring text;
+    EXPECT_FALSE(parser_.writeText(nullptr, &text));
+    EXPECT_FALSE(parser_.writeText(document, nullptr));
     parser_.free(document);
 }
 
@@ -167,6 +182,11 @@ TEST_F(DomWriteTest, WritingRefusesNestingPastTheCap) {
         }
         size_t size = 0;
         EXPECT_EQ(parser_.write(document, nullptr, &size), depth <= qmx::kMaxDepth) << depth;
+        qmx::Xstring text("kept");
+        EXPECT_EQ(parser_.writeText(document, &text), depth <= qmx::kMaxDepth) << depth;
+        if (depth > qmx::kMaxDepth) {
+            EXPECT_STREQ(text.jis_str(), "kept") << "a refused write leaves the text as it was";
+        }
         parser_.free(document);
     }
 }
@@ -223,6 +243,79 @@ TEST_F(DomWriteTest, AllocationFailureWhileBuildingGivesNull) {
     }
     EXPECT_TRUE(built);
     EXPECT_GT(n, 30u);
+}
+
+// A parsed document takes new nodes anywhere: under an element whose children the parse laid out, under
+// one that had none, and beside the document element; each writes where it was put and nothing leaks.
+TEST_F(DomWriteTest, ParsedDocumentsTakeNewNodes) {
+    const std::string text = "<plist><dict><key>k</key><string>a&amp;b</string><date/></dict></plist>";
+    qmx::Document* document = parser_.parse(text.data(), text.size());
+    ASSERT_NE(document, nullptr);
+    qmx::Node* dict = document->getDocumentElement()->getChildNodes().item(0);
+    qmx::Node* date = dict->getChildNodes().item(2);
+    ASSERT_NE(date, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_NE(dict->appendChild(document->createElement(qmx::Xstring("true"))), nullptr) << i;
+    }
+    ASSERT_NE(date->appendChild(document->createTextNode(qmx::Xstring("d"))), nullptr);
+    ASSERT_NE(document->appendChild(document->createProcessingInstruction(qmx::Xstring("p"), qmx::Xstring())), nullptr);
+    EXPECT_EQ(dict->getChildNodes().getLength(), 8u);
+    EXPECT_EQ(dict->getChildNodes().item(1)->getChildNodes().item(0)->getNodeValue().jis_str(), std::string("a&b"));
+    EXPECT_EQ(Write(document), "<plist><dict><key>k</key><string>a&amp;b</string><date>d</date>"
+                               "<true/><true/><true/><true/><true/></dict></plist><?p?>");
+
+    // A parsed name copied out outlives the document.
+    qmx::Xstring name = dict->getNodeName();
+    qmx::Xstring kept;
+    kept = dict->getChildNodes().item(0)->getChildNodes().item(0)->getNodeValue();
+    parser_.free(document);
+    EXPECT_STREQ(name.jis_str(), "dict");
+    EXPECT_STREQ(kept.jis_str(), "k");
+
+    // An append that cannot have its memory changes nothing.
+    document = parser_.parse(text.data(), text.size());
+    ASSERT_NE(document, nullptr);
+    dict = document->getDocumentElement()->getChildNodes().item(0);
+    qmx::Node* extra = document->createElement(qmx::Xstring("x"));
+    ASSERT_NE(extra, nullptr);
+    {
+        platform::HeapFailureScope failure(1);
+        EXPECT_EQ(dict->appendChild(extra), nullptr);
+    }
+    EXPECT_EQ(dict->getChildNodes().getLength(), 3u);
+    EXPECT_EQ(extra->getParentNode(), nullptr);
+    EXPECT_EQ(Write(document), text);
+    parser_.free(document);
+}
+
+// The one-pass write with each allocation failing in turn: false, the text left as it was, nothing left.
+TEST_F(DomWriteTest, OnePassWriteAllocationFailuresLeaveNothing) {
+    std::string text = "<plist><dict>";
+    for (int i = 0; i < 300; ++i) {
+        text += "<key>item." + std::to_string(i) + "</key><string>value &amp; more</string>";
+    }
+    text += "</dict></plist>";
+    qmx::Document* document = parser_.parse(text.data(), text.size());
+    ASSERT_NE(document, nullptr);
+    bool written = false;
+    uint64_t n = 1;
+    for (; !written && n < 100; ++n) {
+        qmx::Xstring out("kept");
+        const int64_t blocks = platform::HeapLiveBlocks();
+        {
+            platform::HeapFailureScope failure(n);
+            written = parser_.writeText(document, &out);
+        }
+        if (written) {
+            EXPECT_EQ(std::string(out.jis_str(), out.length()), text);
+        } else {
+            EXPECT_STREQ(out.jis_str(), "kept") << "failure at allocation " << n;
+            EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;
+        }
+    }
+    EXPECT_TRUE(written);
+    EXPECT_GT(n, 3u) << "the text grows through several blocks, each of which was made to fail";
+    parser_.free(document);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The built-in profiles' attribute values. Objects are named by their class numbers (101 the device,
+// 501 the job service, 601 the printer, 2002 the file-box service, 500001 and 500002 the two logs).
+#include "devsim/profile_values.h"
+
+#include <string>
+
+namespace devsim {
+
+namespace {
+
+// The six texts the host may set, with the code 0 and a name of their own.
+void AddSettableTexts(std::vector<ProfileValue>& values, const std::string& model) {
+    const std::pair<uint16_t, const char*> texts[] = {
+        {1017, "Sim location"}, {1018, "Sim contact"},  {1019, "Sim administrator"},
+        {1035, "Sim comment"},  {1039, "Sim site"},     {1073, "Sim asset"},
+    };
+    for (const auto& [id, text] : texts) {
+        values.push_back({101, id, V::text(0, model + " " + text), true});
+    }
+}
+
+Value FirmwareVersions() {
+    return V::list16({V::rec({V::u8(4), V::text(3, "FW"), V::times({V::u16(1), V::u16(2), V::u16(3)})})});
+}
+
+}  // namespace
+
+std::vector<ProfileValue> ProfileV1Values() {
+    const std::string model = "SimPrinter-1";
+    std::vector<ProfileValue> values = {
+        {101, 1056, V::text(0, model)},
+        {101, 115, V::u8(4)},
+        {101, 1001, V::flagged({{82, 1}, {7, 1}})},
+        {101, 1002, V::flagged({{1002, 0}})},
+        {101, 1003, V::flagged({{219, 1}})},
+        {101, 219, V::rec({V::u8(2), V::u32(0), V::u8(2), V::u32(0), V::u32(1), V::list8({})})},
+        {101, 80, V::flagged({{73, 1}})},
+        {101, 1050, FirmwareVersions()},
+        {101, 1071, V::bytes("0001")},
+        // One memory unit (kind 2) of 64 MB: the size is the first of the two words.
+        {101, 1016,
+         V::list16({V::rec({V::u8(2), V::text(0, "RAM"), V::times({V::u16(0), V::u16(0), V::u16(0)}), V::u8(0),
+                            V::u8(0), V::times({V::u32(64), V::u32(0)})})})},
+        {501, 63, V::flagged({{2018, 1}, {2027, 1}, {2007, 1}})},
+        {501, 64,
+         V::flagged({{2007, 1}, {2009, 1}, {2121, 1}, {2010, 1}, {2123, 1}, {2122, 1}, {2008, 1}, {2227, 1}, {2027, 1}})},
+        {501, 212, V::flagged({{11, 1}, {32, 1}, {33, 1}, {34, 1}, {35, 1}, {3, 1}})},
+        {501, 214, V::flagged({{11, 1}})},
+        {501, 172, V::list16({})},
+        {501, 209, V::byteFlags({{3, 0}})},
+        {501, 80, V::flagged({{57, 1}, {24, 1}, {18, 1}})},
+        {501, 2058, V::byteFlags({{1, 1}, {2, 1}})},
+        {501, 161, V::u8(1)},
+        {501, 2185, V::byteFlags({{2, 1}})},
+        {501, 2097, V::byteFlags({{2, 1}, {3, 1}})},
+        {501, 2114, V::byteFlags({{1, 1}})},
+        {601, 80, V::flagged({{2, 1}, {3, 1}, {16, 1}})},
+        {601, 111, V::flagged({{2150, 1}, {2152, 1}, {2153, 1}, {2154, 1}})},
+        {601, 124, V::bytes(model)},
+        // State bytes 1 and 0, then online 1, detail code 0, no further codes, one panel text.
+        {601, 126, V::rec({V::u8(1), V::u8(0), V::bytes(std::string("\x01\x00\x00\x00\x00\x00\x01\x05READY", 13))})},
+    };
+    AddSettableTexts(values, model);
+    return values;
+}
+
+std::vector<ProfileValue> ProfileV2Values() {
+    const std::string model = "SimPrinter-2";
+    std::vector<ProfileValue> values = {
+        {101, 1056, V::text(0, model)},
+        {101, 115, V::u8(4)},
+        {101, 1002, V::flagged({{1002, 1}})},
+        {101, 1003, V::flagged({})},
+        {101, 80, V::flagged({})},
+        {101, 1050, FirmwareVersions()},
+        {501, 63, V::flagged({{2018, 1}, {2027, 1}, {2007, 1}, {277, 1}})},
+        {501, 64, V::flagged({{2007, 1}, {2008, 1}, {2227, 1}, {2027, 1}})},
+        {501, 65, V::flagged({})},
+        {501, 212, V::flagged({{32, 1}, {33, 1}, {34, 1}, {35, 1}})},
+        {501, 80, V::flagged({{155, 1}, {154, 1}, {24, 1}, {18, 1}})},
+        {501, 2058, V::byteFlags({{1, 1}, {2, 1}})},
+        {501, 161, V::u8(1)},
+        {501, 2185, V::byteFlags({{2, 1}})},
+        // Printer state 3, reason 0, no detail codes, current detail 0, status byte 1 (online).
+        {601, 282, V::rec({V::u8(3), V::u8(0), V::list8({}), V::u32(0), V::u8(1), V::attrs({})})},
+        {601, 111, V::flagged({{2150, 1}, {2152, 1}, {2216, 1}, {2153, 1}, {2154, 1}})},
+        {601, 80, V::flagged({{153, 1}})},
+        {2002, 169, V::flagged({{10911, 1}})},
+        {500001, 11510, V::u32(0)},
+        {500001, 11512, V::u32(0)},
+        {500002, 11510, V::u32(0)},
+        {500002, 11512, V::u32(0)},
+    };
+    AddSettableTexts(values, model);
+    return values;
+}
+
+}  // namespace devsim

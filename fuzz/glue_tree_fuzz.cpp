@@ -1,0 +1,143 @@
+// Fuzzes the Glue writers over client trees decoded from the input: any tree converts or is refused with
+// 9; the dry run measures exactly what the write into a block of that size writes, the write never passes
+// the block (a heap block of exactly the measured size), and a refused value leaves nothing behind.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "WrapXdmr/WrapNamespace.h"
+
+namespace {
+
+// Attribute ids with layouts (and one without), chosen by the first byte.
+constexpr uint16_t kIds[] = {115,  23,   20,   9,    263,  4,    8,    63,   2018, 2121, 209,  2154, 2010, 2216,
+                             2151, 6011, 6012, 6020, 2158, 27,   126,  2009, 2214, 2029, 2313, 2337, 6015, 6001,
+                             6002, 219,  280,  282,  283,  2131, 11608, 1016, 1050, 2150, 2153, 2163, 2297, 2152,
+                             2085, 2086, 2321, 2194, 2301, 1008, 2159, 2356, 172,  1};
+
+// Decodes nodes from the input with a bounded reader. Node: a type byte, then by type a number (the low
+// bits of the type byte give its byte count), a text or octets (u8 length, bytes), or children (u8 count,
+// then the children). The decoded tree owns its child arrays; its bytes point into the input.
+class TreeDecoder {
+public:
+    TreeDecoder(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    bool Node(XDMR_VALUE& node, unsigned depth) {
+        uint8_t head = 0;
+        if (depth > 12 || !Byte(head)) {
+            return false;
+        }
+        node = XDMR_VALUE{};
+        node.type = static_cast<uint16_t>(1 + (head >> 4) % 6);
+        node.id = (head & 8) ? kIds[(head & 7) * 5 % std::size(kIds)] : 0;
+        uint8_t n = 0;
+        switch (node.type) {
+            case XDMR_VT_UINT:
+                for (unsigned i = 0; i <= (head & 7); ++i) {
+                    uint8_t b = 0;
+                    if (!Byte(b)) {
+                        return false;
+                    }
+                    node.u.uint |= static_cast<uint64_t>(b) << (8 * i);
+                }
+                return true;
+            case XDMR_VT_DATETIME:
+                return Byte(n) && (node.u.datetime.date = n, true);
+            case XDMR_VT_TEXT:
+                if (!Byte(n) || size_ - at_ < n) {
+                    return false;
+                }
+                node.u.text.length = n;
+                node.u.text.bytes = n ? data_ + at_ : nullptr;
+                at_ += n;
+                return true;
+            case XDMR_VT_OCTETS:
+                if (!Byte(n) || size_ - at_ < n) {
+                    return false;
+                }
+                node.count = n;
+                node.u.octets = n ? data_ + at_ : nullptr;
+                at_ += n;
+                return true;
+            default:
+                if (!Byte(n)) {
+                    return false;
+                }
+                node.count = n;
+                if (n == 0 || (head & 7) == 7) {
+                    return true;  // type 7 in the low bits: a count without its items
+                }
+                arrays_.emplace_back(new XDMR_VALUE[n]);
+                XDMR_VALUE* items = arrays_.back().get();
+                for (unsigned i = 0; i < n; ++i) {
+                    if (!Node(items[i], depth + 1)) {
+                        return false;
+                    }
+                }
+                node.u.items = items;
+                return true;
+        }
+    }
+
+private:
+    bool Byte(uint8_t& b) {
+        if (at_ >= size_) {
+            return false;
+        }
+        b = data_[at_++];
+        return true;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+    std::vector<std::unique_ptr<XDMR_VALUE[]>> arrays_;
+};
+
+// Measures, then writes into a heap block of exactly the measured size; both runs must agree.
+template <class Write>
+void MeasureThenWrite(Write&& write) {
+    GlueSink measure = GlueSink::Measure();
+    const XdmrStatus measured = write(measure);
+    if (measured != kXdmrSuccess && measured != kXdmrNotConvertible) {
+        std::abort();
+    }
+    const size_t size = measure.offset();
+    std::unique_ptr<uint8_t[]> block(new uint8_t[size + (size == 0)]());
+    GlueSink sink = GlueSink::Into(block.get(), size);
+    if (write(sink) != measured || sink.offset() != measure.offset()) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const uint16_t id = kIds[data[0] % std::size(kIds)];
+    TreeDecoder decoder(data + 1, size - 1);
+    XDMR_VALUE root;
+    if (!decoder.Node(root, 0)) {
+        return 0;
+    }
+    // A refused value leaves the block as it was.
+    uint8_t block[64] = {};
+    uint16_t offset = 0;
+    if (XdmrToGlue(block, sizeof(block), &offset, id, &root) != kXdmrSuccess) {
+        for (uint8_t b : block) {
+            if (b != 0 || offset != 0) {
+                std::abort();
+            }
+        }
+    }
+    MeasureThenWrite([&](GlueSink& sink) { return XdmrToGlue(sink, id, &root); });
+    MeasureThenWrite([&](GlueSink& sink) { return GlueWriteAttribute(sink, id, &root, true); });
+    MeasureThenWrite([&](GlueSink& sink) { return GlueWriteAttributeList(sink, &root); });
+    MeasureThenWrite([&](GlueSink& sink) { return GlueWriteListItem(sink, static_cast<uint16_t>(data[0] % 30), &root); });
+    return 0;
+}
