@@ -188,19 +188,58 @@ bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, Parse
     return TreeAppendChild(parent, element.get());
 }
 
-bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent, uint32_t depth, LockYield& yield) {
+// The element names met in one write, each made into an Xstring once.
+class XnameCache {
+public:
+    // The Xstring of the string's bytes: the cache's, or *extra when the cache is full. Null when memory is
+    // exhausted. ObjLock is held.
+    const qmx::Xstring* Get(const ObjHeader* string, qmx::Xstring* extra) {
+        const std::string_view bytes = StrTextUnlocked(string);
+        for (uint32_t i = 0; i < count_; ++i) {
+            if (std::string_view(names_[i].jis_str(), names_[i].length()) == bytes) {
+                return &names_[i];
+            }
+        }
+        qmx::Xstring* slot = count_ < kNames ? &names_[count_] : extra;
+        if (!ToXstring(string, slot)) {
+            return nullptr;
+        }
+        count_ += slot == extra ? 0 : 1;
+        return slot;
+    }
+
+private:
+    static constexpr uint32_t kNames = 32;
+    qmx::Xstring names_[kNames];
+    uint32_t count_ = 0;
+};
+
+struct WriteState {
+    XnameCache names;
+    LockYield yield;
+};
+
+bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent, uint32_t depth,
+           WriteState& state) {
     if (depth > qmx::kMaxDepth) {
         return false;
     }
     for (ObjHeader* child = TreeFirstChildUnlocked(tree); child; child = TreeNextSiblingUnlocked(child)) {
-        yield.Node();
+        state.yield.Node();
         TreeCountVisits(1);
         const ObjHeader* xml = XmlTreeGetNodeUnlocked(child);
         const uint32_t kind = XmlNodeGetKindUnlocked(xml);
-        qmx::Xstring name;
-        if (!ToXstring(XmlNodeGetStringUnlocked(xml), &name)) {
+        const ObjHeader* string = XmlNodeGetStringUnlocked(xml);
+        qmx::Xstring own;
+        const qmx::Xstring* cached = nullptr;
+        if (kind == kXmlProcessingInstruction || kind == kXmlText || kind == kXmlSetterText) {
+            if (!ToXstring(string, &own)) {
+                return false;
+            }
+        } else if (!(cached = state.names.Get(string, &own))) {
             return false;
         }
+        const qmx::Xstring& name = cached ? *cached : own;
         if (kind == kXmlProcessingInstruction) {
             qmx::Node* instruction =
                 document->createProcessingInstruction(name, qmx::Xstring(kWrittenInstructionData));
@@ -221,7 +260,7 @@ bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent,
             return false;
         }
         if (IsContainerName(name)) {
-            if (!ToDom(child, document, element, depth + 1, yield)) {
+            if (!ToDom(child, document, element, depth + 1, state)) {
                 return false;
             }
             continue;
@@ -296,15 +335,17 @@ ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* t
     if (!document.get() || !XmlTreeToDom(tree, document.get(), document.get())) {
         return nullptr;
     }
-    size_t size = 0;
-    if (!parser.write(document.get(), nullptr, &size) || size == 0 || size > UINT32_MAX) {
+    // One walk of the DOM into a text of its own, then its bytes into the data object.
+    qmx::Xstring text;
+    if (!parser.writeText(document.get(), &text) || text.length() == 0 || text.length() > UINT32_MAX) {
         return nullptr;
     }
-    ObjRef data(DataCreateMutable(allocator, static_cast<uint32_t>(size)));
+    ObjRef data(DataCreateMutable(allocator, static_cast<uint32_t>(text.length())));
     uint8_t* bytes = DataGetMutableBytePtr(data.get());
-    if (!bytes || !parser.write(document.get(), reinterpret_cast<char*>(bytes), &size)) {
+    if (!bytes) {
         return nullptr;
     }
+    std::memcpy(bytes, text.jis_str(), text.length());
     return data.release();
 }
 
@@ -361,6 +402,6 @@ bool XmlTreeToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* dom
         return false;
     }
     ScopedLock guard(&ObjLock());
-    LockYield yield;
-    return ToDom(tree, document, domParent, 1, yield);
+    WriteState state;
+    return ToDom(tree, document, domParent, 1, state);
 }
