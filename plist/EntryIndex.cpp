@@ -20,6 +20,7 @@ constexpr uint32_t kEntryChildren = 4;
 // A node with fewer children is walked: its walk is short, and it costs no table.
 constexpr uint32_t kIndexFromChildren = 32;
 constexpr uint32_t kFirstCapacity = 64;
+constexpr uint32_t kMostSlots = uint32_t{1} << 30;
 
 struct Slot {
     uint64_t hash;
@@ -77,6 +78,9 @@ Slot* Probe(Slot* slots, uint32_t capacity, uint64_t hash, std::string_view byte
 }
 
 bool Grow(EntryIndex* index) {
+    if (index->capacity >= kMostSlots) {
+        return false;  // the lookups walk instead
+    }
     const uint32_t capacity = index->capacity ? index->capacity * 2 : kFirstCapacity;
     auto* slots = static_cast<Slot*>(platform::HeapAllocZeroed(sizeof(Slot) * capacity));
     if (!slots) {
