@@ -6,8 +6,6 @@
 #include "platform/heap.h"
 #include "platform/timeclock.h"
 
-#include <algorithm>
-
 namespace platform {
 
 namespace backend {
@@ -81,15 +79,17 @@ bool Event::Wait(uint32_t timeoutMs) {
 
 bool Event::WaitUntil(uint64_t deadlineMs) {
     constexpr uint32_t kSliceMs = 1;
-    if (!valid_ || !TestClockOn()) {
+    const auto remaining = [deadlineMs]() -> uint32_t {
         const uint64_t now = NowMs();
         const uint64_t left = deadlineMs > now ? deadlineMs - now : 0;
-        return WaitSystem(left >= kWaitForever ? kWaitForever - 1 : static_cast<uint32_t>(left));
+        return left >= kWaitForever ? kWaitForever - 1 : static_cast<uint32_t>(left);
+    };
+    if (!valid_ || !TestClockOn()) {
+        return WaitSystem(remaining());
     }
     const uint64_t token = ClockWaitBegin(deadlineMs);
     if (token == 0) {
-        const uint64_t now = NowMs();
-        return WaitSystem(deadlineMs > now ? static_cast<uint32_t>(std::min<uint64_t>(deadlineMs - now, kWaitForever - 1)) : 0);
+        return WaitSystem(remaining());
     }
     bool signalled = false;
     for (;;) {
