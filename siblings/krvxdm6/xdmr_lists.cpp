@@ -24,6 +24,13 @@ struct Context {
     devsim::PageRequest page;
 };
 
+// The one data pointer of each answer.
+const void* DataOf(const XDMR_LIST_ANSWER& answer) { return answer.data; }
+const void* DataOf(const XDMR_LIST_JOBS_ANSWER& answer) { return answer.handles; }
+const void* DataOf(const XDMR_LIST_OBJECTS_ANSWER& answer) { return answer.handles; }
+const void* DataOf(const XDMR_LIST_EX_ANSWER& answer) { return answer.items; }
+const void* DataOf(const XDMR_GET_LIST_ELEMENT_ANSWER& answer) { return answer.elements; }
+
 // The frame of every paged request: the checks of beginSync, the version-2 check, the request's header
 // and fields into the log line and the fault site, the fault's timing and status, then the body. The
 // answer is cleared on every failure; 1 and the op's "more" status carry data.
@@ -70,6 +77,8 @@ XDMR_STATUS Paged(Op op, bool version2Only, uint16_t more, uint32_t mode, const 
         }
     }
     if (answer && status != XDMR_OK && status != more) {
+        // A reported status that carries no data gives back what the page attached.
+        XDMR_FreeMemory(DataOf(*static_cast<Answer*>(answer)));
         std::memset(answer, 0, sizeof(Answer));
     }
     logged.status = status;
