@@ -9,6 +9,7 @@
 #include "WrapXdmr/XdmrWrap.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapHooks.h"
+#include "WrapXdmr/XdmrWrapListWriters.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
 
 #include <cstring>
@@ -18,13 +19,6 @@ namespace {
 constexpr char kSourceFile[] = "XdmrWrapLists.cpp";
 constexpr uint32_t kListCheckSize = 512;
 constexpr size_t kMaxBlock = 0xFFFF;  // answer lengths are 16-bit
-constexpr size_t kHandleBytes = 4;
-
-// How a list's entries are checked before they are handed over.
-enum class Entries {
-    kHandles,  // u32 handles: the count needs four bytes each
-    kBytes,    // wire bytes: a count needs data
-};
 
 // The size check a list takes: the version-1 or version-2 packet-size query.
 using SizeCheck = XdmrStatus (*)(const XdmrWrapSession*, uint32_t, uint32_t, const char*, int);
@@ -62,14 +56,15 @@ bool Carries(XdmrStatus status, XdmrStatus more, XdmrStatus more2) {
 
 // A copy of the entries in a new zero-filled block of exactly their length, after the count check and
 // the size check: 11 for a count the data does not hold, 5 (logged) over the check, 0x8009 without a block.
-XdmrStatus CopyEntries(const XdmrWrapSession& session, SizeCheck check, Entries entries, const void* data,
+XdmrStatus CopyEntries(const XdmrWrapSession& session, SizeCheck check, XdmrListEntries entries, const void* data,
                        uint32_t length, uint16_t count, uint8_t*& block, uint16_t& copied) {
     block = nullptr;
     copied = 0;
-    const uint32_t held = data ? length : 0;
-    if ((count > 0 && held == 0) || (entries == Entries::kHandles && count * kHandleBytes > held)) {
-        return kXdmrBadArgument;
+    const XdmrStatus counted = xdmrWrapCheckListEntries(entries, data, length, count);
+    if (counted != kXdmrSuccess) {
+        return counted;
     }
+    const uint32_t held = data ? length : 0;
     if (held == 0) {
         return kXdmrSuccess;
     }
@@ -86,43 +81,6 @@ XdmrStatus CopyEntries(const XdmrWrapSession& session, SizeCheck check, Entries 
     }
     std::memcpy(block, data, held);
     copied = static_cast<uint16_t>(held);
-    return kXdmrSuccess;
-}
-
-// Writes count value nodes by write(sink, node) into a new block sized by a dry run of the same writing:
-// 1, 11 for a count without nodes, 9 for a node that cannot be converted, 5 when the Glue form passes
-// 16 bits, 0x8009 without a block.
-template <class Write>
-XdmrStatus WriteValues(const XDMR_VALUE* values, uint16_t count, Write write, uint8_t*& block, uint16_t& length) {
-    block = nullptr;
-    length = 0;
-    if (count > 0 && !values) {
-        return kXdmrBadArgument;
-    }
-    GlueSink measure = GlueSink::Measure();
-    for (uint16_t i = 0; i < count; ++i) {
-        if (write(measure, values[i]) != kXdmrSuccess) {
-            // A value that converts on its own failed for want of room: the answer passes 16 bits.
-            GlueSink alone = GlueSink::Measure();
-            return write(alone, values[i]) == kXdmrSuccess ? kXdmrBufferOverSize : kXdmrNotConvertible;
-        }
-    }
-    if (measure.offset() == 0) {
-        return kXdmrSuccess;
-    }
-    block = static_cast<uint8_t*>(XDMR_ALLOC(measure.offset()));
-    if (!block) {
-        return kXdmrOutOfMemory;
-    }
-    GlueSink sink = GlueSink::Into(block, measure.offset());
-    for (uint16_t i = 0; i < count; ++i) {
-        if (write(sink, values[i]) != kXdmrSuccess) {
-            xdmrWrapFree(block);
-            block = nullptr;
-            return kXdmrNotConvertible;
-        }
-    }
-    length = measure.offset();
     return kXdmrSuccess;
 }
 
@@ -152,7 +110,7 @@ XdmrStatus RunList(XDMR_SYNC_FUNCTION function, const XdmrWrapSession* session, 
 
 // A list of handles or bytes: on a status that carries data, the header copied and the entries handed over.
 template <class ClientAnswer, class Request, class Answer, class Data, class Header>
-XdmrStatus EntryList(XDMR_SYNC_FUNCTION function, SizeCheck check, Entries entries, XdmrStatus more,
+XdmrStatus EntryList(XDMR_SYNC_FUNCTION function, SizeCheck check, XdmrListEntries entries, XdmrStatus more,
                      XdmrStatus more2, const XdmrWrapSession* session, const uint32_t* control, Request* request,
                      Answer* answer, Data data, Header header) {
     return RunList<ClientAnswer>(function, session, control, request, answer, data,
@@ -203,26 +161,26 @@ const void* JobsData(const XDMR_LIST_JOBS_ANSWER& client) { return client.handle
 
 XdmrStatus xdmrWrapList(const XdmrWrapSession* session, const uint32_t* control, XdmrWrapListRequest* request,
                         XdmrWrapListAnswer* answer) {
-    return EntryList<XDMR_LIST_ANSWER>(XDMR_List, xdmrWrapCheckBufferSize, Entries::kBytes, kXdmrMore, kXdmrMore,
+    return EntryList<XDMR_LIST_ANSWER>(XDMR_List, xdmrWrapCheckBufferSize, XdmrListEntries::kBytes, kXdmrMore, kXdmrMore,
                                        session, control, request, answer, ListData, CopyListHeader);
 }
 
 XdmrStatus xdmrWrapListFiles(const XdmrWrapSession* session, const uint32_t* control,
                              XdmrWrapListFilesRequest* request, XdmrWrapListAnswer* answer) {
-    return EntryList<XDMR_LIST_ANSWER>(XDMR_ListFiles, xdmrWrapCheckBufferSize, Entries::kHandles, kXdmrMore,
+    return EntryList<XDMR_LIST_ANSWER>(XDMR_ListFiles, xdmrWrapCheckBufferSize, XdmrListEntries::kHandles, kXdmrMore,
                                        kXdmrMore, session, control, request, answer, ListData, CopyListHeader);
 }
 
 XdmrStatus xdmrWrapListJobs(const XdmrWrapSession* session, const uint32_t* control, XdmrWrapListJobsRequest* request,
                             XdmrWrapListJobsAnswer* answer) {
-    return EntryList<XDMR_LIST_JOBS_ANSWER>(XDMR_ListJobs, xdmrWrapCheckBufferSize, Entries::kHandles, kXdmrMore,
+    return EntryList<XDMR_LIST_JOBS_ANSWER>(XDMR_ListJobs, xdmrWrapCheckBufferSize, XdmrListEntries::kHandles, kXdmrMore,
                                             kXdmrMore, session, control, request, answer, JobsData, CopyJobsHeader);
 }
 
 XdmrStatus xdmrWrapListObjects(const XdmrWrapSession* session, const uint32_t* control,
                                XdmrWrapListObjectsRequest* request, XdmrWrapListObjectsAnswer* answer) {
     return EntryList<XDMR_LIST_OBJECTS_ANSWER>(
-        XDMR_ListObjects, xdmrWrapCheckBufferSize, Entries::kHandles, kXdmrMore, kXdmrMore, session, control, request,
+        XDMR_ListObjects, xdmrWrapCheckBufferSize, XdmrListEntries::kHandles, kXdmrMore, kXdmrMore, session, control, request,
         answer, [](const XDMR_LIST_OBJECTS_ANSWER& client) -> const void* { return client.handles; },
         [](XdmrWrapListObjectsAnswer& out, const XDMR_LIST_OBJECTS_ANSWER& client) {
             out.continuation = client.continuation;
@@ -236,7 +194,7 @@ XdmrStatus xdmrWrapListObjects(const XdmrWrapSession* session, const uint32_t* c
 
 XdmrStatus xdmrWrapListObjects2(const XdmrWrapSession* session, const uint32_t* control,
                                 XdmrWrapListObjects2Request* request, XdmrWrapListJobsAnswer* answer) {
-    return EntryList<XDMR_LIST_JOBS_ANSWER>(XDMR_ListObjects2, xdmrWrapCheckBufferSizeV2, Entries::kHandles,
+    return EntryList<XDMR_LIST_JOBS_ANSWER>(XDMR_ListObjects2, xdmrWrapCheckBufferSizeV2, XdmrListEntries::kHandles,
                                             kXdmrMore, kXdmrMoreRecords, session, control, request, answer, JobsData,
                                             CopyJobsHeader);
 }
@@ -252,10 +210,8 @@ XdmrStatus xdmrWrapListEx(const XdmrWrapSession* session, const uint32_t* contro
             }
             uint8_t* block = nullptr;
             uint16_t length = 0;
-            const XdmrStatus written = WriteValues(
-                client.items, client.itemCount,
-                [&](GlueSink& sink, const XDMR_VALUE& item) { return GlueWriteListItem(sink, client.valueType, &item); },
-                block, length);
+            const XdmrStatus written = xdmrWrapWriteListValues(XdmrListValues::kItems, client.valueType, client.items,
+                                                               client.itemCount, &block, &length);
             if (written != kXdmrSuccess) {
                 return written;
             }
@@ -293,12 +249,8 @@ XdmrStatus xdmrWrapGetListElement(const XdmrWrapSession* session, const uint32_t
             }
             uint8_t* block = nullptr;
             uint16_t length = 0;
-            const XdmrStatus written = WriteValues(
-                client.elements, client.elementCount,
-                [&](GlueSink& sink, const XDMR_VALUE& element) {
-                    return GlueWriteValue(sink, client.attribute, &element, false);
-                },
-                block, length);
+            const XdmrStatus written = xdmrWrapWriteListValues(XdmrListValues::kElements, client.attribute,
+                                                               client.elements, client.elementCount, &block, &length);
             if (written != kXdmrSuccess) {
                 return written;
             }
