@@ -5,6 +5,9 @@
 
 #include "FailureWalk.h"
 #include "ListCalls.h"
+#include "TempFolder.h"
+#include "WrapXdmr/XdmrWrapUtil.h"
+#include "platform/module.h"
 
 namespace {
 
@@ -130,6 +133,26 @@ TEST_F(WrapListsTest, SizeChecks) {
     EXPECT_EQ(ListObjects2(usb.get(), kClassCalibration, 1, kContainer300).status, kXdmrSuccess);
     EXPECT_EQ(ListObjects2(usb.get(), kClassCalibration, 1, kContainer304).status, kXdmrBufferOverSize);
     EXPECT_EQ(List(usb.get(), kAttrFixedList, kExactly).status, kXdmrSuccess) << "List takes the version-1 query";
+}
+
+TEST_F(WrapListsTest, AListOverTheCheckSizeIsLoggedInCategorySeven) {
+    TempFolder folder;
+    const std::string host = folder.File("host.exe");
+    platform::SetHostExecutablePathForTest(host.c_str());
+    WriteTextFile(folder.File("PXdmr.ini"), "[Log]\nLog=1\n");
+    xdmrLogSwitch();
+    Session ip = bind(ipAddress("192.0.2.12"));
+    dev().on(Op::List).ignoreMaxSize();
+    EXPECT_EQ(List(ip.get(), kAttrFixedList, kOver).status, kXdmrBufferOverSize);
+    const std::vector<std::string> lines = ReadLines(folder.File("PXdmr.Log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("********** Buffer Over Size:513 <CheckSize:512 PacketSize:512> ********** "
+                            "XdmrWrapLists.cpp("),
+              std::string::npos)
+        << lines[0];
+    platform::SetHostExecutablePathForTest("");
+    xdmrLogSwitch();
+    platform::SetHostExecutablePathForTest(nullptr);
 }
 
 TEST_F(WrapListsTest, ListExItemsByValueType) {
