@@ -1,6 +1,7 @@
 // Fuzzes the Glue writers over client trees decoded from the input: any tree converts or is refused with
 // 9; the dry run measures exactly what the write into a block of that size writes, the write never passes
-// the block (a heap block of exactly the measured size), and a refused value leaves nothing behind.
+// the block (a heap block of exactly the measured size), and a refused value leaves nothing behind. The
+// writer of multi-attribute answers runs over the children of every list or record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "WrapXdmr/WrapNamespace.h"
 #include "WrapXdmr/XdmrWrapListWriters.h"
+#include "WrapXdmr/XdmrWrapAnswer.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
 
 namespace {
@@ -161,6 +163,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static_cast<uint32_t>(count) * 4 > held) {
             std::abort();
         }
+    }
+    // The multi-attribute answer writer over the root's children: it writes inside its own exact block
+    // (a heap block the sanitizer watches) and never counts more than it was given.
+    if ((root.type == XDMR_VT_LIST || root.type == XDMR_VT_RECORD) && root.u.items) {
+        uint8_t* answer = nullptr;
+        uint16_t length = 0;
+        uint16_t written = 0;
+        const XdmrStatus status = xdmrWrapWriteAttributes(root.u.items, static_cast<uint16_t>(root.count), &answer,
+                                                          &length, &written);
+        if ((status != kXdmrSuccess && status != kXdmrBufferOverSize) || written > root.count ||
+            (answer == nullptr) != (length == 0)) {
+            std::abort();
+        }
+        xdmrFree(answer);
     }
     return 0;
 }
