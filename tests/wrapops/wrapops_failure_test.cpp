@@ -140,8 +140,9 @@ protected:
 };
 
 TEST_F(WrapOpsFailureTest, AHeapFailureAnywhereGivesOutOfMemoryAndLeavesNothing) {
-    for (auto& [name, run] : operations()) {
-        SCOPED_TRACE(name);
+    for (auto& operation : operations()) {
+        SCOPED_TRACE(operation.first);
+        const auto& run = operation.second;
         const uint64_t made = WalkAllocationFailures([&] {
             const bool succeeded = run();
             EXPECT_EQ(net().counters().arenas, 0) << "a client arena is still live";
