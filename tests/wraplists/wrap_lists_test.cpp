@@ -106,6 +106,12 @@ TEST_F(WrapListsTest, ArgumentsAndTheStart) {
     EXPECT_EQ(List(session.get(), 4321).status, XDMR_UNKNOWN_ATTRIBUTE);
     EXPECT_EQ(GetListElement(session.get(), kAttrList).status, XDMR_UNKNOWN_ATTRIBUTE)
         << "an attribute that is not an element list";
+    // A version-1 device lists, but has no version-2 lists.
+    net().add(devsim::profileV1().object(kPrinter + 100, kClassFax, kClassFax));
+    Session v1 = bind(ipAddress("192.0.2.11"));
+    EXPECT_EQ(ListObjects(v1.get()).count, 1);
+    EXPECT_EQ(ListObjects2(v1.get()).status, XDMR_NOT_SUPPORTED);
+    EXPECT_EQ(GetListElement(v1.get()).status, XDMR_NOT_SUPPORTED);
     xdmrLibTerminate();
     EXPECT_EQ(xdmrWrapList(session.get(), kControl, &request, &answer), kXdmrNotStarted);
 }
