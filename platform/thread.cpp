@@ -71,13 +71,25 @@ bool Thread::IsCurrent() const { return started_ && backend::ThreadStateIsCurren
 // A timed wait under the test clock waits on real time in short slices and looks at the virtual clock
 // between them, so that an advance ends it within a slice and nothing else does.
 bool Event::Wait(uint32_t timeoutMs) {
-    constexpr uint32_t kSliceMs = 1;
     if (!valid_ || timeoutMs == kWaitForever || !TestClockOn()) {
         return WaitSystem(timeoutMs);
     }
-    const uint64_t token = ClockWaitBegin(NowMs() + timeoutMs);
+    return WaitUntil(NowMs() + timeoutMs);
+}
+
+bool Event::WaitUntil(uint64_t deadlineMs) {
+    constexpr uint32_t kSliceMs = 1;
+    const auto remaining = [deadlineMs]() -> uint32_t {
+        const uint64_t now = NowMs();
+        const uint64_t left = deadlineMs > now ? deadlineMs - now : 0;
+        return left >= kWaitForever ? kWaitForever - 1 : static_cast<uint32_t>(left);
+    };
+    if (!valid_ || !TestClockOn()) {
+        return WaitSystem(remaining());
+    }
+    const uint64_t token = ClockWaitBegin(deadlineMs);
     if (token == 0) {
-        return WaitSystem(timeoutMs);
+        return WaitSystem(remaining());
     }
     bool signalled = false;
     for (;;) {
