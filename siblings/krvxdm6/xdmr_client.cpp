@@ -149,7 +149,6 @@ void RunCallbacks(void* argument) {
         const uint64_t now = platform::NowMs();
         const uint64_t due = client.queue[index].callback.dueMs;
         if (due > now) {
-            // Waits up to the due time itself, so a clock advance between here and the wait still ends it.
             hold.unlock();
             self->wake.WaitUntil(due);
             hold.lock();
