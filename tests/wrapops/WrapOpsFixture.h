@@ -51,9 +51,14 @@ protected:
 
     // The Glue form of a text parameter: u16 code, u8 length, the bytes.
     static std::vector<uint8_t> glueText(const std::string& text, uint16_t code = 0) {
-        std::vector<uint8_t> bytes = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
-                                      static_cast<uint8_t>(text.size())};
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        // Sized once and filled by index: GCC 12 at -O3 misreads a grow-and-insert of a string here.
+        std::vector<uint8_t> bytes(3 + text.size());
+        bytes[0] = static_cast<uint8_t>(code);
+        bytes[1] = static_cast<uint8_t>(code >> 8);
+        bytes[2] = static_cast<uint8_t>(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            bytes[3 + i] = static_cast<uint8_t>(text[i]);
+        }
         return bytes;
     }
 
