@@ -25,7 +25,7 @@ Ipv4Bytes Ipv4BytesOf(uint32_t networkOrderValue) {
 }
 
 uint32_t Ipv4FromText(const char* text) {
-    if (!text) {
+    if (!text || !backend::SocketsReady()) {
         return 0xFFFFFFFFu;
     }
     return static_cast<uint32_t>(inet_addr(text));

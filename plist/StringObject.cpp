@@ -212,6 +212,8 @@ int32_t StrCompare(const ObjHeader* a, const ObjHeader* b, uint32_t) {
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+std::string_view StrTextUnlocked(const ObjHeader* obj) { return TextOf(AsString(obj)); }
+
 uint32_t ObjGetLengthUnlocked(const ObjHeader* obj) {
     const uint8_t* bytes = nullptr;
     uint32_t length = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/format.h"
 #include "plist/ObjRuntime.h"
@@ -67,6 +68,9 @@ double StrGetDoubleValue(const ObjHeader* string);
 // count as empty. The options are ignored.
 int32_t StrCompare(const ObjHeader* a, const ObjHeader* b, uint32_t options);
 
+// The bytes of a string without taking ObjLock (the caller holds it; valid while the string lives); empty
+// when not a string.
+std::string_view StrTextUnlocked(const ObjHeader* string);
 // The length of a string or data object without taking ObjLock (the caller holds it); 0 otherwise.
 uint32_t ObjGetLengthUnlocked(const ObjHeader* obj);
 // Two strings, or two data objects, of the same length and bytes; false for null or mixed kinds.

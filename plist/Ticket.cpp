@@ -136,11 +136,15 @@ TicketStatus MergeNested(ObjHeader* destination, ObjHeader* destValue, ObjHeader
 
 TicketStatus Merge(ObjHeader* destination, ObjHeader* source) {
     TicketStatus result = kTicketOk;
-    for (uint32_t i = 0; ObjHeader* keyElement = TreeGetChildAt(source, i); i += 2) {
+    ObjHeader* sourceValue = nullptr;
+    for (ObjHeader* keyElement = TreeGetFirstChild(source); keyElement;
+         keyElement = sourceValue ? TreeGetNextSibling(sourceValue) : nullptr) {
         ObjHeader* key = TreeGetElementText(keyElement);
-        ObjHeader* sourceValue = TreeGetChildAt(source, i + 1);
+        sourceValue = TreeGetNextSibling(keyElement);
         if (TreeElementIs(keyElement, "key") && TreeElementIs(sourceValue, "key")) {
-            --i;  // a key without a value (the type key of a ticket without type): the next pair starts here
+            // A key without a value (the type key of a ticket without type): the next pair starts at the
+            // second key.
+            sourceValue = keyElement;
             continue;
         }
         if (!key || !sourceValue || IsHeaderKey(key)) {

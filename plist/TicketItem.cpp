@@ -1,6 +1,6 @@
 // Item entries of a ticket: finding the entry of a key, reading its item's value, and writing one item.
 // Every write builds its nodes detached and links them into the ticket only when all of them were made,
-// so a failed write leaves the ticket as it was.
+// so a failed write leaves the ticket as it was. Each operation takes ObjLock once for its whole work.
 #include "plist/TicketItem.h"
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 
 #include "plist/ArrayObject.h"
 #include "plist/DictObject.h"
+#include "plist/EntryIndex.h"
+#include "plist/Lock.h"
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketTree.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kEntryChildren = 4;
+constexpr uint32_t kEntryChildren = 4;
 constexpr uint32_t kItemArrayPosition = 3;  // creator key, creator, item-array key, item array
 constexpr uint32_t kTextKindEmptyElement = 2;
 
@@ -26,6 +28,10 @@ constexpr uint32_t kTextKindEmptyElement = 2;
 constexpr std::string_view kTextValueNames[] = {"integer", "date", "string", "data", "real"};
 
 bool IsString(const ObjHeader* obj) { return ObjGetTypeId(obj) == StrTypeId(); }
+
+bool IsItemEntryUnlocked(const ObjHeader* node) {
+    return TreeChildCountUnlocked(node) == kEntryChildren && TreeElementNamedUnlocked(node, "dict");
+}
 bool IsTree(const ObjHeader* obj) { return ObjGetTypeId(obj) == kObjTypeTree; }
 
 bool IsTextValueName(const ObjHeader* name) {
@@ -112,6 +118,7 @@ ObjHeader* MakeEntry(const ObjHeader* creator, ObjHeader* item) {
 TicketStatus TicketPutItem(ObjHeader* ticket, ObjHeader* entry, const ObjHeader* creator, const ObjHeader* key,
                      const ObjHeader* valueName, const ObjHeader* text, uint8_t stateFlag, uint32_t textKind,
                      ObjHeader** valueElement) {
+    ScopedLock guard(&ObjLock());
     if (valueElement) {
         *valueElement = nullptr;
     }
@@ -144,27 +151,39 @@ TicketStatus TicketPutItem(ObjHeader* ticket, ObjHeader* entry, const ObjHeader*
     return kTicketOk;
 }
 
-bool TreeIsNotItemEntry(const ObjHeader* node) { return node && TreeGetChildCount(node) != kEntryChildren; }
+bool TreeIsNotItemEntry(const ObjHeader* node) {
+    ScopedLock guard(&ObjLock());
+    return node && TreeChildCountUnlocked(node) != kEntryChildren;
+}
 
 bool TreeIsItemEntry(const ObjHeader* node) {
-    return TreeElementIs(node, "dict") && TreeGetChildCount(node) == kEntryChildren;
+    ScopedLock guard(&ObjLock());
+    return IsItemEntryUnlocked(node);
 }
 
 ObjHeader* TicketFindItemEntry(ObjHeader* node, const ObjHeader* key) {
-    if (!IsString(key)) {
+    ScopedLock guard(&ObjLock());
+    ObjHeader* entry = nullptr;
+    return EntryIndexFind(node, key, &entry) ? entry : TicketFindItemEntryByWalk(node, key);
+}
+
+ObjHeader* TicketFindItemEntryByWalk(ObjHeader* node, const ObjHeader* key) {
+    ScopedLock guard(&ObjLock());
+    if (ObjGetTypeIdUnlocked(key) != kObjTypeString) {
         return nullptr;
     }
-    uint32_t index = 0;
-    for (ObjHeader* child = TreeGetChildAt(node, 0); child; child = TreeGetChildAt(node, ++index)) {
-        if (TreeElementIs(child, "key")) {
-            if (TreeText(key).Matches(TreeGetElementText(child))) {
-                ObjHeader* next = TreeGetChildAt(node, index + 1);
-                if (TreeIsItemEntry(next)) {
+    const TreeText wanted(key);
+    for (ObjHeader* child = TreeFirstChildUnlocked(node); child; child = TreeNextSiblingUnlocked(child)) {
+        TreeCountVisits(1);
+        if (TreeElementNamedUnlocked(child, "key")) {
+            if (wanted.MatchesUnlocked(TreeElementTextUnlocked(child))) {
+                ObjHeader* next = TreeNextSiblingUnlocked(child);
+                if (IsItemEntryUnlocked(next)) {
                     return next;
                 }
             }
-        } else if (TreeElementIs(child, "dict") && !TreeIsItemEntry(child)) {
-            if (ObjHeader* entry = TicketFindItemEntry(child, key)) {
+        } else if (TreeElementNamedUnlocked(child, "dict") && !IsItemEntryUnlocked(child)) {
+            if (ObjHeader* entry = TicketFindItemEntryByWalk(child, key)) {
                 return entry;
             }
         }
@@ -174,6 +193,7 @@ ObjHeader* TicketFindItemEntry(ObjHeader* node, const ObjHeader* key) {
 
 TicketStatus TicketReadItemValue(ObjHeader* entry, const ObjHeader* key, ObjHeader** value, ObjHeader** client,
                                  ObjHeader** typeName, uint32_t* kind) {
+    ScopedLock guard(&ObjLock());
     if (value) {
         *value = nullptr;
     }
@@ -246,6 +266,7 @@ void TicketReleaseItemValue(ObjHeader* value) {
 
 TicketStatus TicketFindItem(ObjHeader* ticket, const ObjHeader* key, ObjHeader** value, ObjHeader** client,
                             ObjHeader** typeName, uint32_t* kind) {
+    ScopedLock guard(&ObjLock());
     if (value) {
         *value = nullptr;
     }
@@ -260,6 +281,7 @@ TicketStatus TicketFindItem(ObjHeader* ticket, const ObjHeader* key, ObjHeader**
 }
 
 TicketStatus TicketFindItemArray(ObjHeader* ticket, const ObjHeader* key, ObjHeader** itemArray) {
+    ScopedLock guard(&ObjLock());
     if (itemArray) {
         *itemArray = nullptr;
     }
@@ -276,6 +298,7 @@ TicketStatus TicketFindItemArray(ObjHeader* ticket, const ObjHeader* key, ObjHea
 
 TicketStatus TicketWriteItem(ObjHeader* itemArray, const ObjHeader* key, const ObjHeader* valueName,
                              const ObjHeader* text, const ObjHeader* creator, uint8_t stateFlag, uint32_t textKind) {
+    ScopedLock guard(&ObjLock());
     if (!IsTree(itemArray)) {
         return kTicketBadParameter;
     }
@@ -296,12 +319,14 @@ TicketStatus TicketAddItemEntry(ObjHeader* ticket, const ObjHeader* creator, con
 TicketStatus TicketReplaceItem(ObjHeader* ticket, const ObjHeader* creator, const ObjHeader* key,
                                const ObjHeader* valueName, const ObjHeader* text, uint8_t stateFlag,
                                uint32_t textKind) {
+    ScopedLock guard(&ObjLock());
     return TicketPutItem(ticket, TicketFindItemEntry(ticket, key), creator, key, valueName, text, stateFlag, textKind,
                    nullptr);
 }
 
 TicketStatus TicketWriteContainerItem(ObjHeader* itemArray, const ObjHeader* key, const ObjHeader* containerName,
                                       const ObjHeader* creator, uint8_t stateFlag, ObjHeader** valueElement) {
+    ScopedLock guard(&ObjLock());
     if (valueElement) {
         *valueElement = nullptr;
     }
@@ -331,6 +356,7 @@ TicketStatus TicketAddContainerEntry(ObjHeader* ticket, const ObjHeader* creator
 TicketStatus TicketReplaceContainerItem(ObjHeader* ticket, const ObjHeader* creator, const ObjHeader* key,
                                         const ObjHeader* containerName, uint8_t stateFlag,
                                         ObjHeader** valueElement) {
+    ScopedLock guard(&ObjLock());
     return TicketPutItem(ticket, TicketFindItemEntry(ticket, key), creator, key, containerName, nullptr, stateFlag, 0,
                    valueElement);
 }

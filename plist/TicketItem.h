@@ -18,7 +18,10 @@ bool TreeIsItemEntry(const ObjHeader* node);
 // the key's bytes, when that element is an entry; a "key" followed by anything else (a header value under
 // the same text) is passed over. A "dict" child that is not an entry is searched first, before the walk
 // goes on; entries and items are never searched. Null when there is none; no reference.
+// The lookup goes through the key index kept beside node (EntryIndex.h) when there is one.
 ObjHeader* TicketFindItemEntry(ObjHeader* node, const ObjHeader* key);
+// The same search done by the walk itself, without the index: what the index must agree with.
+ObjHeader* TicketFindItemEntryByWalk(ObjHeader* node, const ObjHeader* key);
 
 // Reads the value of an entry's first item for key. *value is the text's string (null when the value
 // element has no text) for "integer", "date", "string", "data" and "real", with *typeName the element name

@@ -1,9 +1,11 @@
 // Element helpers of the ticket tree: searches by element name and text, element making, leaf texts.
-// Children are reached through the tree-node calls; every search is read-only.
+// Each search holds ObjLock once and walks the children along their sibling chain; every search is
+// read-only.
 #include "plist/TicketTree.h"
 
 #include <algorithm>
 
+#include "plist/Lock.h"
 #include "plist/StringObject.h"
 #include "plist/TreeNode.h"
 #include "plist/XmlBridge.h"
@@ -11,41 +13,36 @@
 
 namespace {
 
-// Strings are compared with fixed bytes in pieces of this size, so no copy of either is made.
-constexpr int32_t kCompareChunk = 64;
-
 constexpr std::string_view kContainerNames[] = {"xml", "plist", "dict", "array"};
 
-bool StrHasBytes(const ObjHeader* string, std::string_view bytes) {
-    if (ObjGetTypeId(string) != StrTypeId() || StrGetLength(string) != bytes.size()) {
+bool IsContainerNameUnlocked(const ObjHeader* name) {
+    if (ObjGetTypeIdUnlocked(name) != kObjTypeString) {
         return false;
     }
-    uint8_t chunk[kCompareChunk];
-    for (size_t done = 0; done < bytes.size();) {
-        const auto count = static_cast<int32_t>(std::min<size_t>(bytes.size() - done, kCompareChunk));
-        const StrRange range{static_cast<int32_t>(done), count};
-        if (StrGetBytes(string, range, StrSystemEncoding(), 0, false, chunk, count, nullptr) != count ||
-            bytes.substr(done, count) != std::string_view(reinterpret_cast<const char*>(chunk), count)) {
-            return false;
-        }
-        done += count;
-    }
-    return true;
+    const std::string_view bytes = StrTextUnlocked(name);
+    return std::any_of(std::begin(kContainerNames), std::end(kContainerNames),
+                       [bytes](std::string_view container) { return bytes == container; });
+}
+
+ObjHeader* FirstChildString(const ObjHeader* node) {
+    return XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(TreeFirstChildUnlocked(node)));
 }
 
 // An element of the name whose first child's string equals the text, when a text is given.
 bool IsMatch(const ObjHeader* child, const TreeText& name, const TreeText& text) {
-    return TreeElementIs(child, name) &&
-           (!text.Given() || text.Matches(XmlNodeGetString(XmlTreeGetNode(TreeGetChildAt(child, 0)))));
+    TreeCountVisits(1);
+    return name.MatchesUnlocked(TreeElementNameUnlocked(child)) &&
+           (!text.Given() || text.MatchesUnlocked(FirstChildString(child)));
 }
 
+// The depth-first search of TreeFindElement; ObjLock is held.
 bool Search(ObjHeader* node, const TreeText& name, const TreeText& text, ObjHeader** parent, int32_t* position,
             ObjHeader** found, bool foundFlag, bool outermost) {
     if (foundFlag) {
         return true;
     }
     int32_t index = 0;
-    for (ObjHeader* child = TreeGetChildAt(node, 0); child; child = TreeGetChildAt(node, ++index)) {
+    for (ObjHeader* child = TreeFirstChildUnlocked(node); child; child = TreeNextSiblingUnlocked(child), ++index) {
         if (IsMatch(child, name, text)) {
             if (parent) {
                 *parent = node;
@@ -58,7 +55,7 @@ bool Search(ObjHeader* node, const TreeText& name, const TreeText& text, ObjHead
             }
             return true;
         }
-        if (TreeGetChildAt(child, 0)) {
+        if (TreeFirstChildUnlocked(child)) {
             foundFlag = Search(child, name, text, parent, position, found, foundFlag, false);
         }
     }
@@ -68,27 +65,56 @@ bool Search(ObjHeader* node, const TreeText& name, const TreeText& text, ObjHead
 }  // namespace
 
 bool TreeText::Matches(const ObjHeader* string) const {
-    if (!given_ || ObjGetTypeId(string) != StrTypeId()) {
+    ScopedLock guard(&ObjLock());
+    return MatchesUnlocked(string);
+}
+
+bool TreeText::MatchesUnlocked(const ObjHeader* string) const {
+    if (!given_ || ObjGetTypeIdUnlocked(string) != kObjTypeString) {
         return false;
     }
-    return string_ ? StrCompare(string, string_, 0) == 0 && ObjGetTypeId(string_) == StrTypeId()
-                   : StrHasBytes(string, bytes_);
+    if (string_) {
+        return ObjGetTypeIdUnlocked(string_) == kObjTypeString && StrTextUnlocked(string) == StrTextUnlocked(string_);
+    }
+    return StrTextUnlocked(string) == bytes_;
 }
 
 bool IsContainerName(const ObjHeader* name) {
-    return std::any_of(std::begin(kContainerNames), std::end(kContainerNames),
-                       [name](std::string_view container) { return StrHasBytes(name, container); });
+    ScopedLock guard(&ObjLock());
+    return IsContainerNameUnlocked(name);
+}
+
+ObjHeader* TreeElementNameUnlocked(const ObjHeader* node) {
+    const ObjHeader* xml = XmlTreeGetNodeUnlocked(node);
+    return XmlNodeGetKindUnlocked(xml) == kXmlElement ? XmlNodeGetStringUnlocked(xml) : nullptr;
+}
+
+bool TreeElementNamedUnlocked(const ObjHeader* node, std::string_view name) {
+    const ObjHeader* string = TreeElementNameUnlocked(node);
+    return ObjGetTypeIdUnlocked(string) == kObjTypeString && StrTextUnlocked(string) == name;
+}
+
+ObjHeader* TreeElementTextUnlocked(const ObjHeader* node) {
+    const ObjHeader* first = TreeFirstChildUnlocked(node);
+    if (!first || IsContainerNameUnlocked(XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(node)))) {
+        return nullptr;
+    }
+    return XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(first));
 }
 
 ObjHeader* TreeElementName(const ObjHeader* node) {
-    const ObjHeader* xml = XmlTreeGetNode(node);
-    return XmlNodeGetKind(xml) == kXmlElement ? XmlNodeGetString(xml) : nullptr;
+    ScopedLock guard(&ObjLock());
+    return TreeElementNameUnlocked(node);
 }
 
-bool TreeElementIs(const ObjHeader* node, TreeText name) { return name.Matches(TreeElementName(node)); }
+bool TreeElementIs(const ObjHeader* node, TreeText name) {
+    ScopedLock guard(&ObjLock());
+    return name.MatchesUnlocked(TreeElementNameUnlocked(node));
+}
 
 bool TreeFindElement(ObjHeader* node, TreeText name, TreeText text, ObjHeader** parent, int32_t* position,
                      ObjHeader** found, bool foundFlag) {
+    ScopedLock guard(&ObjLock());
     return Search(node, name, text, parent, position, found, foundFlag, true);
 }
 
@@ -113,7 +139,12 @@ bool TreeFindChildElement(ObjHeader* node, TreeText name, TreeText text, ObjHead
 
 ObjHeader* TreeFindChildElementFrom(ObjHeader* node, uint32_t from, TreeText name, TreeText text,
                                     int32_t* position) {
-    for (ObjHeader* child = TreeGetChildAt(node, from); child; child = TreeGetChildAt(node, ++from)) {
+    ScopedLock guard(&ObjLock());
+    ObjHeader* child = TreeFirstChildUnlocked(node);
+    for (uint32_t i = 0; child && i < from; ++i) {
+        child = TreeNextSiblingUnlocked(child);
+    }
+    for (; child; child = TreeNextSiblingUnlocked(child), ++from) {
         if (IsMatch(child, name, text)) {
             if (position) {
                 *position = static_cast<int32_t>(from);
@@ -150,9 +181,6 @@ bool TreeAppendEmptyElement(ObjHeader* parent, ObjHeader** element, const ObjHea
 }
 
 ObjHeader* TreeGetElementText(const ObjHeader* node) {
-    ObjHeader* first = TreeGetChildAt(node, 0);
-    if (!first || IsContainerName(XmlNodeGetString(XmlTreeGetNode(node)))) {
-        return nullptr;
-    }
-    return XmlNodeGetString(XmlTreeGetNode(first));
+    ScopedLock guard(&ObjLock());
+    return TreeElementTextUnlocked(node);
 }

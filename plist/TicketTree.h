@@ -22,6 +22,8 @@ public:
     bool Given() const { return given_; }
     // Whether string is a string object with these bytes; false when nothing was given.
     bool Matches(const ObjHeader* string) const;
+    // The same for a caller that holds ObjLock.
+    bool MatchesUnlocked(const ObjHeader* string) const;
 
 private:
     const ObjHeader* string_ = nullptr;
@@ -36,6 +38,12 @@ bool IsContainerName(const ObjHeader* name);
 ObjHeader* TreeElementName(const ObjHeader* node);
 // Whether node is an element of that name.
 bool TreeElementIs(const ObjHeader* node, TreeText name);
+
+// The same three for a caller that holds ObjLock, the name given as bytes; TreeElementTextUnlocked is
+// TreeGetElementText.
+ObjHeader* TreeElementNameUnlocked(const ObjHeader* node);
+bool TreeElementNamedUnlocked(const ObjHeader* node, std::string_view name);
+ObjHeader* TreeElementTextUnlocked(const ObjHeader* node);
 
 // Depth-first search below node for an element of the name whose first child's string equals text (any
 // element of the name when no text is given). Children are visited in order; a match stops the search at

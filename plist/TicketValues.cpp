@@ -56,13 +56,9 @@ uint8_t ReleaseKeysFor(KeyRefs keyRefs) { return keyRefs == KeyRefs::kHandedOver
 void ReleaseValue(ObjHeader* value, KeyRefs keyRefs) { ValueReleaseDeep(value, ReleaseKeysFor(keyRefs)); }
 
 // Detaches the children from position mark on: what a failed write had appended.
-void RemoveChildrenFrom(ObjHeader* element, uint32_t mark) {
-    while (ObjHeader* child = TreeGetChildAt(element, mark)) {
-        TreeRemove(child);
-    }
-}
+void RemoveChildrenFrom(ObjHeader* element, uint32_t mark) { TreeRemoveChildrenFrom(element, mark); }
 
-uint32_t ChildCount(const ObjHeader* element) { return static_cast<uint32_t>(TreeGetChildCount(element)); }
+uint32_t ChildCount(const ObjHeader* element) { return TreeChildCountUnlocked(element); }
 
 TicketStatus Convert(const ObjHeader* element, int depth, KeyRefs keyRefs, ObjHeader** value);
 
@@ -71,8 +67,7 @@ TicketStatus ConvertArray(const ObjHeader* element, int depth, ObjHeader** value
     if (!array) {
         return kTicketOutOfMemory;
     }
-    uint32_t index = 0;
-    for (ObjHeader* child = TreeGetChildAt(element, 0); child; child = TreeGetChildAt(element, ++index)) {
+    for (ObjHeader* child = TreeFirstChildUnlocked(element); child; child = TreeNextSiblingUnlocked(child)) {
         ObjHeader* item = nullptr;
         TicketStatus status = Convert(child, depth + 1, KeyRefs::kDictOnly, &item);
         if (status == kTicketOk && item && !ArrayAppend(array, item)) {
@@ -94,10 +89,13 @@ TicketStatus ConvertDict(const ObjHeader* element, int depth, KeyRefs keyRefs, O
     if (!dict) {
         return kTicketOutOfMemory;
     }
-    for (uint32_t index = 0; ObjHeader* keyChild = TreeGetChildAt(element, index); index += 2) {
-        ObjHeader* key = TreeGetElementText(keyChild);
+    ObjHeader* valueChild = nullptr;
+    for (ObjHeader* keyChild = TreeFirstChildUnlocked(element); keyChild;
+         keyChild = valueChild ? TreeNextSiblingUnlocked(valueChild) : nullptr) {
+        valueChild = TreeNextSiblingUnlocked(keyChild);
+        ObjHeader* key = TreeElementTextUnlocked(keyChild);
         ObjHeader* item = nullptr;
-        TicketStatus status = Convert(TreeGetChildAt(element, index + 1), depth + 1, keyRefs, &item);
+        TicketStatus status = Convert(valueChild, depth + 1, keyRefs, &item);
         if (status == kTicketOk && key && item && !DictContainsKey(dict, key)) {
             if (DictAddValue(dict, key, item)) {
                 if (keyRefs == KeyRefs::kHandedOver) {
@@ -398,21 +396,25 @@ TicketStatus DataToHexText(const uint8_t* bytes, uint32_t length, ObjHeader** te
 }
 
 ObjHeader* ValueFromElement(ObjAllocator, const ObjHeader* element) {
+    ScopedLock guard(&ObjLock());
     ObjHeader* value = nullptr;
     return Convert(element, 0, KeyRefs::kHandedOver, &value) == kTicketOk ? value : nullptr;
 }
 
 ObjHeader* ArrayFromElement(const ObjHeader* element) {
+    ScopedLock guard(&ObjLock());
     ObjHeader* value = nullptr;
     return element && ConvertArray(element, 0, &value) == kTicketOk ? value : nullptr;
 }
 
 ObjHeader* DictFromElement(const ObjHeader* element) {
+    ScopedLock guard(&ObjLock());
     ObjHeader* value = nullptr;
     return element && ConvertDict(element, 0, KeyRefs::kHandedOver, &value) == kTicketOk ? value : nullptr;
 }
 
 TicketStatus ValueWriteElement(ObjHeader* parent, const ObjHeader* value) {
+    ScopedLock guard(&ObjLock());
     if (!parent) {
         return kTicketBadParameter;
     }

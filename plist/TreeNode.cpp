@@ -1,13 +1,19 @@
 // Tree nodes: creation, the child chain (count, index, append, detach) and the freeing of a whole tree,
-// which walks the tree without recursion so that a deep tree cannot exhaust the stack.
+// which walks the tree without recursion so that a deep tree cannot exhaust the stack. Every change of a
+// child chain is told to the entry indexes above it (EntryIndex.h).
 #include "plist/TreeNode.h"
 
+#include "plist/EntryIndex.h"
 #include "plist/Lock.h"
 #include "plist/ObjKinds.h"
 
 namespace {
 
 constexpr int32_t kMaxCount = 0x7FFFFFFF;
+
+#ifdef KRV_TREE_COUNTERS
+TreeCounters gCounters{0, 0};
+#endif
 
 TreeNode* AsTree(const ObjHeader* obj) {
     return obj && obj->typeId == kObjTypeTree ? reinterpret_cast<TreeNode*>(const_cast<ObjHeader*>(obj)) : nullptr;
@@ -39,6 +45,7 @@ ObjHeader* TreeCreate(ObjAllocator allocator, const TreeContext* context) {
     if (node->retainInfo) {
         ObjRetain(node->info);
     }
+    TreeCountVisits(1);
     return obj;
 }
 
@@ -64,22 +71,25 @@ ObjHeader* XmlTreeGetNode(const ObjHeader* obj) {
 
 int32_t TreeGetChildCount(const ObjHeader* obj) {
     ScopedLock guard(&ObjLock());
-    const TreeNode* node = AsTree(obj);
-    int32_t count = 0;
-    for (const TreeNode* child = node ? node->firstChild : nullptr; child && count < kMaxCount;
-         child = child->nextSibling) {
-        ++count;
-    }
-    return count;
+    const uint32_t count = TreeChildCountUnlocked(obj);
+    return count < kMaxCount ? static_cast<int32_t>(count) : kMaxCount;
 }
 
 ObjHeader* TreeGetChildAt(const ObjHeader* obj, uint32_t index) {
     ScopedLock guard(&ObjLock());
     const TreeNode* node = AsTree(obj);
     TreeNode* child = node ? node->firstChild : nullptr;
+    if (node && index >= node->childCount) {
+        return nullptr;
+    }
+    if (node && index + 1 == node->childCount) {
+        TreeCountSteps(1);
+        return AsObj(node->lastChild);
+    }
     for (uint32_t i = 0; child && i < index; ++i) {
         child = child->nextSibling;
     }
+    TreeCountSteps(index + 1);
     return AsObj(child);
 }
 
@@ -99,15 +109,16 @@ bool TreeAppendChild(ObjHeader* parentObj, ObjHeader* childObj) {
     ObjRetain(childObj);
     child->parent = parent;
     child->nextSibling = nullptr;
-    if (!parent->firstChild) {
+    TreeNode* previousLast = parent->lastChild;
+    if (previousLast) {
+        previousLast->nextSibling = child;
+    } else {
         parent->firstChild = child;
-        return true;
     }
-    TreeNode* last = parent->firstChild;
-    while (last->nextSibling) {
-        last = last->nextSibling;
-    }
-    last->nextSibling = child;
+    parent->lastChild = child;
+    ++parent->childCount;
+    TreeCountSteps(1);
+    EntryIndexTreeChanged(parent, child, previousLast);
     return true;
 }
 
@@ -130,18 +141,27 @@ void TreeRemove(ObjHeader* obj) {
         return;
     }
     TreeNode* parent = node->parent;
+    TreeNode* before = nullptr;
     if (parent->firstChild == node) {
         parent->firstChild = node->nextSibling;
     } else {
-        TreeNode* before = parent->firstChild;
+        before = parent->firstChild;
+        uint64_t steps = 1;
         while (before && before->nextSibling != node) {
             before = before->nextSibling;
+            ++steps;
         }
+        TreeCountSteps(steps);
         if (before) {
             before->nextSibling = node->nextSibling;
         }
     }
+    if (parent->lastChild == node) {
+        parent->lastChild = before;
+    }
+    --parent->childCount;
     Unlink(node);
+    EntryIndexTreeChanged(parent, nullptr, nullptr);
     ObjRelease(obj);
 }
 
@@ -151,22 +171,100 @@ void TreeRemoveAllChildren(ObjHeader* obj) {
     if (!node) {
         return;
     }
+    TreeRemoveChildrenFrom(obj, 0);
+}
+
+void TreeRemoveChildrenFrom(ObjHeader* obj, uint32_t from) {
+    ScopedLock guard(&ObjLock());
+    TreeNode* node = AsTree(obj);
+    if (!node || from >= node->childCount) {
+        return;
+    }
+    TreeNode* before = nullptr;
     TreeNode* child = node->firstChild;
-    node->firstChild = nullptr;
+    for (uint32_t i = 0; i < from; ++i) {
+        before = child;
+        child = child->nextSibling;
+    }
+    TreeCountSteps(from);
+    if (before) {
+        before->nextSibling = nullptr;
+    } else {
+        node->firstChild = nullptr;
+    }
+    node->lastChild = before;
+    node->childCount = from;
+    // The chain is cut before any child is released, so a release that reaches back sees a whole tree.
+    EntryIndexTreeChanged(node, nullptr, nullptr);
     while (child) {
         TreeNode* next = child->nextSibling;
         Unlink(child);
         ObjRelease(AsObj(child));
         child = next;
+        TreeCountSteps(1);
     }
 }
+
+ObjHeader* TreeFirstChildUnlocked(const ObjHeader* obj) {
+    const TreeNode* node = AsTree(obj);
+    TreeCountSteps(1);
+    return node ? AsObj(node->firstChild) : nullptr;
+}
+
+ObjHeader* TreeNextSiblingUnlocked(const ObjHeader* obj) {
+    const TreeNode* node = AsTree(obj);
+    TreeCountSteps(1);
+    return node ? AsObj(node->nextSibling) : nullptr;
+}
+
+uint32_t TreeChildCountUnlocked(const ObjHeader* obj) {
+    const TreeNode* node = AsTree(obj);
+    return node ? node->childCount : 0;
+}
+
+ObjHeader* XmlTreeGetNodeUnlocked(const ObjHeader* obj) {
+    const TreeNode* node = AsTree(obj);
+    return node ? node->info : nullptr;
+}
+
+ObjHeader* TreeGetFirstChild(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    return TreeFirstChildUnlocked(obj);
+}
+
+ObjHeader* TreeGetNextSibling(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    return TreeNextSiblingUnlocked(obj);
+}
+
+#ifdef KRV_TREE_COUNTERS
+bool TreeCountersKept() { return true; }
+void TreeCountStepsSlow(uint64_t steps) { gCounters.childSteps += steps; }
+void TreeCountVisitsSlow(uint64_t visits) { gCounters.nodeVisits += visits; }
+TreeCounters TreeCountersRead() {
+    ScopedLock guard(&ObjLock());
+    return gCounters;
+}
+void TreeCountersReset() {
+    ScopedLock guard(&ObjLock());
+    gCounters = TreeCounters{0, 0};
+}
+#else
+bool TreeCountersKept() { return false; }
+TreeCounters TreeCountersRead() { return TreeCounters{0, 0}; }
+void TreeCountersReset() {}
+#endif
 
 void TreeKindDeallocate(ObjHeader* obj) {
     auto* node = reinterpret_cast<TreeNode*>(obj);
     // Children go onto a work chain (linked through nextSibling). A child whose last reference is the
     // parent's is freed here, and its own children join the chain, instead of recursing through ObjRelease.
+    EntryIndexFree(node->entryIndex);
+    node->entryIndex = nullptr;
     TreeNode* work = node->firstChild;
     node->firstChild = nullptr;
+    node->lastChild = nullptr;
+    node->childCount = 0;
     while (work) {
         TreeNode* child = work;
         work = child->nextSibling;
@@ -175,14 +273,14 @@ void TreeKindDeallocate(ObjHeader* obj) {
             ObjRelease(AsObj(child));  // someone else holds it too: it survives detached
             continue;
         }
+        EntryIndexFree(child->entryIndex);
+        child->entryIndex = nullptr;
         if (TreeNode* grandchild = child->firstChild) {
-            TreeNode* last = grandchild;
-            while (last->nextSibling) {
-                last = last->nextSibling;
-            }
-            last->nextSibling = work;
+            child->lastChild->nextSibling = work;
             work = grandchild;
             child->firstChild = nullptr;
+            child->lastChild = nullptr;
+            child->childCount = 0;
         }
         child->header.retainCount = 0;
         ObjDiscard(AsObj(child));

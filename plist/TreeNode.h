@@ -1,6 +1,8 @@
 // Tree nodes: the tree a ticket is held in, linked as parent, first child and next sibling, each node
 // carrying one info object (an XML node in this system). A parent holds one reference on each child, so
-// releasing a root frees the whole tree once nobody else holds its nodes. Every call takes ObjLock.
+// releasing a root frees the whole tree once nobody else holds its nodes. A parent also keeps its last
+// child and its child count, so an append and a count take constant time. Every call takes ObjLock,
+// except the ...Unlocked walk, whose caller holds it for a whole operation.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,9 @@ struct TreeNode {
     ObjHeader* info;
     uint8_t releaseInfo;  // the info object is released when the node is freed
     uint8_t retainInfo;   // the info object was retained at creation
+    TreeNode* lastChild;  // null for a leaf
+    uint32_t childCount;
+    struct EntryIndex* entryIndex;  // the key index of the entry search from this node (EntryIndex.h); owned
 };
 
 // What a tree node is made from.
@@ -50,3 +55,35 @@ ObjHeader* TreeFindRoot(ObjHeader* node);
 void TreeRemove(ObjHeader* node);
 // Detaches every child as TreeRemove does.
 void TreeRemoveAllChildren(ObjHeader* node);
+
+// The sibling walk, for a caller that holds ObjLock: the first child, the next sibling and the child count
+// of a node (null and 0 when not a tree node), and the node's XML node.
+ObjHeader* TreeFirstChildUnlocked(const ObjHeader* node);
+ObjHeader* TreeNextSiblingUnlocked(const ObjHeader* node);
+uint32_t TreeChildCountUnlocked(const ObjHeader* node);
+ObjHeader* XmlTreeGetNodeUnlocked(const ObjHeader* node);
+// The same first child and next sibling under ObjLock.
+ObjHeader* TreeGetFirstChild(const ObjHeader* node);
+ObjHeader* TreeGetNextSibling(const ObjHeader* node);
+// Detaches every child at position from and after, as TreeRemove does, in one walk.
+void TreeRemoveChildrenFrom(ObjHeader* node, uint32_t from);
+
+// Counters of the work done on trees, kept only in builds with KRV_TREE_COUNTERS (the test builds), so
+// that tests can see how the work grows with a tree's size: child steps are moves along a child chain,
+// node visits the nodes a search or a conversion looks at and the nodes made. Both stay 0 elsewhere.
+struct TreeCounters {
+    uint64_t childSteps;
+    uint64_t nodeVisits;
+};
+bool TreeCountersKept();
+TreeCounters TreeCountersRead();
+void TreeCountersReset();
+#ifdef KRV_TREE_COUNTERS
+void TreeCountStepsSlow(uint64_t steps);
+void TreeCountVisitsSlow(uint64_t visits);
+inline void TreeCountSteps(uint64_t steps) { TreeCountStepsSlow(steps); }
+inline void TreeCountVisits(uint64_t visits) { TreeCountVisitsSlow(visits); }
+#else
+inline void TreeCountSteps(uint64_t) {}
+inline void TreeCountVisits(uint64_t) {}
+#endif

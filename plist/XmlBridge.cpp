@@ -1,11 +1,12 @@
 // The XML bridge: DOM documents to trees of tree nodes and XML nodes and back, and the parse and write of
-// whole texts under ObjLock. Names and texts reach the DOM whole, whatever their length; a leaf with an
-// empty text and an element without children stay apart both ways, so every tree comes back as it went.
+// whole texts; the trees are read and built under ObjLock, the texts parsed and written without it. Names
+// and texts reach the DOM whole, whatever their length; a leaf with an empty text and an element without
+// children stay apart both ways, so every tree comes back as it went.
 #include "plist/XmlBridge.h"
 
 #include <cstring>
+#include <string_view>
 
-#include "platform/heap.h"
 #include "plist/DataObject.h"
 #include "plist/Lock.h"
 #include "plist/StringObject.h"
@@ -19,8 +20,6 @@ constexpr char kInstructionTarget[] = "xml";
 constexpr char kTreeInstructionData[] = "version=\"1.0\" encoding=\"UTF-8\"";
 constexpr char kWrittenInstructionData[] = "version=\"1.0\"";
 constexpr uint32_t kNodeVersion = 1;
-// Strings up to this size are read out through a buffer on the stack, longer ones through the heap.
-constexpr uint32_t kStackTextBytes = 256;
 
 // The container elements: they hold elements; every other element is a leaf holding at most one text.
 constexpr const char* kContainerNames[] = {"xml", "plist", "dict", "array"};
@@ -42,6 +41,10 @@ public:
     ObjRef(const ObjRef&) = delete;
     ObjRef& operator=(const ObjRef&) = delete;
     ObjHeader* get() const { return obj_; }
+    void reset(ObjHeader* obj) {
+        ObjRelease(obj_);
+        obj_ = obj;
+    }
     ObjHeader* release() {
         ObjHeader* obj = obj_;
         obj_ = nullptr;
@@ -53,31 +56,18 @@ private:
 };
 
 // The bytes of a string object as an Xstring; a null or non-string object gives an empty one. False when
-// memory is exhausted.
+// memory is exhausted. ObjLock is held.
 bool ToXstring(const ObjHeader* string, qmx::Xstring* out) {
-    const uint32_t length = StrGetLength(string);
-    if (length == 0) {
+    const std::string_view text = StrTextUnlocked(string);
+    if (text.empty()) {
         *out = qmx::Xstring();
         return true;
     }
-    if (length > INT32_MAX) {
+    if (text.size() > INT32_MAX) {
         return false;
     }
-    uint8_t stackBytes[kStackTextBytes];
-    uint8_t* bytes = length <= kStackTextBytes ? stackBytes : static_cast<uint8_t*>(platform::HeapAllocZeroed(length));
-    if (!bytes) {
-        return false;
-    }
-    const StrRange range{0, static_cast<int32_t>(length)};
-    const bool read = StrGetBytes(string, range, StrSystemEncoding(), 0, false, bytes, range.length, nullptr) ==
-                      range.length;
-    if (read) {
-        *out = qmx::Xstring(reinterpret_cast<const char*>(bytes), length);
-    }
-    if (bytes != stackBytes) {
-        platform::HeapFree(bytes);
-    }
-    return read && !out->bad();
+    *out = qmx::Xstring(text.data(), text.size());
+    return !out->bad();
 }
 
 ObjHeader* ToString(const qmx::Xstring& text) {
@@ -98,7 +88,70 @@ ObjHeader* TreeNodeOf(uint32_t kind, const ObjHeader* string, const void* info) 
     return XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get());
 }
 
-bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth) {
+// Lets other threads at ObjLock now and then during a long conversion: every kYieldNodes nodes the lock is
+// handed back and taken again. A caller that holds the lock itself keeps it all through.
+class LockYield {
+public:
+    void Node() {
+        if (++nodes_ % kYieldNodes == 0) {
+            ObjLock().Unlock();
+            ObjLock().Lock();
+        }
+    }
+
+private:
+    static constexpr uint32_t kYieldNodes = 4096;
+    uint32_t nodes_ = 0;
+};
+
+// The element names met in one parse, each string made once and held by every element of that name.
+class NameCache {
+public:
+    NameCache() = default;
+    ~NameCache() {
+        for (uint32_t i = 0; i < count_; ++i) {
+            ObjRelease(names_[i]);
+        }
+    }
+    NameCache(const NameCache&) = delete;
+    NameCache& operator=(const NameCache&) = delete;
+
+    // The string of the name, without a reference: the cache's, or one that *extra holds when the cache is
+    // full. Null when memory is exhausted.
+    ObjHeader* Get(const qmx::Xstring& name, ObjRef* extra) {
+        const std::string_view bytes(name.jis_str(), name.length());
+        for (uint32_t i = 0; i < count_; ++i) {
+            if (StrTextUnlocked(names_[i]) == bytes) {
+                return names_[i];
+            }
+        }
+        ObjHeader* made = ToString(name);
+        if (made && count_ < kNames) {
+            names_[count_++] = made;
+        } else if (made) {
+            extra->reset(made);
+        }
+        return made;
+    }
+
+private:
+    static constexpr uint32_t kNames = 32;
+    ObjHeader* names_[kNames] = {};
+    uint32_t count_ = 0;
+};
+
+// A tree node holding a new XML node of the kind that shares string; the caller owns it.
+ObjHeader* SharingTreeNodeOf(uint32_t kind, ObjHeader* string) {
+    ObjRef xml(XmlNodeCreateSharing(ObjDefaultAllocator(), kind, string));
+    return xml.get() ? XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get()) : nullptr;
+}
+
+struct ParseState {
+    NameCache names;
+    LockYield yield;
+};
+
+bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, ParseState& state) {
     if (node && node->getNodeType() == qmx::DOCUMENT_NODE) {
         node = static_cast<const qmx::Document*>(node)->getDocumentElement();
     }
@@ -108,43 +161,85 @@ bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth) {
     if (depth > qmx::kMaxDepth) {
         return false;
     }
-    ObjRef name(ToString(node->getNodeName()));
-    if (!name.get()) {
+    state.yield.Node();
+    ObjRef extraName;
+    ObjHeader* name = state.names.Get(node->getNodeName(), &extraName);
+    if (!name) {
+        return false;
+    }
+    // Built detached and appended whole, so a failure half-way leaves the parent as it was.
+    ObjRef element(SharingTreeNodeOf(kXmlElement, name));
+    if (!element.get()) {
         return false;
     }
     const qmx::NodeList& children = node->getChildNodes();
     const qmx::Node* first = children.item(0);
     if (first && first->getNodeType() == qmx::TEXT_NODE) {
         ObjRef text(ToString(first->getNodeValue()));
-        return text.get() && XmlTreeAppendElement(parent, nullptr, name.get(), text.get(), kXmlText);
+        ObjRef textNode(text.get() ? SharingTreeNodeOf(kXmlText, text.get()) : nullptr);
+        return textNode.get() && TreeAppendChild(element.get(), textNode.get()) &&
+               TreeAppendChild(parent, element.get());
     }
-    ObjHeader* made = nullptr;
-    if (!XmlTreeAppendElement(nullptr, &made, name.get(), nullptr, 0)) {
-        return false;
-    }
-    // Built detached and appended whole, so a failure half-way leaves the parent as it was.
-    ObjRef element(made);
     for (uint32_t i = 0; i < children.getLength(); ++i) {
-        if (!FromDomNode(children.item(i), element.get(), depth + 1)) {
+        if (!FromDomNode(children.item(i), element.get(), depth + 1, state)) {
             return false;
         }
     }
     return TreeAppendChild(parent, element.get());
 }
 
-bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent, uint32_t depth) {
+// The element names met in one write, each made into an Xstring once.
+class XnameCache {
+public:
+    // The Xstring of the string's bytes: the cache's, or *extra when the cache is full. Null when memory is
+    // exhausted. ObjLock is held.
+    const qmx::Xstring* Get(const ObjHeader* string, qmx::Xstring* extra) {
+        const std::string_view bytes = StrTextUnlocked(string);
+        for (uint32_t i = 0; i < count_; ++i) {
+            if (std::string_view(names_[i].jis_str(), names_[i].length()) == bytes) {
+                return &names_[i];
+            }
+        }
+        qmx::Xstring* slot = count_ < kNames ? &names_[count_] : extra;
+        if (!ToXstring(string, slot)) {
+            return nullptr;
+        }
+        count_ += slot == extra ? 0 : 1;
+        return slot;
+    }
+
+private:
+    static constexpr uint32_t kNames = 32;
+    qmx::Xstring names_[kNames];
+    uint32_t count_ = 0;
+};
+
+struct WriteState {
+    XnameCache names;
+    LockYield yield;
+};
+
+bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent, uint32_t depth,
+           WriteState& state) {
     if (depth > qmx::kMaxDepth) {
         return false;
     }
-    const int32_t count = TreeGetChildCount(tree);
-    for (int32_t i = 0; i < count; ++i) {
-        ObjHeader* child = TreeGetChildAt(tree, static_cast<uint32_t>(i));
-        const ObjHeader* xml = XmlTreeGetNode(child);
-        const uint32_t kind = XmlNodeGetKind(xml);
-        qmx::Xstring name;
-        if (!ToXstring(XmlNodeGetString(xml), &name)) {
+    for (ObjHeader* child = TreeFirstChildUnlocked(tree); child; child = TreeNextSiblingUnlocked(child)) {
+        state.yield.Node();
+        TreeCountVisits(1);
+        const ObjHeader* xml = XmlTreeGetNodeUnlocked(child);
+        const uint32_t kind = XmlNodeGetKindUnlocked(xml);
+        const ObjHeader* string = XmlNodeGetStringUnlocked(xml);
+        qmx::Xstring own;
+        const qmx::Xstring* cached = nullptr;
+        if (kind == kXmlProcessingInstruction || kind == kXmlText || kind == kXmlSetterText) {
+            if (!ToXstring(string, &own)) {
+                return false;
+            }
+        } else if (!(cached = state.names.Get(string, &own))) {
             return false;
         }
+        const qmx::Xstring& name = cached ? *cached : own;
         if (kind == kXmlProcessingInstruction) {
             qmx::Node* instruction =
                 document->createProcessingInstruction(name, qmx::Xstring(kWrittenInstructionData));
@@ -165,18 +260,18 @@ bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent,
             return false;
         }
         if (IsContainerName(name)) {
-            if (!ToDom(child, document, element, depth + 1)) {
+            if (!ToDom(child, document, element, depth + 1, state)) {
                 return false;
             }
             continue;
         }
         // A leaf: the text of its first child, an empty one included; no child stays no child.
-        ObjHeader* first = TreeGetChildAt(child, 0);
+        ObjHeader* first = TreeFirstChildUnlocked(child);
         if (!first) {
             continue;
         }
         qmx::Xstring value;
-        if (!ToXstring(XmlNodeGetString(XmlTreeGetNode(first)), &value)) {
+        if (!ToXstring(XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(first)), &value)) {
             return false;
         }
         qmx::Node* text = document->createTextNode(value);
@@ -204,13 +299,19 @@ private:
 }  // namespace
 
 ObjHeader* PlistParseData(ObjAllocator, const ObjHeader* data, const ObjHeader*, uint32_t, uint32_t) {
-    ScopedLock guard(&ObjLock());
-    if (ObjGetTypeIdUnlocked(data) != kObjTypeData) {
-        return nullptr;
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    {
+        ScopedLock guard(&ObjLock());
+        if (ObjGetTypeIdUnlocked(data) != kObjTypeData) {
+            return nullptr;
+        }
+        bytes = reinterpret_cast<const char*>(DataGetBytePtr(data));
+        length = DataGetLength(data);
     }
+    // The text is the caller's and the DOM is this call's own: the parse needs no object lock.
     qmx::DOMParser parser;
-    DocumentHolder document(parser, parser.parse(reinterpret_cast<const char*>(DataGetBytePtr(data)),
-                                                 DataGetLength(data)));
+    DocumentHolder document(parser, parser.parse(bytes, length));
     if (!document.get()) {
         return nullptr;
     }
@@ -223,7 +324,8 @@ ObjHeader* PlistParseData(ObjAllocator, const ObjHeader* data, const ObjHeader*,
 }
 
 ObjHeader* PlistCreateXmlData(ObjAllocator allocator, const ObjHeader* tree) {
-    ScopedLock guard(&ObjLock());
+    // The tree is read under ObjLock (XmlTreeToDom); the DOM and the new data object belong to this call
+    // alone, so the text is written without the lock.
     return PlistCreateXmlDataUnlocked(allocator, tree);
 }
 
@@ -233,15 +335,17 @@ ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* t
     if (!document.get() || !XmlTreeToDom(tree, document.get(), document.get())) {
         return nullptr;
     }
-    size_t size = 0;
-    if (!parser.write(document.get(), nullptr, &size) || size == 0 || size > UINT32_MAX) {
+    // One walk of the DOM into a text of its own, then its bytes into the data object.
+    qmx::Xstring text;
+    if (!parser.writeText(document.get(), &text) || text.length() == 0 || text.length() > UINT32_MAX) {
         return nullptr;
     }
-    ObjRef data(DataCreateMutable(allocator, static_cast<uint32_t>(size)));
+    ObjRef data(DataCreateMutable(allocator, static_cast<uint32_t>(text.length())));
     uint8_t* bytes = DataGetMutableBytePtr(data.get());
-    if (!bytes || !parser.write(document.get(), reinterpret_cast<char*>(bytes), &size)) {
+    if (!bytes) {
         return nullptr;
     }
+    std::memcpy(bytes, text.jis_str(), text.length());
     return data.release();
 }
 
@@ -264,7 +368,8 @@ ObjHeader* XmlDocumentTreeCreate() {
 
 bool XmlTreeFromDomNode(const qmx::Node* domNode, ObjHeader* parent) {
     ScopedLock guard(&ObjLock());
-    return FromDomNode(domNode, parent, 1);
+    ParseState state;
+    return FromDomNode(domNode, parent, 1, state);
 }
 
 bool XmlTreeAppendElement(ObjHeader* parent, ObjHeader** element, const ObjHeader* name, const ObjHeader* text,
@@ -297,5 +402,6 @@ bool XmlTreeToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* dom
         return false;
     }
     ScopedLock guard(&ObjLock());
-    return ToDom(tree, document, domParent, 1);
+    WriteState state;
+    return ToDom(tree, document, domParent, 1, state);
 }

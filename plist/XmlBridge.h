@@ -1,6 +1,8 @@
 // The bridge between XML text and trees of tree nodes and XML nodes, through the XML DOM of siblings/qmx.
 // Tickets are copied this way: the whole tree is written to text in a data object, and the text is parsed
-// into a new tree. A whole parse or write holds ObjLock.
+// into a new tree. The trees are read and built under ObjLock, which is handed back now and then during a
+// long conversion so that other threads are not stalled; the DOM's own parse and write of the text run
+// without it.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ constexpr uint32_t kXmlDocumentEncoding = 0x08000100;
 // refuses, or when any node of the tree cannot be made (never a partial tree).
 ObjHeader* PlistParseData(ObjAllocator allocator, const ObjHeader* data, const ObjHeader* source, uint32_t options,
                           uint32_t nodeVersion);
-// Takes ObjLock and writes the tree through PlistCreateXmlDataUnlocked.
+// Writes the tree through PlistCreateXmlDataUnlocked; ObjLock is taken while the tree is read.
 ObjHeader* PlistCreateXmlData(ObjAllocator allocator, const ObjHeader* tree);
 // Writes the children of the tree (a document tree: its processing instruction and the root element) as
 // XML text into a new data object, which the caller owns. Null when the tree cannot be written (a name the

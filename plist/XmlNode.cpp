@@ -29,6 +29,11 @@ bool CopyStringIfAny(ObjAllocator allocator, const ObjHeader* string, ObjHeader*
     if (ObjGetTypeIdUnlocked(string) != kObjTypeString) {
         return true;
     }
+    if (string->constant) {
+        // A constant string never changes and is never freed: every node may hold it as it is.
+        *copy = const_cast<ObjHeader*>(string);
+        return true;
+    }
     *copy = StrCreateCopy(allocator, string);
     return *copy != nullptr;
 }
@@ -58,16 +63,40 @@ ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader*
     return obj;
 }
 
-uint32_t XmlNodeGetKind(const ObjHeader* obj) {
+ObjHeader* XmlNodeCreateSharing(ObjAllocator allocator, uint32_t kind, ObjHeader* string) {
     ScopedLock guard(&ObjLock());
+    if (InfoSize(kind) > 0) {
+        return nullptr;
+    }
+    ObjHeader* obj = ObjCreate(allocator, kObjTypeXml, 0);
+    if (!obj) {
+        return nullptr;
+    }
+    auto* node = reinterpret_cast<XmlNode*>(obj);
+    obj->kind = 1;
+    node->kind = kind;
+    node->string = ObjGetTypeIdUnlocked(string) == kObjTypeString ? ObjRetain(string) : nullptr;
+    return obj;
+}
+
+uint32_t XmlNodeGetKindUnlocked(const ObjHeader* obj) {
     const XmlNode* node = AsXml(obj);
     return node ? node->kind : 0;
 }
 
-ObjHeader* XmlNodeGetString(const ObjHeader* obj) {
-    ScopedLock guard(&ObjLock());
+ObjHeader* XmlNodeGetStringUnlocked(const ObjHeader* obj) {
     const XmlNode* node = AsXml(obj);
     return node ? node->string : nullptr;
+}
+
+uint32_t XmlNodeGetKind(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    return XmlNodeGetKindUnlocked(obj);
+}
+
+ObjHeader* XmlNodeGetString(const ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    return XmlNodeGetStringUnlocked(obj);
 }
 
 const void* XmlNodeGetInfo(const ObjHeader* obj) {

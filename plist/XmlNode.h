@@ -35,16 +35,25 @@ struct XmlNode {
     void* kindInfo;     // the block after the node (XmlDocumentInfo or XmlInstructionInfo), or null
 };
 
-// A new node with one reference, owned by the caller (ObjRelease). It stores a copy of the string (none when
-// string is null or not a string) and, for a document, the source object of info (an XmlDocumentInfo,
-// retained) and its encoding; for a processing instruction a copy of the data string of info (an
-// XmlInstructionInfo). info may be null. Null when memory is exhausted, a copy included.
+// A new node with one reference, owned by the caller (ObjRelease). It stores a copy of the string (none
+// when string is null or not a string; a constant string is stored as it is) and, for a document, the
+// source object of info (an XmlDocumentInfo, retained) and its encoding; for a processing instruction a
+// copy of the data string of info (an XmlInstructionInfo). info may be null. Null when memory is
+// exhausted, a copy included.
 ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader* string, const void* info,
                          uint32_t version);
+// A node of a kind without an information block (element, text) that holds string itself, retained,
+// instead of a copy: strings never change, so a string made for the node, or shared by many nodes of one
+// name, serves as well as a copy. A constant string is held as it is by XmlNodeCreate too. Version 1;
+// null for a kind with an information block or when memory is exhausted.
+ObjHeader* XmlNodeCreateSharing(ObjAllocator allocator, uint32_t kind, ObjHeader* string);
 // The kind; 0 when not an XML node.
 uint32_t XmlNodeGetKind(const ObjHeader* node);
 // The node's string, without a reference: valid while the node lives; null when it has none.
 ObjHeader* XmlNodeGetString(const ObjHeader* node);
+// The kind and the string without taking ObjLock, for a caller that holds it.
+uint32_t XmlNodeGetKindUnlocked(const ObjHeader* node);
+ObjHeader* XmlNodeGetStringUnlocked(const ObjHeader* node);
 // The node's information block (XmlDocumentInfo or XmlInstructionInfo by kind), owned by the node; null for
 // the other kinds and when not an XML node.
 const void* XmlNodeGetInfo(const ObjHeader* node);

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ gcc make libgtest-dev libgmock-dev
           g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 wine wine64
-          clang-14 libclang-rt-14-dev libpugixml-dev libbenchmark-dev)
+          clang-14 libclang-rt-14-dev libpugixml-dev libbenchmark-dev libplist-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

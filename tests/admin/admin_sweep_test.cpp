@@ -38,11 +38,11 @@ TEST_F(AdminSweepTest, LastTerminateClosesEverySessionAndRemovesEveryRecord) {
     ASSERT_TRUE(sessionAddAdmin(&otherContext, 7, &others[0])) << "a version no plug-in serves";
     // Two real job connections, to a local port that is a plain file, so the sweep closes real paths.
     TempFolder ports;
-    WriteTextFile(ports.File("LPT1"), "");
+    WriteTextFile(ports.File("USB001"), "");
     SetSetting("KRV_LOCAL_PORT_DIR", ports.Path().string());
     for (size_t i = 1; i < others.size(); ++i) {
         JobConnection* connection = nullptr;
-        ASSERT_EQ(jobOpenConnection(&connection, addressMakePort(270, "LPT1"), nullptr), KRV_OK);
+        ASSERT_EQ(jobOpenConnection(&connection, addressMakePort(270, "USB001"), nullptr), KRV_OK);
         ASSERT_TRUE(sessionAddJob(connection, 0, &others[i]));
     }
     SetSetting("KRV_LOCAL_PORT_DIR", "");

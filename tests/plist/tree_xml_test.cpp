@@ -2,6 +2,7 @@
 // too), the XML node kinds with their information blocks, and allocation failures in the creators.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "FailureWalk.h"
@@ -112,6 +113,55 @@ TEST_F(TreeXmlTest, RemovingDetachesAndDropsTheParentsReference) {
     EXPECT_EQ(TreeGetChildCount(root.obj), 0);
     EXPECT_EQ(ObjGetRetainCount(kept.obj), 1);
     EXPECT_EQ(TreeFindRoot(kept.obj), kept.obj);
+}
+
+// The names of a node's children, by the sibling walk and by index, which must agree with the count.
+std::string ChildNames(const ObjHeader* node) {
+    std::string walked;
+    for (ObjHeader* child = TreeGetFirstChild(node); child; child = TreeGetNextSibling(child)) {
+        walked += NameOf(child);
+    }
+    std::string indexed;
+    for (int32_t i = 0; i < TreeGetChildCount(node); ++i) {
+        indexed += NameOf(TreeGetChildAt(node, static_cast<uint32_t>(i)));
+    }
+    EXPECT_EQ(walked, indexed);
+    return walked;
+}
+
+TEST_F(TreeXmlTest, EveryWayOfDetachingKeepsTheChainCountAndLastChildForTheNextAppend) {
+    struct Case {
+        const char* what;
+        void (*detach)(ObjHeader* root);
+        const char* left;  // the children after the detach and one more append of "z"
+    };
+    const Case cases[] = {
+        {"first removed", [](ObjHeader* root) { TreeRemove(TreeGetChildAt(root, 0)); }, "bcdz"},
+        {"middle removed", [](ObjHeader* root) { TreeRemove(TreeGetChildAt(root, 2)); }, "abdz"},
+        {"last removed", [](ObjHeader* root) { TreeRemove(TreeGetChildAt(root, 3)); }, "abcz"},
+        {"last two removed",
+         [](ObjHeader* root) {
+             TreeRemove(TreeGetChildAt(root, 3));
+             TreeRemove(TreeGetChildAt(root, 2));
+         },
+         "abz"},
+        {"all removed", [](ObjHeader* root) { TreeRemoveAllChildren(root); }, "z"},
+        {"from 1 on", [](ObjHeader* root) { TreeRemoveChildrenFrom(root, 1); }, "az"},
+        {"from 3 on", [](ObjHeader* root) { TreeRemoveChildrenFrom(root, 3); }, "abcz"},
+        {"from the count on", [](ObjHeader* root) { TreeRemoveChildrenFrom(root, 4); }, "abcdz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjRef root(Element("dict"));
+        for (const char* name : {"a", "b", "c", "d"}) {
+            AddElement(root.obj, name);
+        }
+        c.detach(root.obj);
+        AddElement(root.obj, "z");
+        EXPECT_EQ(ChildNames(root.obj), c.left);
+        const auto last = static_cast<uint32_t>(TreeGetChildCount(root.obj) - 1);
+        EXPECT_EQ(TreeGetNextSibling(TreeGetChildAt(root.obj, last)), nullptr);
+    }
 }
 
 TEST_F(TreeXmlTest, ReleasingTheRootFreesTheWholeTree) {

@@ -21,18 +21,6 @@ std::string UniquePortName(const std::string& base) {
     return base + "_" + std::to_string(KRV_TEST_PID) + "_" + std::to_string(counter.fetch_add(1));
 }
 
-void SetSetting(const char* name, const char* value) {
-#if defined(_WIN32)
-    _putenv_s(name, value ? value : "");
-#else
-    if (value) {
-        setenv(name, value, 1);
-    } else {
-        unsetenv(name);
-    }
-#endif
-}
-
 SpoolerSetup::SpoolerSetup() { Apply(); }
 
 SpoolerSetup::~SpoolerSetup() {
@@ -43,7 +31,7 @@ SpoolerSetup::~SpoolerSetup() {
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
     }
 #else
-    SetSetting("KRV_SPOOLER_FILE", nullptr);
+    SetSetting("KRV_SPOOLER_FILE", "");
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Settings.h"
 #include "TempFolder.h"
 #include "platform/spooler.h"
 
@@ -39,6 +40,3 @@ private:
 
 // A port name that no other test process uses at the same time (registry keys are shared on Windows).
 std::string UniquePortName(const std::string& base);
-
-// Sets or removes (null) an environment variable of this process.
-void SetSetting(const char* name, const char* value);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ExclusiveStandIn.h"
+#include "KRVSRVC/ExclusiveAccess.h"
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "KRVSRVC/PrinterSearch.h"
 #include "SearchFixture.h"
@@ -32,6 +34,8 @@ struct Recorder {
     int liveLists = 0;
     uintptr_t exclusiveHandle = 0x77;
     size_t probes = 0;
+    const ExclusiveStandIn* standIn = nullptr;    // when set, each probe notes the stand-in's record
+    std::vector<std::vector<std::string>> atProbe;
 };
 Recorder* gRecorder = nullptr;
 
@@ -65,6 +69,9 @@ intptr_t FakeCheck(const PrinterAddressSet* set, FoundPrinterList* out, uint8_t 
         call.append(addressPortName(set->addresses[i]));
     }
     gRecorder->calls.push_back(call + (retry ? " retry" : ""));
+    if (gRecorder->standIn) {
+        gRecorder->atProbe.push_back(gRecorder->standIn->Record());
+    }
     *out = FoundPrinterList{};
     const size_t n = gRecorder->probes++;
     intptr_t result = n < gRecorder->probeResults.size() ? gRecorder->probeResults[n] : 0;
@@ -96,6 +103,9 @@ void FakeRelease(uintptr_t handle) { gRecorder->calls.push_back("release"); }
 void FakeClose(uintptr_t handle) { gRecorder->calls.push_back("close"); }
 
 const SearchServices kFake = {FakeDiscover, FakeCheck, FakeFree, FakeCreate, FakeAcquire, FakeRelease, FakeClose};
+// The probes replaced, exclusive access the library's own (the stand-in module).
+const SearchServices kFakeProbes = {FakeDiscover,     FakeCheck,        FakeFree,      exclusiveCreate,
+                                    exclusiveAcquire, exclusiveRelease, exclusiveClose};
 
 class DiscoverySearchTest : public SearchTest {
 protected:
@@ -229,6 +239,25 @@ TEST_F(DiscoverySearchTest, LocalProbesPortsThenEachIeee1394PortUnderItsRight) {
     EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"probe LPT1,USB001", "create MVK1394_0 32",
                                                           "probe MVK1394_0", "create MVK1394_1 32",
                                                           "probe MVK1394_1"}));
+}
+
+TEST_F(DiscoverySearchTest, LocalHoldsTheStandInsRightAroundEachIeee1394Probe) {
+    ExclusiveStandIn standIn;
+    ASSERT_TRUE(standIn.Loaded());
+    printerSearchSetServicesForTest(&kFakeProbes);
+    recorder_.standIn = &standIn;
+    setup_.Port("MVK1394_0", "", "").Port("LPT1", "", "").Port("MVK1394_1", "", "");
+    setup_.Apply();
+    KRV_PRINTERLIST list = nullptr;
+    ASSERT_EQ(KRV_PrinterListCreate("Local", nullptr, Keys({"MX"}), &list), 0);
+    EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"probe LPT1", "probe MVK1394_0", "probe MVK1394_1"}));
+    ASSERT_EQ(recorder_.atProbe.size(), 3u);
+    EXPECT_TRUE(recorder_.atProbe[0].empty()) << "pass 1 takes no right";
+    EXPECT_EQ(recorder_.atProbe[1], (std::vector<std::string>{"create MVK1394_0 32 1", "acquire 1"}));
+    EXPECT_EQ(standIn.Record(), (std::vector<std::string>{"create MVK1394_0 32 1", "acquire 1", "release 1", "close 1",
+                                                          "create MVK1394_1 32 2", "acquire 2", "release 2", "close 2"}));
+    EXPECT_EQ(standIn.OpenHandles(), 0u);
+    recorder_.standIn = nullptr;
 }
 
 TEST_F(DiscoverySearchTest, LocalAnswersZeroWhenAnyProbeSucceeded) {

@@ -35,7 +35,8 @@ struct PortCase {
     std::string portName;  // for port kinds
 };
 
-const std::string kLongValue(260, 'a');
+// 260 bytes that would give 10.7.7.7 if read whole (the address may be followed by a blank and more).
+const std::string kLongValue = "10.7.7.7 " + std::string(260 - 9, 'a');
 
 std::vector<PortCase> PortCases() {
     return {
@@ -224,7 +225,7 @@ TEST_F(PortResolutionTest, InternetPortUrls) {
             }
         }
     }
-    SetSetting("KRV_SYSTEM_LANGID", nullptr);
+    SetSetting("KRV_SYSTEM_LANGID", "");
     PrinterAddress address{};
     EXPECT_FALSE(addressFromInternetPortUrl(nullptr, &address));
     EXPECT_FALSE(addressFromInternetPortUrl("http://10.1.2.3/", nullptr));

@@ -312,7 +312,7 @@ TEST_F(PrinterSearchTest, PortLibraryInPlaceOfTheSpooler) {
     EXPECT_EQ(KRV_PrinterAddressCreateW(nullptr, KRV_W("Desk Jet"), nullptr, nullptr, &address), 0);
     KRV_PrinterAddressDispose(address);
     SysSetFailEnumerations(0);
-    SetSetting("KRV_PLATFORM_KIND", nullptr);
+    SetSetting("KRV_PLATFORM_KIND", "");
 }
 #endif
 

@@ -61,8 +61,8 @@ TEST(TextServicesTest, SettingsOfLinux) {
     SetSetting("KRV_SYSTEM_LANGID", "1033");
     EXPECT_EQ(platform::AnsiCodePage(), 932u) << "a setting that is not a number keeps the default";
     EXPECT_EQ(platform::SystemDefaultLangId(), 1033);
-    SetSetting("KRV_ANSI_CODEPAGE", nullptr);
-    SetSetting("KRV_SYSTEM_LANGID", nullptr);
+    SetSetting("KRV_ANSI_CODEPAGE", "");
+    SetSetting("KRV_SYSTEM_LANGID", "");
 }
 #else
 // The test command runs this program under wine with LC_ALL=ja_JP.UTF-8.
