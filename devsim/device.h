@@ -37,6 +37,8 @@ struct DeviceSpec {
     uint32_t answerDelayMs = 20;
     bool notProtocol = false;        // answers Echo as a device that does not speak the protocol
     ObjectsSpec objects;             // objects, attributes, methods, users and file boxes
+    std::vector<ListExSpec> listExs;             // attributes ListEx lists
+    std::vector<ElementListSpec> elementLists;   // element lists GetListElement pages
 };
 
 class DeviceBuilder {
@@ -79,6 +81,16 @@ public:
     // an optional password.
     DeviceBuilder& fileBox(uint32_t handle, uint16_t number, std::string_view name, std::optional<uint32_t> password) {
         spec_.objects.boxes.push_back({handle, number, std::string(name), password});
+        return *this;
+    }
+
+    // An attribute that ListEx lists by value type, and an element list for GetListElement.
+    DeviceBuilder& listEx(uint32_t object, uint16_t id, uint16_t valueType, std::vector<Value> items) {
+        spec_.listExs.push_back({object, id, valueType, std::move(items)});
+        return *this;
+    }
+    DeviceBuilder& elements(uint32_t object, uint16_t id, std::vector<Value> elements) {
+        spec_.elementLists.push_back({object, id, std::move(elements)});
         return *this;
     }
 
@@ -125,12 +137,20 @@ public:
     // the device has no address for.
     uint16_t reserve(uint8_t kind, const uint8_t* bindingAddress, uint8_t* channelAddress, uint32_t& reservation);
 
+    // The paged listings open on this device's bindings.
+    Listings& listings() { return listings_; }
+    size_t openListings() const { return listings_.open(); }
+    // The ListEx list and the element list of an object's attribute; null when the device has none.
+    const ListExSpec* listEx(uint32_t object, uint16_t id) const;
+    const ElementListSpec* elementList(uint32_t object, uint16_t id) const;
+
 private:
     int index_;
     DeviceSpec spec_;
     FaultSet faults_;
     bool reachable_ = true;
     DeviceState state_;
+    Listings listings_;
 };
 
 }  // namespace devsim

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "devsim/listing.h"
 #include "devsim/methods.h"
 #include "devsim/value.h"
 
@@ -150,6 +151,9 @@ public:
     size_t reservations() const;
     // True when the address is the reserved channel's.
     bool isChannel(const uint8_t* address32) const;
+
+    // Every object in creation order, as the paged lists see them.
+    std::vector<ListedObject> listed() const;
 
 private:
     struct Attribute {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WrapXdmr/WrapNamespace.h"
+#include "WrapXdmr/XdmrWrapListWriters.h"
 #include "WrapXdmr/XdmrWrapAnswer.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
 
@@ -142,6 +143,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MeasureThenWrite([&](GlueSink& sink) { return GlueWriteAttribute(sink, id, &root, true); });
     MeasureThenWrite([&](GlueSink& sink) { return GlueWriteAttributeList(sink, &root); });
     MeasureThenWrite([&](GlueSink& sink) { return GlueWriteListItem(sink, static_cast<uint16_t>(data[0] % 30), &root); });
+    // A list answer's values: the root's children as ListEx items or as elements of the list's attribute.
+    // The block holds exactly what the writing measured; a failure leaves none.
+    if (root.type == XDMR_VT_LIST || root.type == XDMR_VT_RECORD) {
+        const uint16_t count = static_cast<uint16_t>(root.count);
+        for (const XdmrListValues kind : {XdmrListValues::kItems, XdmrListValues::kElements}) {
+            const uint16_t code = kind == XdmrListValues::kItems ? static_cast<uint16_t>(data[0] % 30) : id;
+            uint8_t* block = nullptr;
+            uint16_t length = 0;
+            const XdmrStatus status = xdmrWrapWriteListValues(kind, code, root.u.items, count, &block, &length);
+            if ((status != kXdmrSuccess && (block || length)) || (status == kXdmrSuccess && !block != (length == 0))) {
+                std::abort();
+            }
+            xdmrFree(block);
+        }
+        // Handle lists: a count passes only when the data holds it.
+        const uint32_t held = root.count;
+        if (xdmrWrapCheckListEntries(XdmrListEntries::kHandles, data, held, count) == kXdmrSuccess &&
+            static_cast<uint32_t>(count) * 4 > held) {
+            std::abort();
+        }
+    }
     // The multi-attribute answer writer over the root's children: it writes inside its own exact block
     // (a heap block the sanitizer watches) and never counts more than it was given.
     if ((root.type == XDMR_VT_LIST || root.type == XDMR_VT_RECORD) && root.u.items) {

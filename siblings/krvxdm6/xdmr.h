@@ -418,6 +418,216 @@ XDMR_STATUS XDMR_MoveFile(XDMR_SYNC_ARGS);
 XDMR_STATUS XDMR_ResumeJobWithPassword(XDMR_SYNC_ARGS);
 XDMR_STATUS XDMR_SetToFileBox(XDMR_SYNC_ARGS);
 
+/* --- Paged lists ---
+ * Every paged request begins with the header of XDMR_LIST_ATTRIBUTES_REQUEST: u16 continuation at 0
+ * (0 first), u16 maxSize at 2 (the wrapper writes the binding's packet size), u8 state at 4 (1 or 0
+ * first, 3 continue, 4 end of listing). Every paged answer begins with u16 continuation at 0 (0: nothing
+ * follows) and u8 state at 2 (1 open, 4 closed). Statuses 4 (and 29 for GetListElement and
+ * ListObjects2) carry data: more entries follow. The entry count is the last u16 before the data. */
+
+/* List: the wire bytes of a list attribute's elements from the continuation point on. */
+typedef struct XDMR_LIST_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint32_t object;
+    uint16_t attribute;
+} XDMR_LIST_REQUEST;
+/* The answer of List and ListFiles: u32 at 4 (object or container), u16 at 8 (attribute or class),
+ * u16 0 at 10, u16 total at 12, u16 count at 14, data at 16 (List: wire bytes; ListFiles: u32
+ * handles), u32 length at 24. */
+typedef struct XDMR_LIST_ANSWER {
+    uint16_t continuation;
+    uint8_t state;
+    uint32_t object;
+    uint16_t attribute;
+    uint16_t zero;
+    uint16_t total;
+    uint16_t count;
+    const uint8_t* data;
+    uint32_t length;
+} XDMR_LIST_ANSWER;
+
+/* ListFiles: 4033 lists the file boxes, 4037 the forms, any other container the stored jobs of the box
+ * of that number (its password at 12). */
+typedef struct XDMR_LIST_FILES_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint32_t container;
+    uint32_t password;
+    uint16_t cls;
+    uint8_t reserved[6];
+} XDMR_LIST_FILES_REQUEST;
+
+/* ListJobs: print jobs (kind 22) or stored jobs (kind 20) of class 501; the answer's announced count
+ * and count differ only when the device misstates one. */
+typedef struct XDMR_LIST_JOBS_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint16_t firstSelector;
+    uint8_t jobKind;
+    uint32_t cls;
+} XDMR_LIST_JOBS_REQUEST;
+/* The answer of ListJobs and ListObjects2: u16 at 4, u8 at 6, u32 at 8, u16 total at 12, u16 at 14
+ * (ListJobs: the announced count), u16 count at 16, u32 handles at 24, u32 length at 32. */
+typedef struct XDMR_LIST_JOBS_ANSWER {
+    uint16_t continuation;
+    uint8_t state;
+    uint16_t selector;
+    uint8_t kind;
+    uint32_t cls;
+    uint16_t total;
+    uint16_t announced;
+    uint16_t count;
+    const uint32_t* handles;
+    uint32_t length;
+} XDMR_LIST_JOBS_ANSWER;
+
+/* ListObjects: every object of a class, in creation order. */
+typedef struct XDMR_LIST_OBJECTS_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint16_t cls;
+} XDMR_LIST_OBJECTS_REQUEST;
+typedef struct XDMR_LIST_OBJECTS_ANSWER {
+    uint16_t continuation;
+    uint8_t state;
+    uint16_t cls;
+    uint16_t total;
+    uint16_t zero;
+    uint16_t count;
+    const uint32_t* handles;
+    uint32_t length;
+} XDMR_LIST_OBJECTS_ANSWER;
+
+/* ListObjects2: the objects of a class in a container; for list kind 20 (stored jobs) `start` is the
+ * box's password. */
+typedef struct XDMR_LIST_OBJECTS2_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint16_t cls;
+    uint8_t listKind;
+    uint32_t container;
+    uint32_t start;
+    uint16_t previousCount;
+} XDMR_LIST_OBJECTS2_REQUEST;
+
+/* ListEx: the items of an attribute by value type (4 u16, 24 u8, 25 bytes), as value nodes. */
+typedef struct XDMR_LIST_EX_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint32_t object;
+    uint16_t selector;
+    const uint16_t* attribute;
+    uint8_t zeros[24];
+} XDMR_LIST_EX_REQUEST;
+typedef struct XDMR_LIST_EX_ANSWER {
+    uint16_t continuation;
+    uint8_t state;
+    uint32_t object;
+    uint16_t attribute;
+    uint64_t zero;
+    uint16_t valueType;
+    uint16_t total;
+    uint16_t zero2;
+    uint16_t itemCount;
+    const XDMR_VALUE* items;
+    uint32_t dataLength;
+} XDMR_LIST_EX_ANSWER;
+
+/* GetListElement: the elements of an element list, as value nodes; 29 while more follow. */
+typedef struct XDMR_GET_LIST_ELEMENT_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint8_t zero;
+    uint16_t zero16;
+    uint64_t zero64;
+    uint32_t object;
+    uint16_t attribute;
+    uint16_t previousCount;
+} XDMR_GET_LIST_ELEMENT_REQUEST;
+typedef struct XDMR_GET_LIST_ELEMENT_ANSWER {
+    uint16_t continuation;
+    uint8_t state;
+    uint32_t object;
+    uint16_t attribute;
+    uint16_t total;
+    uint16_t zero;
+    uint16_t elementCount;
+    const XDMR_VALUE* elements;
+    uint32_t dataLength;
+} XDMR_GET_LIST_ELEMENT_ANSWER;
+
+#ifdef __cplusplus
+static_assert(sizeof(XDMR_LIST_REQUEST) == 16 && offsetof(XDMR_LIST_REQUEST, state) == 4 &&
+                  offsetof(XDMR_LIST_REQUEST, object) == 8 && offsetof(XDMR_LIST_REQUEST, attribute) == 12,
+              "list request");
+static_assert(sizeof(XDMR_LIST_ANSWER) == 32 && offsetof(XDMR_LIST_ANSWER, object) == 4 &&
+                  offsetof(XDMR_LIST_ANSWER, attribute) == 8 && offsetof(XDMR_LIST_ANSWER, total) == 12 &&
+                  offsetof(XDMR_LIST_ANSWER, count) == 14 && offsetof(XDMR_LIST_ANSWER, data) == 16 &&
+                  offsetof(XDMR_LIST_ANSWER, length) == 24,
+              "list answer");
+static_assert(sizeof(XDMR_LIST_FILES_REQUEST) == 24 && offsetof(XDMR_LIST_FILES_REQUEST, container) == 8 &&
+                  offsetof(XDMR_LIST_FILES_REQUEST, password) == 12 && offsetof(XDMR_LIST_FILES_REQUEST, cls) == 16,
+              "list files request");
+static_assert(sizeof(XDMR_LIST_JOBS_REQUEST) == 16 && offsetof(XDMR_LIST_JOBS_REQUEST, firstSelector) == 6 &&
+                  offsetof(XDMR_LIST_JOBS_REQUEST, jobKind) == 8 && offsetof(XDMR_LIST_JOBS_REQUEST, cls) == 12,
+              "list jobs request");
+static_assert(sizeof(XDMR_LIST_JOBS_ANSWER) == 40 && offsetof(XDMR_LIST_JOBS_ANSWER, selector) == 4 &&
+                  offsetof(XDMR_LIST_JOBS_ANSWER, kind) == 6 && offsetof(XDMR_LIST_JOBS_ANSWER, cls) == 8 &&
+                  offsetof(XDMR_LIST_JOBS_ANSWER, total) == 12 && offsetof(XDMR_LIST_JOBS_ANSWER, announced) == 14 &&
+                  offsetof(XDMR_LIST_JOBS_ANSWER, count) == 16 && offsetof(XDMR_LIST_JOBS_ANSWER, handles) == 24 &&
+                  offsetof(XDMR_LIST_JOBS_ANSWER, length) == 32,
+              "list jobs answer");
+static_assert(sizeof(XDMR_LIST_OBJECTS_REQUEST) == 8 && offsetof(XDMR_LIST_OBJECTS_REQUEST, cls) == 6,
+              "list objects request");
+static_assert(sizeof(XDMR_LIST_OBJECTS_ANSWER) == 32 && offsetof(XDMR_LIST_OBJECTS_ANSWER, cls) == 4 &&
+                  offsetof(XDMR_LIST_OBJECTS_ANSWER, total) == 6 && offsetof(XDMR_LIST_OBJECTS_ANSWER, count) == 10 &&
+                  offsetof(XDMR_LIST_OBJECTS_ANSWER, handles) == 16 && offsetof(XDMR_LIST_OBJECTS_ANSWER, length) == 24,
+              "list objects answer");
+static_assert(sizeof(XDMR_LIST_OBJECTS2_REQUEST) == 24 && offsetof(XDMR_LIST_OBJECTS2_REQUEST, cls) == 6 &&
+                  offsetof(XDMR_LIST_OBJECTS2_REQUEST, listKind) == 8 &&
+                  offsetof(XDMR_LIST_OBJECTS2_REQUEST, container) == 12 &&
+                  offsetof(XDMR_LIST_OBJECTS2_REQUEST, start) == 16 &&
+                  offsetof(XDMR_LIST_OBJECTS2_REQUEST, previousCount) == 20,
+              "list objects2 request");
+static_assert(sizeof(XDMR_LIST_EX_REQUEST) == 48 && offsetof(XDMR_LIST_EX_REQUEST, object) == 8 &&
+                  offsetof(XDMR_LIST_EX_REQUEST, selector) == 12 && offsetof(XDMR_LIST_EX_REQUEST, attribute) == 16,
+              "list ex request");
+static_assert(sizeof(XDMR_LIST_EX_ANSWER) == 48 && offsetof(XDMR_LIST_EX_ANSWER, attribute) == 8 &&
+                  offsetof(XDMR_LIST_EX_ANSWER, zero) == 16 && offsetof(XDMR_LIST_EX_ANSWER, valueType) == 24 &&
+                  offsetof(XDMR_LIST_EX_ANSWER, total) == 26 && offsetof(XDMR_LIST_EX_ANSWER, itemCount) == 30 &&
+                  offsetof(XDMR_LIST_EX_ANSWER, items) == 32 && offsetof(XDMR_LIST_EX_ANSWER, dataLength) == 40,
+              "list ex answer");
+static_assert(sizeof(XDMR_GET_LIST_ELEMENT_REQUEST) == 24 && offsetof(XDMR_GET_LIST_ELEMENT_REQUEST, zero) == 5 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_REQUEST, zero16) == 6 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_REQUEST, zero64) == 8 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_REQUEST, object) == 16 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_REQUEST, attribute) == 20 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_REQUEST, previousCount) == 22,
+              "get list element request");
+static_assert(sizeof(XDMR_GET_LIST_ELEMENT_ANSWER) == 32 && offsetof(XDMR_GET_LIST_ELEMENT_ANSWER, attribute) == 8 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_ANSWER, total) == 10 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_ANSWER, elementCount) == 14 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_ANSWER, elements) == 16 &&
+                  offsetof(XDMR_GET_LIST_ELEMENT_ANSWER, dataLength) == 24,
+              "get list element answer");
+#endif
+
+XDMR_STATUS XDMR_List(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListFiles(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListJobs(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListObjects(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListObjects2(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListEx(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_GetListElement(XDMR_SYNC_ARGS);
+
 /* The type of every synchronous request function. */
 typedef XDMR_STATUS (*XDMR_SYNC_FUNCTION)(XDMR_SYNC_ARGS);
 

@@ -231,6 +231,8 @@ bool BlockFree(const void* block, BlockKind kind) {
 
 // Ends a binding under the lock; the caller drains its callbacks.
 void EndBinding(Client& client, std::map<uint64_t, Binding>::iterator binding) {
+    // The device forgets the binding's open listings with it.
+    binding->second.device->listings().closeBinding(binding->first);
     client.bindings.erase(binding);
     Net().bindings.fetch_sub(1);
 }
