@@ -1,6 +1,8 @@
 // INI text files read line by line in file order; one reader for every settings and emulation file.
 #include "platform/ini.h"
 
+#include "platform/ascii.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -96,18 +98,7 @@ bool ForEachLine(const char* path, Visit&& visit) {
 
 }  // namespace
 
-bool IniSameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+bool IniSameName(std::string_view a, std::string_view b) { return AsciiSameNoCase(a, b); }
 
 bool IniReadFile(const char* path, std::vector<IniSection>& out) {
     out.clear();

@@ -4,6 +4,7 @@
 #include "platform/thread_backend.h"
 
 #include "platform/heap.h"
+#include "platform/timeclock.h"
 
 namespace platform {
 
@@ -59,5 +60,31 @@ void Thread::Detach() {
 }
 
 bool Thread::IsCurrent() const { return started_ && backend::ThreadStateIsCurrent(storage_); }
+
+// A timed wait under the test clock waits on real time in short slices and looks at the virtual clock
+// between them, so that an advance ends it within a slice and nothing else does.
+bool Event::Wait(uint32_t timeoutMs) {
+    constexpr uint32_t kSliceMs = 1;
+    if (!valid_ || timeoutMs == kWaitForever || !TestClockOn()) {
+        return WaitSystem(timeoutMs);
+    }
+    const uint64_t token = ClockWaitBegin(NowMs() + timeoutMs);
+    if (token == 0) {
+        return WaitSystem(timeoutMs);
+    }
+    bool signalled = false;
+    for (;;) {
+        if (WaitSystem(kSliceMs)) {
+            signalled = true;
+            break;
+        }
+        if (ClockWaitDue(token)) {
+            signalled = WaitSystem(0);
+            break;
+        }
+    }
+    ClockWaitEnd(token);
+    return signalled;
+}
 
 }  // namespace platform

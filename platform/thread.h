@@ -46,10 +46,14 @@ public:
     bool Valid() const { return valid_; }
     void Set();
     void Reset();
-    // True when the event was set within timeoutMs (kWaitForever: no limit), false on timeout.
+    // True when the event was set within timeoutMs (kWaitForever: no limit), false on timeout. While the
+    // test clock stands in, timeoutMs is virtual time: the wait ends when an advance reaches its deadline.
     bool Wait(uint32_t timeoutMs);
 
 private:
+    // The system's wait on real time, one implementation per target.
+    bool WaitSystem(uint32_t timeoutMs);
+
     alignas(8) unsigned char storage_[160];
     bool valid_ = false;
 };

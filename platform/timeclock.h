@@ -2,6 +2,7 @@
 // for both, so that time stamps and timers are exact in tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -24,10 +25,34 @@ LocalTime LocalTimeNow();
 // Milliseconds since an arbitrary start, never wrapping (the test clock's tick when one is set).
 uint64_t TickMs();
 
+// The clock every timer and due time of the library reads: the same tick as TickMs.
+inline uint64_t NowMs() { return TickMs(); }
+
 // Test clock: while set, LocalTimeNow answers `local` and TickMs answers `tickMs`, moved on by
-// TestClockAdvance. TestClockOff goes back to the system clock.
+// TestClockAdvance. TestClockOff goes back to the system clock. While it is set, the timed waits of
+// platform::Event run on its virtual time: a wait ends at its virtual deadline, once an advance has reached
+// it, and never by real time.
 void TestClockSet(uint64_t tickMs, const LocalTime& local);
 void TestClockAdvance(uint64_t ms);
 void TestClockOff();
+// True while the test clock stands in.
+bool TestClockOn();
+
+// One timed wait pending on the test clock: its virtual deadline and the waiting thread.
+struct ClockWaiter {
+    uint64_t deadlineMs;
+    uint64_t threadId;
+};
+// Copies up to `capacity` pending waits, earliest deadline first, and returns how many are pending.
+size_t TestClockWaiters(ClockWaiter* waiters, size_t capacity);
+// Blocks until at least n timed waits are pending on the test clock; false when realTimeoutMs of real
+// time pass first (a guard, so that a test that waits in vain fails instead of hanging).
+bool TestClockAwaitWaiters(size_t n, uint32_t realTimeoutMs);
+
+// For the timed waits of the platform layer: registers a wait until the virtual deadline and returns its
+// token (0 when the test clock is off); ClockWaitEnd removes it. Waits poll ClockWaitDue between slices.
+uint64_t ClockWaitBegin(uint64_t deadlineMs);
+bool ClockWaitDue(uint64_t token);
+void ClockWaitEnd(uint64_t token);
 
 }  // namespace platform

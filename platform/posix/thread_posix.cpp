@@ -115,7 +115,7 @@ void Event::Reset() {
     pthread_mutex_unlock(&state->mutex);
 }
 
-bool Event::Wait(uint32_t timeoutMs) {
+bool Event::WaitSystem(uint32_t timeoutMs) {
     if (!valid_) {
         return false;
     }

@@ -79,7 +79,7 @@ void Event::Reset() {
     }
 }
 
-bool Event::Wait(uint32_t timeoutMs) {
+bool Event::WaitSystem(uint32_t timeoutMs) {
     if (!valid_) {
         return false;
     }

@@ -3,6 +3,7 @@
 // connections open, send on and close, with their callbacks run on the caller's message thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // --- Transport families ---
@@ -20,5 +21,18 @@ static_assert(sizeof(TransportEntry) == 8);
 int32_t AuTransInitialize(uint32_t mode, TransportEntry* entry);
 // Stops the entry's family (mode 1). Returns 0, or a negative value for a missing entry.
 int32_t AuTransShutdown(uint32_t mode, TransportEntry* entry);
+
+// The families the setting KRV_TRANSPORTS_OFF turns off: a list of family numbers (decimal or 0x hex)
+// and names (ip, ipx, local, 1394), separated by commas, spaces or semicolons. True when `family` is in
+// `text`; unknown words are ignored.
+bool AuTransFamilyListed(const char* text, uint32_t family);
+
+// Test seams: families forced off beside the setting (cleared by AuTransTestReset), and the record of
+// every start and stop since the last reset, in call order (a start as the family, a stop as the
+// family with the bit 0x80000000 set).
+void AuTransTestSetOff(uint32_t family, bool off);
+void AuTransTestReset();
+size_t AuTransTestCalls(uint32_t* calls, size_t capacity);
+inline constexpr uint32_t kAuTransStopMark = 0x80000000u;
 
 // --- Paths ---

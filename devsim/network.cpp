@@ -1,0 +1,125 @@
+// The simulated network: devices by address, the counters the client keeps here, the allocation fault,
+// and the network a host gets from the setting KRV_DEVSIM when no test built one.
+#include "devsim/network.h"
+
+#include "devsim/profiles.h"
+#include "devsim/setting.h"
+
+namespace devsim {
+
+void PrintTo(const Counters& counters, std::ostream* out) {
+    *out << "{arenas " << counters.arenas << ", records " << counters.records << ", bindings " << counters.bindings
+         << ", queued callbacks " << counters.queuedCallbacks << "}";
+}
+
+// Never destroyed: the client's callback thread may still use it while the process ends.
+Network& Network::instance() {
+    static Network* network = new Network;
+    return *network;
+}
+
+void Network::clearDevices() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    devices_.clear();
+    faults_.clear();
+}
+
+bool Network::reset() {
+    if (!(counters() == Counters{})) {
+        return false;
+    }
+    clearDevices();
+    log_.clear();
+    failAllocAt_.store(0);
+    builtByTest_.store(true);
+    return true;
+}
+
+Device& Network::add(const DeviceBuilder& builder) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    builtByTest_.store(true);
+    const int index = static_cast<int>(devices_.size());
+    devices_.push_back(std::make_unique<Device>(index, builder.spec()));
+    return *devices_.back();
+}
+
+Device* Network::device(int index) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return index >= 0 && static_cast<size_t>(index) < devices_.size() ? devices_[index].get() : nullptr;
+}
+
+size_t Network::deviceCount() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return devices_.size();
+}
+
+FaultRule& Network::on(Op op) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return faults_.add(op);
+}
+
+std::optional<FaultRule> Network::fire(Device* device, Op op, const FaultSite& site) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (device) {
+        if (std::optional<FaultRule> rule = device->faults().fire(op, site)) {
+            return rule;
+        }
+    }
+    return faults_.fire(op, site);
+}
+
+bool Network::reachable(const Device& device) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return device.reachable();
+}
+
+void Network::failAlloc(unsigned nth) { failAllocAt_.store(nth); }
+
+bool Network::nextAllocFails() {
+    unsigned at = failAllocAt_.load();
+    while (at != 0) {
+        if (failAllocAt_.compare_exchange_weak(at, at - 1)) {
+            return at == 1;
+        }
+    }
+    return false;
+}
+
+void Network::unreachable(Device& device, bool on) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    device.setReachable(!on);
+}
+
+void Network::flushCallbacks() {
+    if (FlushHook hook = flushHook_.load()) {
+        hook();
+    }
+}
+
+Counters Network::counters() const {
+    return Counters{arenas.load(), records.load(), bindings.load(), queuedCallbacks.load()};
+}
+
+Device* Network::resolve(const uint8_t* address) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const std::unique_ptr<Device>& device : devices_) {
+        if (device->answersAt(address)) {
+            return device.get();
+        }
+    }
+    return nullptr;
+}
+
+void Network::configureForStart(const char* setting) {
+    if (builtByTest_.load() || bindings.load() != 0) {
+        return;
+    }
+    const std::vector<DeviceBuilder> builders = setting ? devicesFromSetting(setting) : builtInNetwork();
+    clearDevices();
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const DeviceBuilder& builder : builders) {
+        devices_.push_back(std::make_unique<Device>(static_cast<int>(devices_.size()), builder.spec()));
+    }
+}
+
+}  // namespace devsim
