@@ -40,6 +40,7 @@ for target in glue_method_result glue_tree; do
   "build/fuzz/fuzz_$target" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix=build/fuzz/ "build/fuzz/corpus/$target" "fuzz/corpus/$target"
 done
+
 echo "== Fuzzing the simulated-devices setting (about 20 s)"
 mkdir -p build/fuzz/corpus/devsim
 build/fuzz/fuzz_devsim_setting -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \

@@ -42,6 +42,18 @@ void ProbeCallback(uint64_t binding, void* context) {
     probe->finished.store(true);
 }
 
+// True once the earliest timed wait on the test clock has that deadline; false after 10 s of real time.
+bool AwaitEarliestDeadline(uint64_t deadlineMs) {
+    for (int i = 0; i < 10000; ++i) {
+        platform::ClockWaiter waiter{};
+        if (platform::TestClockWaiters(&waiter, 1) != 0 && waiter.deadlineMs == deadlineMs) {
+            return true;
+        }
+        platform::SleepMs(1);
+    }
+    return false;
+}
+
 class XdmrCallbackThreads : public DevsimFixture {
 protected:
     void SetUp() override {
@@ -106,11 +118,9 @@ TEST_F(XdmrCallbackThreads, CallbacksRunInDueOrderWhenTheClockReachesThem) {
     ASSERT_EQ(XDMR_TestQueueCallback(binding_, 200, record, reinterpret_cast<void*>(2)), XDMR_OK);
     ASSERT_EQ(XDMR_TestQueueCallback(binding_, 100, record, reinterpret_cast<void*>(0)), XDMR_OK);
     ASSERT_EQ(XDMR_TestQueueCallback(binding_, 100, record, reinterpret_cast<void*>(1)), XDMR_OK);
-    // The callback thread waits on the clock for the first due time.
-    ASSERT_TRUE(platform::TestClockAwaitWaiters(1, 10000));
-    platform::ClockWaiter waiter{};
-    ASSERT_EQ(platform::TestClockWaiters(&waiter, 1), 1u);
-    EXPECT_EQ(waiter.deadlineMs, kStartMs + 100);
+    // The callback thread waits on the clock for the earliest due time (it may first have waited for the
+    // one queued first, and is woken by each later queueing).
+    EXPECT_TRUE(AwaitEarliestDeadline(kStartMs + 100));
     net().flushCallbacks();
     EXPECT_EQ(ordered.order.load(), 0) << "nothing is due yet";
     platform::TestClockAdvance(100);

@@ -216,38 +216,28 @@ TEST_F(XdmrBindTest, UnbindingTwiceAndARefusedBindLeaveNoBinding) {
 }
 
 TEST_F(XdmrBindTest, NoDeviceAtTheAddressAnswersTheClientsStatus) {
-    const PrinterAddress ip = ipAddress("192.0.2.99");
-    XDMR_ADDRESS protocol{};
-    XDMR_ADDRESS copy{};
-    uint64_t binding = 0;
-    EXPECT_EQ(xdmrWrapBind(&ip, &protocol, &copy, &binding), XDMR_NO_RESPONSE);
-    EXPECT_EQ(binding, 0u);
+    XdmrStatus status = 0;
+    EXPECT_EQ(wrapBind(ipAddress("192.0.2.99"), &status), 0u);
+    EXPECT_EQ(status, XDMR_NO_RESPONSE);
 }
 
 TEST_F(XdmrBindTest, AnArrayThatCannotGrowUnbindsTheNewHandle) {
-    const PrinterAddress ip = ipAddress("192.0.2.11");
-    XDMR_ADDRESS protocol{};
-    XDMR_ADDRESS copy{};
-    uint64_t binding = 0;
     log().clear();
+    XdmrStatus status = 0;
     {
         platform::HeapFailureScope failNext(1);
-        EXPECT_EQ(xdmrWrapBind(&ip, &protocol, &copy, &binding), kXdmrNotStarted);
+        EXPECT_EQ(wrapBind(ipAddress("192.0.2.11"), &status), 0u);
     }
-    EXPECT_EQ(binding, 0u);
+    EXPECT_EQ(status, kXdmrNotStarted);
     EXPECT_EQ(log().ops(), (std::vector<Op>{Op::Bind, Op::Unbind}));
     EXPECT_EQ(net().counters().bindings, 0);
 }
 
 TEST_F(XdmrBindTest, PrepareReplyTargetTellsTheSystemLibraryOfIpxEndpoints) {
-    const PrinterAddress ip = ipAddress("192.0.2.12");
-    const PrinterAddress ipx = ipxAddress();
-    XDMR_ADDRESS protocol{};
-    XDMR_ADDRESS copy{};
-    uint64_t ipBinding = 0;
-    uint64_t ipxBinding = 0;
-    ASSERT_EQ(xdmrWrapBind(&ip, &protocol, &copy, &ipBinding), kXdmrSuccess);
-    ASSERT_EQ(xdmrWrapBind(&ipx, &protocol, &copy, &ipxBinding), kXdmrSuccess);
+    const uint64_t ipBinding = wrapBind(ipAddress("192.0.2.12"));
+    const uint64_t ipxBinding = wrapBind(ipxAddress());
+    ASSERT_NE(ipBinding, 0u);
+    ASSERT_NE(ipxBinding, 0u);
     XdmrWrapClass* object = XdmrWrapClass::GetInstance();
     const uint32_t control[2] = {0, 0};
     XdmrReplyTarget target;

@@ -62,11 +62,9 @@ TEST_F(XdmrStartTest, ASecondStartLeavesTransportsAndClientAsTheyAre) {
     ASSERT_EQ(xdmrLibTerminate(), 0);
     EXPECT_EQ(log().count(Op::Terminate), 1u);
     EXPECT_EQ(XdmrWrapClass::Existing(), object);
-    const PrinterAddress ip = ipAddress("192.0.2.11");
-    XDMR_ADDRESS protocol{};
-    XDMR_ADDRESS copy{};
-    uint64_t binding = 0;
-    EXPECT_EQ(xdmrWrapBind(&ip, &protocol, &copy, &binding), kXdmrNotStarted);
+    XdmrStatus status = 0;
+    EXPECT_EQ(wrapBind(ipAddress("192.0.2.11"), &status), 0u);
+    EXPECT_EQ(status, kXdmrNotStarted);
     EXPECT_EQ(xdmrWrapUnbind(1), kXdmrBadArgument);
 
     // The next start runs on the same object.
@@ -77,16 +75,10 @@ TEST_F(XdmrStartTest, ASecondStartLeavesTransportsAndClientAsTheyAre) {
 
 TEST_F(XdmrStartTest, TerminateUnbindsLastFirstThenStopsClientAndTransports) {
     ASSERT_EQ(xdmrLibInitialize(), 0);
-    const PrinterAddress ip = ipAddress("192.0.2.11");
-    const PrinterAddress usb = portAddress("USB001");
-    XDMR_ADDRESS protocol{};
-    XDMR_ADDRESS copy{};
-    uint64_t first = 0;
-    uint64_t second = 0;
-    uint64_t third = 0;
-    ASSERT_EQ(xdmrWrapBind(&ip, &protocol, &copy, &first), kXdmrSuccess);
-    ASSERT_EQ(xdmrWrapBind(&usb, &protocol, &copy, &second), kXdmrSuccess);
-    ASSERT_EQ(xdmrWrapBind(&ip, &protocol, &copy, &third), kXdmrSuccess);
+    const uint64_t first = wrapBind(ipAddress("192.0.2.11"));
+    const uint64_t second = wrapBind(portAddress("USB001"));
+    const uint64_t third = wrapBind(ipAddress("192.0.2.11"));
+    ASSERT_TRUE(first != 0 && second != 0 && third != 0);
     EXPECT_EQ(XdmrWrapClass::Existing()->boundHandles.count, 3u);
     log().clear();
     ASSERT_EQ(xdmrLibTerminate(), 0);
@@ -107,11 +99,9 @@ TEST_F(XdmrStartTest, AClientThatDoesNotStartStopsTheTransportsAndTheObjectGoes)
     EXPECT_EQ(XdmrWrapClass::Existing(), nullptr);
     EXPECT_EQ(xdmrWrapObject(), nullptr);
     EXPECT_EQ(TransportCalls(), Joined(kStarts, kStops));
-    const PrinterAddress ip = ipAddress("192.0.2.11");
-    XDMR_ADDRESS protocol{};
-    XDMR_ADDRESS copy{};
-    uint64_t binding = 0;
-    EXPECT_EQ(xdmrWrapBind(&ip, &protocol, &copy, &binding), kXdmrNotStarted);
+    XdmrStatus status = 0;
+    EXPECT_EQ(wrapBind(ipAddress("192.0.2.11"), &status), 0u);
+    EXPECT_EQ(status, kXdmrNotStarted);
     EXPECT_EQ(xdmrWrapUnbind(1), kXdmrNotStarted);
     EXPECT_EQ(xdmrLibTerminate(), -1) << "no object to stop";
 
