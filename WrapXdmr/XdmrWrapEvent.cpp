@@ -130,7 +130,10 @@ EventPacketResult xdmrBuildEventPacket(const XDMR_EVENT* event, uint8_t** packet
     if (!packet) {
         return EventPacketResult::kMemoryError;
     }
-    if (!event->items || event->itemCount == 0) {
+    // Every item takes at least its header, so a count the data length cannot hold claims more items
+    // than the record has: none of them is read.
+    if (!event->items || event->itemCount == 0 ||
+        static_cast<uint64_t>(event->itemCount) * kEventItemHeaderBytes > event->dataLength) {
         xdmrFree(packet);
         return EventPacketResult::kDataError;
     }
