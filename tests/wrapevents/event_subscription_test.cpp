@@ -165,3 +165,54 @@ TEST_F(EventSubscriptionTest, UnbindEndsTheBindingsSubscriptions) {
 }
 
 }  // namespace
+
+namespace {
+
+class EventSubscriptionEdges : public EventFixture {};
+
+TEST_F(EventSubscriptionEdges, WithoutASinkTheRecordIsStillGivenBack) {
+    boundAndSubscribed(kXdmrPluginV1, {218});
+    XdmrPluginHooks hooks = xdmrWrapPluginHooks(kXdmrPluginV1);
+    hooks.eventSink = nullptr;
+    xdmrWrapSetPluginHooks(kXdmrPluginV1, hooks);
+    device_->emit(kJobClass, {ev::jobNotice218(1, 2)});
+    EXPECT_EQ(seenCount(), 0u);
+    EXPECT_EQ(log().count(Op::Callback), 1u);
+    EXPECT_EQ(net().counters().records, 0);
+}
+
+// The client reads a version-2 descriptor with a bounded reader: only the whole, consistent block of
+// mode 7 subscribes.
+TEST_F(EventSubscriptionEdges, DescriptorsTheClientRefuses) {
+    startWrapper();
+    addV2();
+    const uint64_t binding = wrapBind(ipAddress("192.0.2.12"));
+    const std::vector<uint8_t> good = parameters({155, 24}, kLease);
+    std::vector<uint8_t> mode1 = good;
+    mode1[2 + 4] = 1;
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    std::vector<uint8_t> longAddress = good;
+    longAddress[2 + 4 + 4] = 40;  // the notify address claims more bytes than follow
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        XdmrStatus status;
+    } cases[] = {
+        {"mode 1", &mode1, XDMR_BAD_ARGUMENT},
+        {"a byte after the lease", &trailing, XDMR_BAD_ARGUMENT},
+        {"notify address past the end", &longAddress, XDMR_BAD_ARGUMENT},
+        {"whole", &good, kXdmrSuccess},
+    };
+    for (const Case& c : cases) {
+        XdmrSubscribeRequest request{};
+        request.objectClass = kJobClass;
+        request.parameters = c.bytes->data();
+        request.parameterLength = static_cast<uint16_t>(c.bytes->size());
+        EXPECT_EQ(xdmrWrapSubscribeEvent2(binding, control_, &request, nullptr, nullptr, &session_), c.status) << c.name;
+    }
+    EXPECT_EQ(net().device(0)->subscriptions(), 1u);
+    EXPECT_EQ(log().last(Op::SubscribeEvent2)->eventIds, (std::vector<uint16_t>{155, 24}));
+}
+
+}  // namespace
