@@ -41,8 +41,6 @@ struct DeviceSpec {
     bool discoverable = true;
     uint32_t answerDelayMs = 20;
     bool notProtocol = false;        // answers Echo as a device that does not speak the protocol
-    // The event kinds each class lists as supported (its attribute 80): the kinds it emits by itself.
-    std::vector<std::pair<uint32_t, std::vector<uint16_t>>> eventKinds;
     ObjectsSpec objects;             // objects, attributes, methods, users and file boxes
 };
 
@@ -61,11 +59,9 @@ public:
         return *this;
     }
     DeviceBuilder& notProtocol() { spec_.notProtocol = true; return *this; }
-    // The event kinds a class supports and emits on its own state changes.
-    DeviceBuilder& events(uint32_t cls, std::initializer_list<uint16_t> kinds) {
-        spec_.eventKinds.emplace_back(cls, std::vector<uint16_t>(kinds));
-        return *this;
-    }
+    // The event kinds a class supports (its attribute 80, u16 n x {u16 kind, u8 1}): the kinds it emits
+    // on its own state changes.
+    DeviceBuilder& events(uint32_t cls, std::initializer_list<uint16_t> kinds);
     // Drops every address given so far (for devices made from a profile at other addresses).
     DeviceBuilder& noAddresses();
 
@@ -130,7 +126,7 @@ public:
     // lists that kind as supported, as the device's own state changes do.
     void emit(uint32_t cls, std::vector<EventItem> items);
     void notify(uint32_t cls, std::vector<EventItem> items);
-    // True when the class lists the kind as supported.
+    // True when the class lists the kind as supported in its attribute 80.
     bool supportsEvent(uint32_t cls, uint16_t kind) const;
     // Live subscriptions on this device (expired leases not counted).
     size_t subscriptions() const;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "devsim/device.h"
+#include "devsim/objects.h"
 #include "platform/timeclock.h"
 
 namespace devsim {
@@ -36,6 +37,9 @@ Registry& TheRegistry() {
 }
 
 std::atomic<EventQueueHook> gQueueHook{nullptr};
+
+// The attribute in which a class lists the event kinds it supports.
+constexpr uint16_t kSupportedEvents = 80;
 
 bool Live(const Subscription& s, uint64_t now) { return s.leaseEndMs == 0 || now < s.leaseEndMs; }
 
@@ -224,13 +228,71 @@ void Device::notify(uint32_t cls, std::vector<EventItem> items) {
     }
 }
 
-bool Device::supportsEvent(uint32_t cls, uint16_t kind) const {
-    for (const auto& [supportedClass, kinds] : spec_.eventKinds) {
-        if (supportedClass == cls && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
-            return true;
-        }
+DeviceBuilder& DeviceBuilder::events(uint32_t cls, std::initializer_list<uint16_t> kinds) {
+    std::vector<Value> entries;
+    for (uint16_t kind : kinds) {
+        entries.push_back(V::rec({V::u16(kind), V::u8(1)}));
     }
-    return false;
+    return attr(cls, kSupportedEvents, V::list16(std::move(entries)));
+}
+
+bool Device::supportsEvent(uint32_t cls, uint16_t kind) const {
+    const std::optional<Value> supported = attribute(cls, kSupportedEvents);
+    if (!supported || supported->kind != Value::Kind::kList16) {
+        return false;
+    }
+    return std::any_of(supported->items.begin(), supported->items.end(), [kind](const Value& entry) {
+        return entry.kind == Value::Kind::kRecord && !entry.items.empty() && entry.items[0].number == kind;
+    });
+}
+
+namespace {
+
+// A job's state as the device reports it by version: 57 (version 1) or 155 to the job service.
+void JobStateEvent(Device& device, uint32_t job, uint8_t state) {
+    device.notify(kClassJobService, {device.version() >= 2 ? ev::jobState155(job, state, 0, {}, "")
+                                                           : ev::jobState57(job, state, 0)});
+}
+
+// The printer going online or offline: 73 to the device class, or 3 to the printer when the device class
+// does not list 73 (version 1); 153 to the printer (version 2), whose status byte 3 means offline.
+void PrinterStateEvent(Device& device, bool online) {
+    constexpr uint8_t kIdle = 3;
+    constexpr uint8_t kStopped = 5;
+    constexpr uint32_t kOfflineDetail = 0x03200001;
+    if (device.version() >= 2) {
+        device.notify(kClassPrinter, {ev::printerState153(online ? kIdle : kStopped, {}, online ? 1 : 3)});
+    } else if (device.supportsEvent(kClassDevice, 73)) {
+        device.notify(kClassDevice, {ev::componentState73(0, online ? 0 : kOfflineDetail, online ? 1 : 0)});
+    } else {
+        device.notify(kClassPrinter, {ev::raw(3, V::rec({V::u32(kClassPrinter), V::u8(online ? kIdle : kStopped),
+                                                         V::bytes("")}))});
+    }
+}
+
+}  // namespace
+
+void controlEvents(Device& device, Op op, uint32_t object) {
+    switch (op) {
+        case Op::PauseJob:
+        case Op::ResumeJob:
+        case Op::PromoteJob:
+        case Op::InterruptJob:
+            if (const std::optional<uint8_t> state = device.state().jobState(object)) {
+                JobStateEvent(device, object, *state);
+            }
+            return;
+        case Op::CancelJob:
+            JobStateEvent(device, object, kJobCancelled);
+            device.notify(kClassJobService, {ev::jobList24(object, 8)});
+            return;
+        case Op::Disable:
+        case Op::Enable:
+            PrinterStateEvent(device, op == Op::Enable);
+            return;
+        default:
+            return;
+    }
 }
 
 size_t Device::subscriptions() const {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "devsim/request_log.h"
 #include "devsim/value.h"
 
 namespace devsim {
@@ -100,4 +101,9 @@ std::optional<SubscriptionTarget> live(uint64_t subscription);
 namespace devsim {
 // Counts an event of the device that the client dropped (its record could not be allocated).
 void countDroppedEvent(const Device* device);
+// The events that accompany a control operation that succeeded on the object, for the classes that list
+// them as supported: the job's new state after PauseJob, ResumeJob, PromoteJob and InterruptJob (57 for
+// version 1, 155 for version 2), the cancelled state and the job's removal (24) after CancelJob, and the
+// printer's state after Disable and Enable (73 or 3 for version 1, 153 for version 2).
+void controlEvents(Device& device, Op op, uint32_t object);
 }  // namespace devsim

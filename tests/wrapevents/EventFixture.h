@@ -121,16 +121,18 @@ protected:
         return bytes;
     }
 
+    // The packets recorded so far, to clear between the rounds of a test.
+    static std::vector<SeenPacket>& Seen() {
+        static std::vector<SeenPacket> seen;
+        return seen;
+    }
+
     uint32_t control_[2] = {0, 0};
     std::vector<uint8_t> params_;
     devsim::Device* device_ = nullptr;
     int session_ = 0;  // stands for the plug-in's session record
 
 private:
-    static std::vector<SeenPacket>& Seen() {
-        static std::vector<SeenPacket> seen;
-        return seen;
-    }
     static std::mutex& SeenMutex() {
         static std::mutex mutex;
         return mutex;
