@@ -242,15 +242,8 @@ constexpr LayoutRow kLayouts[] = {
     {11806, kU64},
 };
 
-constexpr bool SortedAndUnique() {
-    for (size_t i = 1; i < std::size(kLayouts); ++i) {
-        if (kLayouts[i - 1].id >= kLayouts[i].id) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(SortedAndUnique(), "layout rows must be sorted by id, each id once");
+static_assert(GlueRowsSorted(kLayouts, [](const LayoutRow& row) { return row.id; }),
+              "layout rows must be sorted by id, each id once");
 
 // Attribute lists nest inside values (282, 283) whose lists may hold 282 again; a client tree cannot make
 // the walk recurse without end.

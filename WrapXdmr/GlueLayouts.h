@@ -77,6 +77,18 @@ constexpr GlueItem Variant(const GlueItem (&choices)[2]) { return {GlueOp::kVari
 
 }  // namespace glue
 
+// True when the rows of a constexpr table are sorted by key, each key once (so a lookup can be a binary
+// search).
+template <class Row, size_t N, class Key>
+constexpr bool GlueRowsSorted(const Row (&rows)[N], Key key) {
+    for (size_t i = 1; i < N; ++i) {
+        if (key(rows[i - 1]) >= key(rows[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The layout of an attribute id's value; null for an id without one.
 const GlueItem* GlueLayoutOf(uint16_t attributeId);
 

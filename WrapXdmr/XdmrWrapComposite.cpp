@@ -6,6 +6,7 @@
 
 #include "WrapXdmr/XdmrWrap.h"
 #include "WrapXdmr/XdmrWrapEvent.h"
+#include "WrapXdmr/XdmrWrapHooks.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
 #include "platform/bytes.h"
 
@@ -55,14 +56,22 @@ XdmrStatus Unsubscribe(uint64_t binding, const uint32_t* control, const XdmrSubs
 
 }  // namespace
 
-XdmrStatus xdmrWrapSubscribeEvent(uint64_t binding, const uint32_t* control, const XdmrSubscribeRequest* request,
-                                  void* answer, XDMR_EVENT_CALLBACK callback, void* context) {
+namespace {
+
+// Both subscriptions: version 1 hands the client the ids (in a block of their own, freed after the call)
+// and the lease, version 2 the whole parameter block; each with its version's callback as the default.
+XdmrStatus Subscribe(int version, uint64_t binding, const uint32_t* control, const XdmrSubscribeRequest* request,
+                     XDMR_EVENT_CALLBACK callback, void* context) {
+    const XDMR_EVENT_CALLBACK fallback = version == kXdmrPluginV1 ? xdmrWrapEventCallbackV1 : xdmrWrapEventCallbackV2;
     XdmrReplyTarget target{};
     uint16_t count = 0;
-    const XdmrStatus prepared =
-        Prepare(binding, control, request, callback ? callback : xdmrWrapEventCallbackV1, context, target, count);
+    const XdmrStatus prepared = Prepare(binding, control, request, callback ? callback : fallback, context, target, count);
     if (prepared != kXdmrSuccess) {
         return prepared;
+    }
+    if (version != kXdmrPluginV1) {
+        const XDMR_BLOCK block{request->parameters, request->parameterLength};
+        return XDMR_SubscribeEvent2(binding, control, XDMR_DELIVERY_CALLBACK, request->objectClass, &block, &target);
     }
     uint16_t* ids = nullptr;
     if (count > 0) {
@@ -82,17 +91,16 @@ XdmrStatus xdmrWrapSubscribeEvent(uint64_t binding, const uint32_t* control, con
     return status;
 }
 
+}  // namespace
+
+XdmrStatus xdmrWrapSubscribeEvent(uint64_t binding, const uint32_t* control, const XdmrSubscribeRequest* request,
+                                  void* answer, XDMR_EVENT_CALLBACK callback, void* context) {
+    return Subscribe(kXdmrPluginV1, binding, control, request, callback, context);
+}
+
 XdmrStatus xdmrWrapSubscribeEvent2(uint64_t binding, const uint32_t* control, const XdmrSubscribeRequest* request,
                                    void* answer, XDMR_EVENT_CALLBACK callback, void* context) {
-    XdmrReplyTarget target{};
-    uint16_t count = 0;
-    const XdmrStatus prepared =
-        Prepare(binding, control, request, callback ? callback : xdmrWrapEventCallbackV2, context, target, count);
-    if (prepared != kXdmrSuccess) {
-        return prepared;
-    }
-    const XDMR_BLOCK block{request->parameters, request->parameterLength};
-    return XDMR_SubscribeEvent2(binding, control, XDMR_DELIVERY_CALLBACK, request->objectClass, &block, &target);
+    return Subscribe(kXdmrPluginV2, binding, control, request, callback, context);
 }
 
 XdmrStatus xdmrWrapUnsubscribeEvent(uint64_t binding, const uint32_t* control, const XdmrSubscribeRequest* request) {

@@ -51,15 +51,8 @@ constexpr EventRow kEventLayouts[] = {
     {219, Rec(kE24)},
 };
 
-constexpr bool SortedAndUnique() {
-    for (size_t i = 1; i < std::size(kEventLayouts); ++i) {
-        if (kEventLayouts[i - 1].kind >= kEventLayouts[i].kind) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(SortedAndUnique(), "event rows must be sorted by kind, each kind once");
+static_assert(GlueRowsSorted(kEventLayouts, [](const EventRow& row) { return row.kind; }),
+              "event rows must be sorted by kind, each kind once");
 
 // Packets are at most the 25-byte header and 255 items of 3 + 255 bytes; a larger data length is a lie.
 constexpr uint64_t kMaxDataLength = 255u * (kEventItemHeaderBytes + 255u);
