@@ -140,7 +140,9 @@ protected:
 };
 
 TEST_F(WrapOpsFailureTest, AHeapFailureAnywhereGivesOutOfMemoryAndLeavesNothing) {
-    for (auto& [name, run] : operations()) {
+    for (auto& operation : operations()) {
+        const auto& name = operation.first;
+        auto& run = operation.second;
         SCOPED_TRACE(name);
         const uint64_t made = WalkAllocationFailures([&] {
             const bool succeeded = run();
@@ -152,7 +154,9 @@ TEST_F(WrapOpsFailureTest, AHeapFailureAnywhereGivesOutOfMemoryAndLeavesNothing)
 }
 
 TEST_F(WrapOpsFailureTest, AClientArenaThatCannotBeHadGivesOutOfMemoryAndLeavesNothing) {
-    for (auto& [name, run] : operations()) {
+    for (auto& operation : operations()) {
+        const auto& name = operation.first;
+        auto& run = operation.second;
         SCOPED_TRACE(name);
         // Run n makes the n-th arena fail, until a run makes fewer arenas than n and succeeds.
         for (unsigned n = 1;; ++n) {
