@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -352,6 +353,11 @@ XDMR_STATUS XDMR_Initialize(uint32_t version, uint32_t flags, uint64_t* clientOu
                 delete runner;
                 status = XDMR_NO_MEMORY;
             } else {
+                // The start returns once the thread runs: its start record (a counted heap block) is then
+                // freed, so the heap counts a caller takes after the start stay still.
+                while (client.callbackThread.load() == 0) {
+                    std::this_thread::yield();
+                }
                 client.runner = runner;
                 client.started = true;
                 client.handle = kClientHandleBase + ++client.generation;
