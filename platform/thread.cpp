@@ -13,7 +13,7 @@ namespace backend {
 void RunStartBlock(StartBlock* block) {
     const Thread::Entry entry = block->entry;
     void* const argument = block->argument;
-    HeapFree(block);
+    block->taken->Set();
     entry(argument);
 }
 
@@ -27,16 +27,23 @@ bool Thread::Start(Entry entry, void* argument) {
     if (started_ || !entry) {
         return false;
     }
+    // The block is freed here, not on the new thread: a start then leaves the heap's live count as it
+    // found it when it returns, and a count taken right after a start never sees the block go later.
+    Event taken(true);
     auto* block = static_cast<backend::StartBlock*>(HeapAllocZeroed(sizeof(backend::StartBlock)));
-    if (!block) {
+    if (!block || !taken.Valid()) {
+        HeapFree(block);
         return false;
     }
     block->entry = entry;
     block->argument = argument;
+    block->taken = &taken;
     if (!backend::ThreadStateStart(storage_, block)) {
         HeapFree(block);
         return false;
     }
+    taken.Wait(kWaitForever);
+    HeapFree(block);
     started_ = true;
     return true;
 }

@@ -16,17 +16,6 @@ std::string ThisFolder() {
     return folder;
 }
 
-void SetSetting(const char* name, const std::string& value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());  // an empty value removes it
-#else
-    if (value.empty()) {
-        unsetenv(name);
-    } else {
-        setenv(name, value.c_str(), 1);
-    }
-#endif
-}
 
 template <class Fn>
 Fn Entry(platform::ModuleHandle module, const char* name) {

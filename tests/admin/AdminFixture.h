@@ -2,6 +2,8 @@
 // registered IEEE 1394 printer address; and the exclusive-access stand-in as the tests see it.
 #pragma once
 
+#include "Settings.h"
+
 #include <string>
 #include <vector>
 
