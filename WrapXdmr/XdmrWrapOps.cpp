@@ -5,6 +5,7 @@
 #include "WrapXdmr/XdmrWrapOps.h"
 
 #include "WrapXdmr/WrapNamespace.h"
+#include "WrapXdmr/XdmrWrapAnswer.h"
 #include "WrapXdmr/XdmrWrap.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapHooks.h"
@@ -37,6 +38,21 @@ private:
 XdmrWrapClass* Started() {
     XdmrWrapClass* object = xdmrWrapObject();
     return object && __atomic_load_n(&object->state, __ATOMIC_ACQUIRE) == 1 ? object : nullptr;
+}
+
+// The opening of every operation with a request and an answer: the started object (6 without one, before
+// any argument is read), 11 for a missing control pair, request or answer, and the answer cleared.
+template <class Answer>
+XdmrStatus Open(XdmrWrapClass*& object, const uint32_t* control, const void* request, Answer* answer) {
+    object = Started();
+    if (!object) {
+        return kXdmrNotStarted;
+    }
+    if (!control || !request || !answer) {
+        return kXdmrBadArgument;
+    }
+    *answer = Answer{};
+    return kXdmrSuccess;
 }
 
 // One synchronous client request on the binding, with a reply target prepared for it.
@@ -222,14 +238,10 @@ XDMR_WRAP_FORWARD(xdmrWrapSetToFileBox, XDMR_SetToFileBox, kXdmrNotStarted)
 
 XdmrStatus xdmrWrapEcho(uint64_t binding, const uint32_t* control, const XdmrWrapEchoRequest* request,
                         XdmrWrapEchoAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapEchoAnswer{};
     XDMR_ECHO_ANSWER client{};
     ClientMemory memory(client.data);
     const XdmrStatus status = CallClient(*object, XDMR_Echo, binding, control, request, &client);
@@ -253,14 +265,10 @@ XdmrStatus xdmrWrapEcho(uint64_t binding, const uint32_t* control, const XdmrWra
 
 XdmrStatus xdmrWrapGet(uint64_t binding, const uint32_t* control, const XdmrWrapGetRequest* request,
                        XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapAttributeAnswer{};
     XDMR_ATTRIBUTE_ANSWER client{};
     ClientMemory memory(client.data);
     const XdmrStatus status = CallClient(*object, XDMR_Get, binding, control, request, &client);
@@ -274,14 +282,10 @@ XdmrStatus xdmrWrapGet(uint64_t binding, const uint32_t* control, const XdmrWrap
 
 XdmrStatus xdmrWrapSet(uint64_t binding, const uint32_t* control, const XdmrWrapSetRequest* request,
                        XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapAttributeAnswer{};
     return SetAttribute(request->attribute, request->value, request->length, *answer,
                         [&](const XDMR_TEXT* value, uint16_t length, XDMR_ATTRIBUTE_ANSWER& client) {
                             const XDMR_SET_REQUEST set{request->object, request->attribute, value, length};
@@ -291,14 +295,13 @@ XdmrStatus xdmrWrapSet(uint64_t binding, const uint32_t* control, const XdmrWrap
 
 XdmrStatus xdmrWrapSet2(uint64_t binding, const uint32_t* control, const XdmrWrapSet2Request* request,
                         XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer || (request->extraLength > 0 && !request->extra)) {
+    if (request->extraLength > 0 && !request->extra) {
         return kXdmrBadArgument;
     }
-    *answer = XdmrWrapAttributeAnswer{};
     uint8_t* extra = nullptr;
     XdmrStatus status = CopyData(request->extra, request->extraLength, extra);
     if (status != kXdmrSuccess) {
@@ -316,14 +319,10 @@ XdmrStatus xdmrWrapSet2(uint64_t binding, const uint32_t* control, const XdmrWra
 
 XdmrStatus xdmrWrapExecuteMethod(uint64_t binding, const uint32_t* control, const XdmrWrapMethodRequest* request,
                                  XdmrWrapMethodAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapMethodAnswer{};
     void* params = nullptr;
     uint16_t lengthPair[2] = {0, 0};
     const bool converted = request->params && request->length > 0;
@@ -394,37 +393,12 @@ XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t
     }
     // The block is sized by a dry run of the writing itself, not by the client's length, so the
     // writing stays inside it whatever that length says.
-    const uint16_t count = client.values ? client.attributeCount : 0;
-    GlueSink measure = GlueSink::Measure();
-    uint16_t written = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint16_t before = measure.offset();
-        const XDMR_VALUE& value = client.values[i];
-        if (GlueWriteAttribute(measure, value.id, &value, false) != kXdmrSuccess) {
-            measure.Rewind(before);
-            // A value that converts on its own failed for want of room: the answer passes 16 bits.
-            GlueSink alone = GlueSink::Measure();
-            if (GlueWriteAttribute(alone, value.id, &value, false) == kXdmrSuccess) {
-                return kXdmrBufferOverSize;
-            }
-            continue;
-        }
-        ++written;
-    }
     uint8_t* block = nullptr;
-    if (measure.offset() > 0) {
-        block = static_cast<uint8_t*>(XDMR_ALLOC(measure.offset()));
-        if (!block) {
-            return kXdmrOutOfMemory;
-        }
-        GlueSink sink = GlueSink::Into(block, measure.offset());
-        for (uint16_t i = 0; i < count; ++i) {
-            const uint16_t before = sink.offset();
-            const XDMR_VALUE& value = client.values[i];
-            if (GlueWriteAttribute(sink, value.id, &value, false) != kXdmrSuccess) {
-                sink.Rewind(before);
-            }
-        }
+    uint16_t length = 0;
+    uint16_t written = 0;
+    status = xdmrWrapWriteAttributes(client.values, client.attributeCount, &block, &length, &written);
+    if (status != kXdmrSuccess) {
+        return status;
     }
     answer->continuation = client.continuation;
     answer->state = client.state;
@@ -432,7 +406,7 @@ XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t
     answer->attributeCount = written;
     answer->read = block;
     answer->block = block;
-    answer->length = measure.offset();
+    answer->length = length;
     return answered;
 }
 
@@ -456,14 +430,10 @@ XdmrStatus xdmrWrapReserve(const XdmrWrapSession* session, const uint32_t* contr
 
 XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const XdmrWrapDeleteFilesRequest* request,
                                XdmrWrapDeleteFilesAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapDeleteFilesAnswer{};
     XDMR_DELETE_FILES_ANSWER client{};
     ClientMemory memory(client.results);
     const XdmrStatus status = CallClient(*object, XDMR_DeleteFiles, binding, control, request, &client);
@@ -472,14 +442,10 @@ XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const 
 
 XdmrStatus xdmrWrapReplaceFiles(uint64_t binding, const uint32_t* control, const XdmrWrapReplaceFilesRequest* request,
                                 XdmrWrapReplaceFilesAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapReplaceFilesAnswer{};
     XDMR_REPLACE_FILES_ANSWER client{};
     ClientMemory memory(client.results);
     const XdmrStatus status = CallClient(*object, XDMR_ReplaceFiles, binding, control, request, &client);
@@ -487,11 +453,7 @@ XdmrStatus xdmrWrapReplaceFiles(uint64_t binding, const uint32_t* control, const
         return status;
     }
     answer->box = client.box;
-    const XdmrStatus handed = HandOverResults(*answer, client);
-    if (handed != kXdmrSuccess) {
-        *answer = XdmrWrapReplaceFilesAnswer{};
-    }
-    return handed;
+    return HandOverResults(*answer, client);
 }
 
 XdmrStatus xdmrWrapAcquireRecords() { return kXdmrNotStarted; }

@@ -24,14 +24,6 @@ bool Cleared(const Record& record) {
 
 class WrapOpsFailureTest : public WrapOpsFixture {
 protected:
-    void SetUp() override {
-        WrapOpsFixture::SetUp();
-        // The client's callback thread frees its start block once it runs; let it run before any count
-        // of live blocks is taken.
-        ASSERT_EQ(XDMR_TestQueueCallback(b1_, 0, [](uint64_t, void*) {}, nullptr), XDMR_OK);
-        net().flushCallbacks();
-        log().clear();
-    }
 
     // One run of an operation: true when it answered 1 (its blocks freed again), false for 0x8009 with
     // the answer cleared; any other answer fails the test.
@@ -140,10 +132,9 @@ protected:
 };
 
 TEST_F(WrapOpsFailureTest, AHeapFailureAnywhereGivesOutOfMemoryAndLeavesNothing) {
-    for (auto& operation : operations()) {
-        const auto& name = operation.first;
-        auto& run = operation.second;
+    for (auto& [name, operation] : operations()) {
         SCOPED_TRACE(name);
+        Run& run = operation;
         const uint64_t made = WalkAllocationFailures([&] {
             const bool succeeded = run();
             EXPECT_EQ(net().counters().arenas, 0) << "a client arena is still live";
@@ -154,9 +145,7 @@ TEST_F(WrapOpsFailureTest, AHeapFailureAnywhereGivesOutOfMemoryAndLeavesNothing)
 }
 
 TEST_F(WrapOpsFailureTest, AClientArenaThatCannotBeHadGivesOutOfMemoryAndLeavesNothing) {
-    for (auto& operation : operations()) {
-        const auto& name = operation.first;
-        auto& run = operation.second;
+    for (auto& [name, run] : operations()) {
         SCOPED_TRACE(name);
         // Run n makes the n-th arena fail, until a run makes fewer arenas than n and succeeds.
         for (unsigned n = 1;; ++n) {
