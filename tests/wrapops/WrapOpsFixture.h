@@ -51,9 +51,14 @@ protected:
 
     // The Glue form of a text parameter: u16 code, u8 length, the bytes.
     static std::vector<uint8_t> glueText(const std::string& text, uint16_t code = 0) {
-        std::vector<uint8_t> bytes = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
-                                      static_cast<uint8_t>(text.size())};
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        std::vector<uint8_t> bytes;
+        bytes.reserve(3 + text.size());
+        bytes.push_back(static_cast<uint8_t>(code));
+        bytes.push_back(static_cast<uint8_t>(code >> 8));
+        bytes.push_back(static_cast<uint8_t>(text.size()));
+        for (const char c : text) {
+            bytes.push_back(static_cast<uint8_t>(c));
+        }
         return bytes;
     }
 

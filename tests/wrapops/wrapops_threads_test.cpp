@@ -56,7 +56,9 @@ TEST_F(WrapOpsThreads, MethodsAndSetsFromSeveralThreadsKeepTheDeviceConsistent) 
                 EXPECT_EQ(xdmrWrapExecuteMethod(b1_, control_, &method, &answer), kXdmrSuccess);
                 EXPECT_EQ(answer.length, 9);
                 xdmrWrapFree(answer.block);
-                const std::vector<uint8_t> text = glueText("T" + std::to_string(t));
+                std::string name(1, 'T');
+                name += std::to_string(t);
+                const std::vector<uint8_t> text = glueText(name);
                 const XdmrWrapSetRequest set{devsim::kClassDevice, 1018, text.data(), 0,
                                              static_cast<uint16_t>(text.size())};
                 XdmrWrapAttributeAnswer setAnswer{};
