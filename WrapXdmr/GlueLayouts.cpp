@@ -50,7 +50,6 @@ constexpr GlueItem kF6001[] = {kU64, kU8};
 constexpr GlueItem kF6002[] = {kU64, kU64, kU8, kU8};
 constexpr GlueItem kWords8 = List8(kU32);
 constexpr GlueItem kF219[] = {kU8, kU32, kU8, kU32, kU32, kWords8};
-constexpr GlueItem kF280[] = {kU32, kU16, kU16, kU64, Fixed(48)};
 constexpr GlueItem kF282[] = {kU8, kU8, kWords8, kU32, kU8, kAttributeList};
 constexpr GlueItem kF283[] = {kU8, kU8, kU8, kWords8, kU32, kAttributeList};
 constexpr GlueItem kF2131[] = {kU8, kText, kU8, kBytes};
@@ -140,7 +139,7 @@ constexpr LayoutRow kLayouts[] = {
     {275, kU32},
     {277, kU32},
     {279, kText},
-    {280, Rec(kF280)},
+    {280, Rec(kGroup280Fields)},
     {282, Rec(kF282)},
     {283, Rec(kF283)},
     {320, kByteFlags},
@@ -243,15 +242,8 @@ constexpr LayoutRow kLayouts[] = {
     {11806, kU64},
 };
 
-constexpr bool SortedAndUnique() {
-    for (size_t i = 1; i < std::size(kLayouts); ++i) {
-        if (kLayouts[i - 1].id >= kLayouts[i].id) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(SortedAndUnique(), "layout rows must be sorted by id, each id once");
+static_assert(GlueRowsSorted(kLayouts, [](const LayoutRow& row) { return row.id; }),
+              "layout rows must be sorted by id, each id once");
 
 // Attribute lists nest inside values (282, 283) whose lists may hold 282 again; a client tree cannot make
 // the walk recurse without end.

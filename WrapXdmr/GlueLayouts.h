@@ -69,10 +69,25 @@ template <size_t N>
 constexpr GlueItem Repeat(uint16_t times, const GlueItem (&fields)[N]) {
     return {GlueOp::kRepeat, true, times, static_cast<uint16_t>(N), fields};
 }
+// The 64-byte group of attribute 280 {u32, u16, u16, u64, 48 bytes}, which job-state events carry too.
+inline constexpr GlueItem kGroup280Fields[] = {kU32, kU16, kU16, kU64, Fixed(48)};
+
 // choices[0] for kind 1, choices[1] for every other kind.
 constexpr GlueItem Variant(const GlueItem (&choices)[2]) { return {GlueOp::kVariant, false, 0, 2, choices}; }
 
 }  // namespace glue
+
+// True when the rows of a constexpr table are sorted by key, each key once (so a lookup can be a binary
+// search).
+template <class Row, size_t N, class Key>
+constexpr bool GlueRowsSorted(const Row (&rows)[N], Key key) {
+    for (size_t i = 1; i < N; ++i) {
+        if (key(rows[i - 1]) >= key(rows[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The layout of an attribute id's value; null for an id without one.
 const GlueItem* GlueLayoutOf(uint16_t attributeId);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <initializer_list>
+#include <utility>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +16,8 @@
 #include "devsim/objects.h"
 
 namespace devsim {
+
+struct EventItem;
 
 // The port on which a device answers protocol requests over IP and IPX.
 inline constexpr uint16_t kProtocolPort = 47545;
@@ -56,6 +61,9 @@ public:
         return *this;
     }
     DeviceBuilder& notProtocol() { spec_.notProtocol = true; return *this; }
+    // The event kinds a class supports (its attribute 80, u16 n x {u16 kind, u8 1}): the kinds it emits
+    // on its own state changes.
+    DeviceBuilder& events(uint32_t cls, std::initializer_list<uint16_t> kinds);
     // Drops every address given so far (for devices made from a profile at other addresses).
     DeviceBuilder& noAddresses();
 
@@ -124,6 +132,18 @@ public:
     // The device's answer to an Echo with these bytes.
     std::vector<uint8_t> echo(const uint8_t* data, size_t length) const;
 
+    // Events (devsim/events.h). emit sends the event {cls, items} to every live subscription of the class
+    // on any binding of this device whose kinds hold the first item's kind (an event without items goes to
+    // every subscription of the class), malformed items included; notify does the same only when the class
+    // lists that kind as supported, as the device's own state changes do.
+    void emit(uint32_t cls, std::vector<EventItem> items);
+    void notify(uint32_t cls, std::vector<EventItem> items);
+    // True when the class lists the kind as supported in its attribute 80.
+    bool supportsEvent(uint32_t cls, uint16_t kind) const;
+    // Live subscriptions on this device (expired leases not counted).
+    size_t subscriptions() const;
+    // Events dropped because the client could not build their records.
+    uint64_t droppedEvents() const;
     // Objects, jobs, passwords and the log channel.
     DeviceState& state() { return state_; }
     const DeviceState& state() const { return state_; }
@@ -149,6 +169,9 @@ private:
     DeviceSpec spec_;
     FaultSet faults_;
     bool reachable_ = true;
+    std::atomic<uint32_t> lastEventId_{0};
+    mutable std::atomic<uint64_t> droppedEvents_{0};
+    friend void countDroppedEvent(const Device* device);
     DeviceState state_;
     Listings listings_;
 };

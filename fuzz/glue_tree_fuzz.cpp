@@ -1,6 +1,7 @@
 // Fuzzes the Glue writers over client trees decoded from the input: any tree converts or is refused with
 // 9; the dry run measures exactly what the write into a block of that size writes, the write never passes
 // the block (a heap block of exactly the measured size), and a refused value leaves nothing behind. The
+// same tree, packed as event items, gives a packet whose items all end inside it, and the
 // writer of multi-attribute answers runs over the children of every list or record.
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,11 @@
 #include "WrapXdmr/WrapNamespace.h"
 #include "WrapXdmr/XdmrWrapListWriters.h"
 #include "WrapXdmr/XdmrWrapAnswer.h"
+#include "WrapXdmr/XdmrWrapEvent.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
+
+// The event callbacks give records back to the client, which this target does not link.
+extern "C" XDMR_STATUS XDMR_ReleaseParam(void*) { return XDMR_OK; }
 
 namespace {
 
@@ -117,6 +122,45 @@ void MeasureThenWrite(Write&& write) {
     }
 }
 
+// Event kinds with payload layouts (and one without).
+constexpr uint16_t kEventKinds[] = {2, 3, 11, 16, 17, 18, 24, 45, 56, 57, 58, 69, 73, 94, 120, 153, 154, 155, 217, 218, 219, 999};
+
+// Packs the tree as the payload of two items whose kinds and length bytes come from the input, with a
+// data length near what the length bytes need: a built packet holds every item inside it, as the
+// plug-ins' readers walk it (the packet is a heap block of exactly its size).
+void PackEvent(const uint8_t* data, size_t size, const XDMR_VALUE& root) {
+    const uint8_t last = data[size - 1];
+    const uint8_t before = data[size - 2];
+    const XDMR_EVENT_ITEM items[2] = {
+        {kEventKinds[data[0] % std::size(kEventKinds)], before, &root},
+        {kEventKinds[last % std::size(kEventKinds)], static_cast<uint8_t>(last >> 3), &root},
+    };
+    XDMR_EVENT event{};
+    event.eventId = 1;
+    event.itemCount = 1 + (last & 1);
+    event.items = items;
+    uint32_t need = 0;
+    for (uint8_t i = 0; i < event.itemCount; ++i) {
+        need += 3 + items[i].length;
+    }
+    event.dataLength = need + ((before >> 6) == 0 ? -1 : (before >> 6) - 1);
+    uint8_t* packet = nullptr;
+    size_t packetSize = 0;
+    if (xdmrBuildEventPacket(&event, &packet, &packetSize) == EventPacketResult::kBuilt) {
+        size_t end = kEventPacketItemsOffset;
+        for (uint8_t i = 0; i < packet[kEventPacketCountOffset]; ++i) {
+            if (end + kEventItemHeaderBytes > packetSize) {
+                std::abort();
+            }
+            end += kEventItemHeaderBytes + packet[end + 2];
+        }
+        if (end > packetSize) {
+            std::abort();
+        }
+    }
+    xdmrFree(packet);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -164,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
+    PackEvent(data, size, root);
     // The multi-attribute answer writer over the root's children: it writes inside its own exact block
     // (a heap block the sanitizer watches) and never counts more than it was given.
     if ((root.type == XDMR_VT_LIST || root.type == XDMR_VT_RECORD) && root.u.items) {

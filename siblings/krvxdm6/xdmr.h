@@ -631,6 +631,77 @@ XDMR_STATUS XDMR_GetListElement(XDMR_SYNC_ARGS);
 /* The type of every synchronous request function. */
 typedef XDMR_STATUS (*XDMR_SYNC_FUNCTION)(XDMR_SYNC_ARGS);
 
+/* --- Event subscriptions --- */
+
+/* One item of an event: u16 kind, u8 payload length (computed by the device from the item's wire form),
+ * the item's value (a RECORD node) at 8. */
+typedef struct XDMR_EVENT_ITEM {
+    uint16_t kind;
+    uint8_t length;
+    const XDMR_VALUE* value;
+} XDMR_EVENT_ITEM;
+
+/* The event record a subscription's callback receives (a callback record, given back with
+ * XDMR_ReleaseParam): u32 event id (a running number per device, from 1), u8 item count at 4, the items
+ * at 8, u32 class at 16, u32 subscription at 20, u32 data length at 24: the sum over the items of 3 + the
+ * item's payload bytes. */
+typedef struct XDMR_EVENT {
+    uint32_t eventId;
+    uint8_t itemCount;
+    const XDMR_EVENT_ITEM* items;
+    uint32_t cls;
+    uint32_t subscription;
+    uint32_t dataLength;
+} XDMR_EVENT;
+
+/* The event ids of a version-1 subscription: u16 count, the ids at 8. */
+typedef struct XDMR_EVENT_IDS {
+    uint16_t count;
+    const uint16_t* ids;
+} XDMR_EVENT_IDS;
+
+/* A byte block: the bytes at 0, u32 length at 8. */
+typedef struct XDMR_BLOCK {
+    const uint8_t* bytes;
+    uint32_t length;
+} XDMR_BLOCK;
+
+/* The callback of a subscription, run on the callback thread: the subscription, the target's context and
+ * the event record, which the callee owns until it gives it back with XDMR_ReleaseParam. */
+typedef uint16_t (*XDMR_EVENT_CALLBACK)(uint64_t subscription, void* context, XDMR_EVENT* event);
+
+/* The only delivery the subscriptions know: by the target's callback. */
+enum { XDMR_DELIVERY_CALLBACK = 13, XDMR_DESCRIPTOR_MODE = 7 };
+
+#ifdef __cplusplus
+static_assert(sizeof(XDMR_EVENT_ITEM) == 16 && offsetof(XDMR_EVENT_ITEM, length) == 2 &&
+                  offsetof(XDMR_EVENT_ITEM, value) == 8,
+              "XDMR_EVENT_ITEM layout");
+static_assert(sizeof(XDMR_EVENT) == 32 && offsetof(XDMR_EVENT, itemCount) == 4 && offsetof(XDMR_EVENT, items) == 8 &&
+                  offsetof(XDMR_EVENT, cls) == 16 && offsetof(XDMR_EVENT, subscription) == 20 &&
+                  offsetof(XDMR_EVENT, dataLength) == 24,
+              "XDMR_EVENT layout");
+static_assert(sizeof(XDMR_EVENT_IDS) == 16 && offsetof(XDMR_EVENT_IDS, ids) == 8, "XDMR_EVENT_IDS layout");
+static_assert(sizeof(XDMR_BLOCK) == 16 && offsetof(XDMR_BLOCK, length) == 8, "XDMR_BLOCK layout");
+#endif
+
+/* Subscribes the binding to the events of a class whose first item's kind is one of the ids, delivered
+ * to the target's callback (delivery 13) until the lease (ms of clock time; 0: no end) runs out, the class
+ * is unsubscribed or the binding ends. Subscribing the class again replaces the subscription and renews
+ * the lease. 1; 6 before the start; 11 for a missing argument, a delivery other than 13, a target without
+ * callback or a binding that is not bound; 20 when the device is unreachable. */
+XDMR_STATUS XDMR_SubscribeEvent(uint64_t binding, const uint32_t control[2], uint32_t delivery, uint32_t cls,
+                                const XDMR_EVENT_IDS* ids, uint32_t lease, const XDMR_REPLY_TARGET* target);
+/* The same from a descriptor block: u16 count, count u16 codes, u32 mode (7), u16 n and n bytes of notify
+ * address, u32 lease. A short or inconsistent block, or another mode, gives 11; count 0 removes the
+ * subscription. 7 on a version-1 device. */
+XDMR_STATUS XDMR_SubscribeEvent2(uint64_t binding, const uint32_t control[2], uint32_t delivery, uint32_t cls,
+                                 const XDMR_BLOCK* descriptor, const XDMR_REPLY_TARGET* target);
+/* Ends the binding's subscription of the class: its queued events are cancelled and a running callback
+ * of it is waited for (unless called on the callback thread). 1, or 8 when there was none. */
+XDMR_STATUS XDMR_UnsubscribeEvent(uint64_t binding, const uint32_t control[2], uint32_t cls);
+XDMR_STATUS XDMR_UnsubscribeEvent2(uint64_t binding, const uint32_t control[2], uint32_t cls);
+
 /* --- For tests --- */
 
 /* A callback the test entry queues: runs on the callback thread with the binding and the context. */

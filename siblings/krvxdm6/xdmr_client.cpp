@@ -4,6 +4,7 @@
 // of what they ended starts, and a running one has finished, unless the caller is the callback thread.
 #include "siblings/krvxdm6/xdmr_client.h"
 
+#include "devsim/events.h"
 #include "devsim/network.h"
 #include "platform/heap.h"
 #include "platform/thread.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -296,6 +298,20 @@ XDMR_STATUS queueCallback(QueuedCallback callback) {
     return XDMR_OK;
 }
 
+XDMR_STATUS withBinding(uint64_t binding,
+                        const std::function<XDMR_STATUS(devsim::Device&, const XDMR_ADDRESS&)>& under) {
+    Client& client = TheClient();
+    std::lock_guard<std::mutex> hold(client.mutex);
+    if (!client.started) {
+        return XDMR_NOT_INITIALIZED;
+    }
+    const auto found = client.bindings.find(binding);
+    if (found == client.bindings.end()) {
+        return XDMR_BAD_ARGUMENT;
+    }
+    return under(*found->second.device, found->second.address);
+}
+
 void drainSubscription(uint64_t binding, uint64_t subscription) {
     Client& client = TheClient();
     std::vector<Entry> taken;
@@ -338,6 +354,11 @@ XDMR_STATUS XDMR_Initialize(uint32_t version, uint32_t flags, uint64_t* clientOu
                 delete runner;
                 status = XDMR_NO_MEMORY;
             } else {
+                // The start returns once the thread runs: its start record (a counted heap block) is then
+                // freed, so the heap counts a caller takes after the start stay still.
+                while (client.callbackThread.load() == 0) {
+                    std::this_thread::yield();
+                }
                 client.runner = runner;
                 client.started = true;
                 client.handle = kClientHandleBase + ++client.generation;
@@ -367,6 +388,7 @@ XDMR_STATUS XDMR_Terminate(uint64_t clientHandle) {
             while (!client.bindings.empty()) {
                 EndBinding(client, client.bindings.begin());
             }
+            devsim::subscriptions::removeBinding(0);
             runner = client.runner;
             client.runner = nullptr;
             runner->stopping = true;
@@ -459,6 +481,7 @@ XDMR_STATUS XDMR_Unbind(uint64_t binding) {
             status = XDMR_BAD_ARGUMENT;
         } else {
             EndBinding(client, found);
+            devsim::subscriptions::removeBinding(binding);
             taken = TakeQueued(client, [&](const xdmr::QueuedCallback& queued) { return queued.binding == binding; });
             AwaitRunning(client, hold, [&](const Client& c) { return c.runningBinding == binding; });
             client.idle.notify_all();

@@ -61,4 +61,8 @@ void drainSubscription(uint64_t binding, uint64_t subscription);
 // True on the client's callback thread.
 bool onCallbackThread();
 
+// Runs `under` with the device and address of a bound binding, under the client's lock (so the binding
+// cannot end meanwhile) and returns its status: 6 before the start, 11 for a binding that is not bound.
+XDMR_STATUS withBinding(uint64_t binding, const std::function<XDMR_STATUS(devsim::Device&, const XDMR_ADDRESS&)>& under);
+
 }  // namespace xdmr

@@ -3,6 +3,7 @@
 // XDMR_FreeMemory).
 #include "siblings/krvxdm6/xdmr_client.h"
 
+#include "devsim/events.h"
 #include "devsim/value.h"
 
 #include <algorithm>
@@ -105,6 +106,9 @@ XDMR_STATUS Control(Op op, bool version2Only, uint32_t mode, const XDMR_REPLY_TA
         [&](const Context& context, XDMR_CONTROL_ANSWER& out) {
             const XDMR_CONTROL_REQUEST& in = As<XDMR_CONTROL_REQUEST>(request);
             const XDMR_STATUS status = apply(context.call.device->state(), in);
+            if (status == XDMR_OK) {
+                devsim::controlEvents(*context.call.device, op, in.object);
+            }
             out.object = in.object;
             out.deviceCode = status;
             return status;
