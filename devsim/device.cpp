@@ -70,14 +70,20 @@ DeviceBuilder& DeviceBuilder::noAddresses() {
 bool Device::answersAt(const uint8_t* address) const {
     switch (platform::LoadU16LE(address, kTypeOffset)) {
     case 1:
+    case 4:
+        if (state_.isChannel(address)) {
+            return true;
+        }
+        [[fallthrough]];
     case 2:
+    case 3:
+        if (platform::LoadU16LE(address, kTypeOffset) == 3 || platform::LoadU16LE(address, kTypeOffset) == 4) {
+            return spec_.ipx && platform::LoadU32LE(address, kIpxNetworkOffset) == spec_.ipx->network &&
+                   std::memcmp(address + kIpxNodeOffset, spec_.ipx->node.data(), 6) == 0 &&
+                   platform::LoadU16LE(address, kIpxSocketOffset) == kProtocolPort;
+        }
         return spec_.ipv4 && std::memcmp(address + kIpv4Offset, spec_.ipv4->data(), 4) == 0 &&
                platform::LoadU16LE(address, kIpPortOffset) == kProtocolPort;
-    case 3:
-    case 4:
-        return spec_.ipx && platform::LoadU32LE(address, kIpxNetworkOffset) == spec_.ipx->network &&
-               std::memcmp(address + kIpxNodeOffset, spec_.ipx->node.data(), 6) == 0 &&
-               platform::LoadU16LE(address, kIpxSocketOffset) == kProtocolPort;
     case 6:
     case 15:
     case 16:
@@ -107,6 +113,43 @@ std::vector<uint8_t> Device::echo(const uint8_t* data, size_t length) const {
         return std::vector<uint8_t>(kVersion2Answer.begin(), kVersion2Answer.end());
     }
     return std::vector<uint8_t>(data, data + length);
+}
+
+uint16_t Device::reserve(uint8_t kind, const uint8_t* bindingAddress, uint8_t* channelAddress, uint32_t& reservation) {
+    constexpr uint16_t kBadArgument = 11;
+    std::array<uint8_t, 32> address{};
+    switch (kind) {
+    case 1:
+        if (!spec_.ipv4) {
+            return kBadArgument;
+        }
+        platform::StoreU16LE(address.data(), kTypeOffset, 1);
+        std::memcpy(address.data() + kIpv4Offset, spec_.ipv4->data(), 4);
+        platform::StoreU16LE(address.data(), kIpPortOffset, kLogChannelPort);
+        break;
+    case 4:
+        if (!spec_.ipx) {
+            return kBadArgument;
+        }
+        platform::StoreU16LE(address.data(), kTypeOffset, 4);
+        std::memcpy(address.data() + kIpxNodeOffset, spec_.ipx->node.data(), 6);
+        platform::StoreU32LE(address.data(), kIpxNetworkOffset, spec_.ipx->network);
+        platform::StoreU16LE(address.data(), kIpxSocketOffset, kLogChannelPort);
+        break;
+    case 6:
+    case 15:
+    case 16:
+    case 17:
+        std::memcpy(address.data(), bindingAddress, address.size());
+        break;
+    default:
+        return kBadArgument;
+    }
+    const uint16_t status = state_.reserve(address, reservation);
+    if (status == 1) {
+        std::memcpy(channelAddress, address.data(), address.size());
+    }
+    return status;
 }
 
 }  // namespace devsim

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devsim/faults.h"
+#include "devsim/objects.h"
 
 namespace devsim {
 
@@ -35,6 +36,7 @@ struct DeviceSpec {
     bool discoverable = true;
     uint32_t answerDelayMs = 20;
     bool notProtocol = false;        // answers Echo as a device that does not speak the protocol
+    ObjectsSpec objects;             // objects, attributes, methods, users and file boxes
 };
 
 class DeviceBuilder {
@@ -55,6 +57,31 @@ public:
     // Drops every address given so far (for devices made from a profile at other addresses).
     DeviceBuilder& noAddresses();
 
+    // Objects and what they hold. An attribute or method of an object not declared belongs to the class
+    // object of that number (handle = class).
+    DeviceBuilder& object(uint32_t handle, uint32_t cls, uint32_t container = 0) {
+        spec_.objects.objects.push_back({handle, cls, container});
+        return *this;
+    }
+    DeviceBuilder& attr(uint32_t object, uint16_t id, Value v, bool settable = false) {
+        spec_.objects.attributes.push_back({object, id, std::move(v), settable});
+        return *this;
+    }
+    DeviceBuilder& method(uint32_t object, uint16_t method, Method m) {
+        spec_.objects.methods.push_back({object, method, std::move(m)});
+        return *this;
+    }
+    DeviceBuilder& user(uint32_t id, uint32_t password, bool card = false) {
+        spec_.objects.users.push_back({id, password, card});
+        return *this;
+    }
+    // A file box (class 1002 in container 4033) with its number (10617), a settable name (10601) and
+    // an optional password.
+    DeviceBuilder& fileBox(uint32_t handle, uint16_t number, std::string_view name, std::optional<uint32_t> password) {
+        spec_.objects.boxes.push_back({handle, number, std::string(name), password});
+        return *this;
+    }
+
     const DeviceSpec& spec() const { return spec_; }
 
 private:
@@ -66,7 +93,7 @@ std::optional<std::array<uint8_t, 4>> parseIpv4(std::string_view dotted);
 
 class Device {
 public:
-    Device(int index, DeviceSpec spec) : index_(index), spec_(std::move(spec)) {}
+    Device(int index, DeviceSpec spec) : index_(index), spec_(std::move(spec)), state_(spec_.objects) {}
 
     int index() const { return index_; }
     int version() const { return spec_.version; }
@@ -85,11 +112,25 @@ public:
     // The device's answer to an Echo with these bytes.
     std::vector<uint8_t> echo(const uint8_t* data, size_t length) const;
 
+    // Objects, jobs, passwords and the log channel.
+    DeviceState& state() { return state_; }
+    const DeviceState& state() const { return state_; }
+    std::optional<Value> attribute(uint32_t object, uint16_t id) const { return state_.attribute(object, id); }
+    uint32_t addJob(const JobSpec& job) { return state_.addJob(job); }
+    uint32_t addStoredJob(uint32_t box, const JobSpec& job) { return state_.addStoredJob(box, job); }
+    size_t reservations() const { return state_.reservations(); }
+    // Opens the log channel for a transport kind on a binding made at bindingAddress: the address of
+    // the channel is of type 1 (kind 1) or 4 (kind 4) at the channel port, or the binding's own local
+    // address (kinds 6, 15, 16, 17). 1, 16001 while the channel is held, 11 for another kind or a kind
+    // the device has no address for.
+    uint16_t reserve(uint8_t kind, const uint8_t* bindingAddress, uint8_t* channelAddress, uint32_t& reservation);
+
 private:
     int index_;
     DeviceSpec spec_;
     FaultSet faults_;
     bool reachable_ = true;
+    DeviceState state_;
 };
 
 }  // namespace devsim

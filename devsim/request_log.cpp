@@ -10,7 +10,7 @@ namespace devsim {
 
 namespace {
 
-constexpr std::array<const char*, static_cast<size_t>(Op::TestCallback) + 1> kOpNames = {
+constexpr std::array<const char*, static_cast<size_t>(Op::Unsupported) + 1> kOpNames = {
     "Initialize", "Terminate", "Bind", "Unbind", "GetEPAddress",
     "Echo", "Get", "Set", "Set2", "ExecuteMethod",
     "List", "ListFiles", "ListJobs", "ListObjects", "ListObjects2", "ListAttributes", "ListEx", "GetListElement",
@@ -20,7 +20,7 @@ constexpr std::array<const char*, static_cast<size_t>(Op::TestCallback) + 1> kOp
     "Disable", "Enable", "Reset", "CheckUserPassword", "CheckFileBoxPassword", "ChangeFileBoxPassword",
     "ExecuteFile2",
     "SubscribeEvent", "SubscribeEvent2", "UnsubscribeEvent", "UnsubscribeEvent2", "DiscoverAsync",
-    "Callback", "TestCallback",
+    "Callback", "TestCallback", "Unsupported",
 };
 
 }  // namespace

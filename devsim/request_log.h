@@ -25,6 +25,7 @@ enum class Op : uint16_t {
     SubscribeEvent, SubscribeEvent2, UnsubscribeEvent, UnsubscribeEvent2, DiscoverAsync,
     Callback,  // a callback run on the callback thread (the entry's `callbackOf` names its kind)
     TestCallback,
+    Unsupported,  // a request of an operation the devices do not carry out
 };
 
 // The name of an op, as the log prints it.

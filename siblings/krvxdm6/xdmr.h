@@ -153,6 +153,274 @@ static_assert(sizeof(XDMR_ECHO_REQUEST) == 16 && sizeof(XDMR_ECHO_ANSWER) == 16,
 XDMR_STATUS XDMR_Echo(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding, const uint32_t control[2],
                       const void* request, void* answer);
 
+/* The single requests below all have the synchronous form of XDMR_Echo: mode 1, a target of kind 10
+ * without callback, the binding, the control pair, the request and the answer. Each answer record is
+ * zero-filled first; its one data pointer (when it has one) is client memory given back with
+ * XDMR_FreeMemory. */
+#define XDMR_SYNC_ARGS                                                                                      \
+    uint32_t mode, const XDMR_REPLY_TARGET *target, uint64_t binding, const uint32_t control[2],          \
+        const void *request, void *answer
+
+/* Get: one attribute's wire bytes. */
+typedef struct XDMR_GET_REQUEST {
+    uint32_t object;
+    uint16_t attribute;
+} XDMR_GET_REQUEST;
+typedef struct XDMR_ATTRIBUTE_ANSWER {
+    uint32_t object;
+    uint16_t attribute;
+    const uint8_t* data; /* Get: the value's wire bytes; Set and Set2: none */
+    uint32_t length;
+} XDMR_ATTRIBUTE_ANSWER;
+
+/* Set: writes a text attribute; the value is the client's text record, length 16 + its byte count. */
+typedef struct XDMR_SET_REQUEST {
+    uint32_t object;
+    uint16_t attribute;
+    const XDMR_TEXT* value;
+    uint32_t length;
+} XDMR_SET_REQUEST;
+
+/* Set2: as Set, with extra bytes (a file box's password, 4 bytes little-endian, when flags is 1). */
+typedef struct XDMR_SET2_REQUEST {
+    uint8_t flags;
+    uint8_t extraLength;
+    const uint8_t* extra;
+    uint32_t object;
+    uint16_t attribute;
+    const XDMR_TEXT* value;
+    uint32_t length;
+} XDMR_SET2_REQUEST;
+
+/* ExecuteMethod: parameters in device form (an XDMR_METHOD_BLOCK for method 104); the result likewise,
+ * with the method's own result code. */
+typedef struct XDMR_METHOD_REQUEST {
+    uint32_t object;
+    uint16_t method;
+    const void* params;
+    uint32_t length;
+} XDMR_METHOD_REQUEST;
+typedef struct XDMR_METHOD_ANSWER {
+    uint32_t object;
+    uint16_t method;
+    const uint8_t* result;
+    uint16_t resultCode;
+    uint16_t reserved[3];
+    uint32_t length;
+} XDMR_METHOD_ANSWER;
+
+/* ListAttributes: the named attributes of an object (idCount 0: every attribute), as value nodes that
+ * carry their ids. The header is the one of every paged list: continuation (0 first), maxSize (the
+ * wrapper writes the binding's packet size), state (1 first, 3 continue, 4 end). */
+typedef struct XDMR_LIST_ATTRIBUTES_REQUEST {
+    uint16_t continuation;
+    uint16_t maxSize;
+    uint8_t state;
+    uint32_t object;
+    uint16_t idCount;
+    const uint16_t* ids;
+} XDMR_LIST_ATTRIBUTES_REQUEST;
+typedef struct XDMR_LIST_ATTRIBUTES_ANSWER {
+    uint16_t continuation;
+    uint8_t state;
+    uint32_t object;
+    uint16_t attributeCount;
+    const XDMR_VALUE* values;
+    uint32_t dataLength; /* the wire size: per attribute u16 id, u16 length, the value */
+} XDMR_LIST_ATTRIBUTES_ANSWER;
+
+/* Reserve: opens the device's log channel for the transport kind at 8; the answer carries the address
+ * to bind for it. Unreserve releases it by that address. */
+typedef struct XDMR_RESERVE_REQUEST {
+    uint16_t cls;
+    uint16_t zero;
+    uint32_t cls32;
+    uint8_t transportKind;
+} XDMR_RESERVE_REQUEST;
+typedef struct XDMR_RESERVE_ANSWER {
+    uint32_t reservation;
+    uint32_t zero;
+    XDMR_ADDRESS address;
+} XDMR_RESERVE_ANSWER;
+typedef struct XDMR_UNRESERVE_REQUEST {
+    XDMR_ADDRESS address;
+} XDMR_UNRESERVE_REQUEST;
+
+/* DeleteFiles and ReplaceFiles: per-file results (u32 status each: 1, 8 unknown, 30 password). */
+typedef struct XDMR_DELETE_FILES_REQUEST {
+    uint16_t count;
+    uint32_t password;
+    const uint32_t* ids;
+} XDMR_DELETE_FILES_REQUEST;
+typedef struct XDMR_DELETE_FILES_ANSWER {
+    uint16_t resultCount;
+    uint16_t failed;
+    const uint32_t* results;
+    uint32_t length;
+} XDMR_DELETE_FILES_ANSWER;
+typedef struct XDMR_REPLACE_FILES_REQUEST {
+    uint16_t count;
+    uint32_t box;
+    uint32_t password1;
+    uint32_t password2;
+    const uint32_t* ids;
+} XDMR_REPLACE_FILES_REQUEST;
+typedef struct XDMR_REPLACE_FILES_ANSWER {
+    uint32_t box;
+    uint16_t resultCount;
+    uint16_t failed;
+    const uint32_t* results;
+    uint32_t length;
+} XDMR_REPLACE_FILES_ANSWER;
+
+/* Job and device control: CancelJob, Delete, PauseJob, ResumeJob, PromoteJob, InterruptJob take a job
+ * (and a class, read by PromoteJob); Disable, Enable and Reset an object (Reset also a kind). */
+typedef struct XDMR_CONTROL_REQUEST {
+    uint32_t object;
+    uint32_t cls; /* Reset: the kind in its low byte */
+} XDMR_CONTROL_REQUEST;
+typedef struct XDMR_CONTROL_ANSWER {
+    uint32_t object;
+    uint16_t deviceCode;
+} XDMR_CONTROL_ANSWER;
+
+/* Passwords. */
+typedef struct XDMR_PASSWORD_REQUEST {
+    uint32_t subject; /* user or file box */
+    uint32_t password;
+} XDMR_PASSWORD_REQUEST;
+typedef struct XDMR_PASSWORD_ANSWER {
+    uint8_t known;    /* CheckFileBoxPassword: accepted */
+    uint8_t accepted;
+    uint8_t reserved[6];
+} XDMR_PASSWORD_ANSWER;
+typedef struct XDMR_CHANGE_PASSWORD_REQUEST {
+    uint32_t box;
+    uint32_t current;
+    uint32_t next;
+    uint32_t confirm;
+    uint8_t flags;
+} XDMR_CHANGE_PASSWORD_REQUEST;
+
+/* ExecuteFile2: prints a stored job; the copies come from the entry of attribute 2007. */
+typedef struct XDMR_PARAM_ENTRY {
+    uint16_t attribute;
+    uint16_t length;
+    const void* value;
+} XDMR_PARAM_ENTRY;
+typedef struct XDMR_PARAM_LIST {
+    uint32_t id;
+    uint16_t count;
+    const XDMR_PARAM_ENTRY* entries;
+} XDMR_PARAM_LIST;
+typedef struct XDMR_EXECUTE_FILE2_REQUEST {
+    uint32_t storedJob;
+    uint8_t one;
+    uint16_t one16;
+    const XDMR_PARAM_LIST* params;
+    const XDMR_PARAM_LIST* params2;
+    uint16_t sixteen;
+} XDMR_EXECUTE_FILE2_REQUEST;
+typedef struct XDMR_EXECUTE_FILE2_ANSWER {
+    uint32_t newPrintJob;
+    uint32_t reserved;
+} XDMR_EXECUTE_FILE2_ANSWER;
+
+#ifdef __cplusplus
+static_assert(sizeof(XDMR_GET_REQUEST) == 8 && offsetof(XDMR_GET_REQUEST, attribute) == 4, "get request");
+static_assert(sizeof(XDMR_ATTRIBUTE_ANSWER) == 24 && offsetof(XDMR_ATTRIBUTE_ANSWER, data) == 8 &&
+                  offsetof(XDMR_ATTRIBUTE_ANSWER, length) == 16,
+              "attribute answer");
+static_assert(sizeof(XDMR_SET_REQUEST) == 24 && offsetof(XDMR_SET_REQUEST, value) == 8 &&
+                  offsetof(XDMR_SET_REQUEST, length) == 16,
+              "set request");
+static_assert(sizeof(XDMR_SET2_REQUEST) == 40 && offsetof(XDMR_SET2_REQUEST, extra) == 8 &&
+                  offsetof(XDMR_SET2_REQUEST, object) == 16 && offsetof(XDMR_SET2_REQUEST, attribute) == 20 &&
+                  offsetof(XDMR_SET2_REQUEST, value) == 24 && offsetof(XDMR_SET2_REQUEST, length) == 32,
+              "set2 request");
+static_assert(sizeof(XDMR_METHOD_REQUEST) == 24 && offsetof(XDMR_METHOD_REQUEST, params) == 8 &&
+                  offsetof(XDMR_METHOD_REQUEST, length) == 16,
+              "method request");
+static_assert(sizeof(XDMR_METHOD_ANSWER) == 32 && offsetof(XDMR_METHOD_ANSWER, result) == 8 &&
+                  offsetof(XDMR_METHOD_ANSWER, resultCode) == 16 && offsetof(XDMR_METHOD_ANSWER, length) == 24,
+              "method answer");
+static_assert(sizeof(XDMR_LIST_ATTRIBUTES_REQUEST) == 24 && offsetof(XDMR_LIST_ATTRIBUTES_REQUEST, maxSize) == 2 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_REQUEST, state) == 4 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_REQUEST, object) == 8 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_REQUEST, idCount) == 12 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_REQUEST, ids) == 16,
+              "list attributes request");
+static_assert(sizeof(XDMR_LIST_ATTRIBUTES_ANSWER) == 32 && offsetof(XDMR_LIST_ATTRIBUTES_ANSWER, state) == 2 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_ANSWER, object) == 4 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_ANSWER, attributeCount) == 8 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_ANSWER, values) == 16 &&
+                  offsetof(XDMR_LIST_ATTRIBUTES_ANSWER, dataLength) == 24,
+              "list attributes answer");
+static_assert(sizeof(XDMR_RESERVE_REQUEST) == 12 && offsetof(XDMR_RESERVE_REQUEST, transportKind) == 8,
+              "reserve request");
+static_assert(sizeof(XDMR_RESERVE_ANSWER) == 40 && offsetof(XDMR_RESERVE_ANSWER, address) == 8, "reserve answer");
+static_assert(sizeof(XDMR_UNRESERVE_REQUEST) == 32, "unreserve request");
+static_assert(sizeof(XDMR_DELETE_FILES_REQUEST) == 16 && offsetof(XDMR_DELETE_FILES_REQUEST, password) == 4 &&
+                  offsetof(XDMR_DELETE_FILES_REQUEST, ids) == 8,
+              "delete files request");
+static_assert(sizeof(XDMR_DELETE_FILES_ANSWER) == 24 && offsetof(XDMR_DELETE_FILES_ANSWER, results) == 8 &&
+                  offsetof(XDMR_DELETE_FILES_ANSWER, length) == 16,
+              "delete files answer");
+static_assert(sizeof(XDMR_REPLACE_FILES_REQUEST) == 24 && offsetof(XDMR_REPLACE_FILES_REQUEST, box) == 4 &&
+                  offsetof(XDMR_REPLACE_FILES_REQUEST, ids) == 16,
+              "replace files request");
+static_assert(sizeof(XDMR_REPLACE_FILES_ANSWER) == 24 && offsetof(XDMR_REPLACE_FILES_ANSWER, resultCount) == 4 &&
+                  offsetof(XDMR_REPLACE_FILES_ANSWER, results) == 8,
+              "replace files answer");
+static_assert(sizeof(XDMR_CONTROL_REQUEST) == 8 && sizeof(XDMR_CONTROL_ANSWER) == 8, "control records");
+static_assert(sizeof(XDMR_PASSWORD_REQUEST) == 8 && sizeof(XDMR_PASSWORD_ANSWER) == 8, "password records");
+static_assert(sizeof(XDMR_CHANGE_PASSWORD_REQUEST) == 20 && offsetof(XDMR_CHANGE_PASSWORD_REQUEST, flags) == 16,
+              "change password request");
+static_assert(sizeof(XDMR_PARAM_ENTRY) == 16 && offsetof(XDMR_PARAM_ENTRY, value) == 8, "param entry");
+static_assert(sizeof(XDMR_PARAM_LIST) == 16 && offsetof(XDMR_PARAM_LIST, entries) == 8, "param list");
+static_assert(sizeof(XDMR_EXECUTE_FILE2_REQUEST) == 32 && offsetof(XDMR_EXECUTE_FILE2_REQUEST, one16) == 6 &&
+                  offsetof(XDMR_EXECUTE_FILE2_REQUEST, params) == 8 &&
+                  offsetof(XDMR_EXECUTE_FILE2_REQUEST, sixteen) == 24,
+              "execute file2 request");
+#endif
+
+XDMR_STATUS XDMR_Get(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Set(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Set2(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ExecuteMethod(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListAttributes(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Reserve(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Unreserve(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_DeleteFiles(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ReplaceFiles(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_CancelJob(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Delete(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_PauseJob(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ResumeJob(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_PromoteJob(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_InterruptJob(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Disable(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Enable(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Reset(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_CheckUserPassword(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_CheckFileBoxPassword(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ChangeFileBoxPassword(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ExecuteFile2(XDMR_SYNC_ARGS);
+/* Operations the device does not carry out for this system: after the frame's checks they answer 7. */
+XDMR_STATUS XDMR_AddUser(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_Continue(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_CopyFile(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_CreateFile(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_DeleteFile(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_DeleteUser(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_GetFromFileBox(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_MoveFile(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ResumeJobWithPassword(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_SetToFileBox(XDMR_SYNC_ARGS);
+
+/* The type of every synchronous request function. */
+typedef XDMR_STATUS (*XDMR_SYNC_FUNCTION)(XDMR_SYNC_ARGS);
+
 /* --- For tests --- */
 
 /* A callback the test entry queues: runs on the callback thread with the binding and the context. */

@@ -1,0 +1,82 @@
+// Device methods as callables: each takes the call (object, method, parameters in device form, the
+// device's store for the method) and gives a status, device-form result bytes and the method's own
+// result code. BeReader and BeWriter read and write the big-endian numbers of the reordered methods.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace devsim {
+
+struct MethodCall {
+    uint32_t object = 0;
+    uint16_t method = 0;
+    std::vector<uint8_t> params;   // device form; for 104 the bytes of its block
+    uint8_t kind = 0;              // 104: the kind of its block
+    std::vector<uint8_t>* store = nullptr;  // kept by the device for this object and method
+};
+
+struct MethodResult {
+    uint16_t status = 1;
+    std::vector<uint8_t> bytes;
+    uint16_t resultCode = 0;
+};
+
+using Method = std::function<MethodResult(const MethodCall&)>;
+
+// Reads big-endian numbers front to back; a read past the end gives 0 and clears ok().
+class BeReader {
+public:
+    explicit BeReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    uint64_t read(unsigned width);
+    uint8_t u8() { return static_cast<uint8_t>(read(1)); }
+    uint16_t u16() { return static_cast<uint16_t>(read(2)); }
+    uint32_t u32() { return static_cast<uint32_t>(read(4)); }
+    bool ok() const { return ok_; }
+    size_t left() const { return bytes_.size() - position_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t position_ = 0;
+    bool ok_ = true;
+};
+
+// Appends big-endian numbers.
+class BeWriter {
+public:
+    BeWriter& write(uint64_t value, unsigned width);
+    BeWriter& u8(uint8_t v) { return write(v, 1); }
+    BeWriter& u16(uint16_t v) { return write(v, 2); }
+    BeWriter& u32(uint32_t v) { return write(v, 4); }
+    std::vector<uint8_t> take() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+namespace methods {
+// Recorded only: answers 1 with no bytes (test print 103, head cleaning 104).
+Method recorded();
+// 16391, paper amount: {u32, u16, u16, u8} big-endian. A parameter stores the record; the result is the
+// stored record (zeros before the first), big-endian. A parameter of another size gives 11.
+Method paperAmount();
+// 16394, pre-information: stores the parameter bytes (at least 23) and answers 1 with no bytes.
+Method preInfo();
+// 8211, numbered items: parameter eight little-endian u32 {700, 0, 20, 1, item, row, 0, 0}; the result
+// is little-endian u32 words {700, 0, status, a, b, data length} and the data from byte 24. An item
+// missing from the table answers status 8 in its words.
+struct NumberedItem {
+    uint32_t status = 1;
+    uint32_t a = 0;
+    uint32_t b = 0;
+    std::vector<uint8_t> data;
+};
+Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table);
+}  // namespace methods
+
+}  // namespace devsim

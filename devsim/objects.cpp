@@ -1,0 +1,415 @@
+// A device's objects and control state.
+#include "devsim/objects.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace devsim {
+
+namespace {
+
+constexpr uint16_t kOk = 1;
+constexpr uint16_t kNoSuchObject = 8;
+constexpr uint16_t kUnknownAttribute = 9;
+constexpr uint16_t kBadArgument = 11;
+constexpr uint16_t kDenied = 12;
+constexpr uint16_t kNoSuchMethod = 14;
+constexpr uint16_t kRefused = 30;
+
+constexpr uint16_t kAttrJobName = 4;
+constexpr uint16_t kAttrCopies = 2007;
+constexpr uint16_t kAttrBoxNumber = 10617;
+constexpr uint16_t kAttrBoxName = 10601;
+
+}  // namespace
+
+DeviceState::DeviceState(const ObjectsSpec& spec) {
+    for (const ObjectSpec& object : spec.objects) {
+        make(object.handle, object.cls, object.container);
+    }
+    for (const AttributeSpec& attribute : spec.attributes) {
+        // An attribute of an object not declared is an attribute of the class object of that number.
+        Object* object = find(attribute.object);
+        setAttribute(object ? *object : make(attribute.object, attribute.object, 0), attribute.id, attribute.value,
+                     attribute.settable);
+    }
+    for (const MethodSpec& method : spec.methods) {
+        if (!find(method.object)) {
+            make(method.object, method.object, 0);
+        }
+        methods_[{method.object, method.method}] = method.call;
+    }
+    users_ = spec.users;
+    for (const FileBoxSpec& box : spec.boxes) {
+        Object& object = make(box.handle, kClassFileBox, kContainerFileBoxes);
+        object.password = box.password;
+        setAttribute(object, kAttrBoxNumber, V::u16(box.number), false);
+        setAttribute(object, kAttrBoxName, V::text(0, box.name), true);
+    }
+}
+
+DeviceState::Object* DeviceState::find(uint32_t handle) {
+    const auto found = std::find_if(objects_.begin(), objects_.end(), [&](const Object& o) { return o.handle == handle; });
+    return found == objects_.end() ? nullptr : &*found;
+}
+
+const DeviceState::Object* DeviceState::find(uint32_t handle) const {
+    return const_cast<DeviceState*>(this)->find(handle);
+}
+
+DeviceState::Object& DeviceState::make(uint32_t handle, uint32_t cls, uint32_t container) {
+    if (Object* existing = find(handle)) {
+        existing->cls = cls;
+        existing->container = container;
+        return *existing;
+    }
+    Object object;
+    object.handle = handle;
+    object.cls = cls;
+    object.container = container;
+    objects_.push_back(std::move(object));
+    return objects_.back();
+}
+
+void DeviceState::setAttribute(Object& object, uint16_t id, Value value, bool settable) {
+    for (Attribute& attribute : object.attributes) {
+        if (attribute.id == id) {
+            attribute.value = std::move(value);
+            attribute.settable = settable;
+            return;
+        }
+    }
+    object.attributes.push_back(Attribute{id, std::move(value), settable});
+}
+
+uint16_t DeviceState::listAttributes(uint32_t handle, std::span<const uint16_t> ids,
+                                     std::vector<std::pair<uint16_t, Value>>& out) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    out.clear();
+    const Object* object = find(handle);
+    if (!object) {
+        return kNoSuchObject;
+    }
+    if (ids.empty()) {
+        for (const Attribute& attribute : object->attributes) {
+            out.emplace_back(attribute.id, attribute.value);
+        }
+    }
+    for (uint16_t id : ids) {
+        for (const Attribute& attribute : object->attributes) {
+            if (attribute.id == id) {
+                out.emplace_back(id, attribute.value);
+            }
+        }
+    }
+    return out.empty() ? kUnknownAttribute : kOk;
+}
+
+std::optional<Value> DeviceState::attribute(uint32_t handle, uint16_t id) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (const Object* object = find(handle)) {
+        for (const Attribute& attribute : object->attributes) {
+            if (attribute.id == id) {
+                return attribute.value;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool DeviceState::hasObject(uint32_t handle) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return find(handle) != nullptr;
+}
+
+uint16_t DeviceState::setText(uint32_t handle, uint16_t id, uint16_t charset, std::string_view bytes,
+                              std::optional<uint32_t> extra, bool checkBoxPassword) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Object* object = find(handle);
+    if (!object) {
+        return kNoSuchObject;
+    }
+    if (checkBoxPassword && object->password && extra != object->password) {
+        return kRefused;
+    }
+    for (Attribute& attribute : object->attributes) {
+        if (attribute.id == id) {
+            if (!attribute.settable || attribute.value.kind != Value::Kind::kText) {
+                return kDenied;
+            }
+            attribute.value = V::text(charset, bytes);
+            return kOk;
+        }
+    }
+    return kDenied;
+}
+
+MethodResult DeviceState::execute(uint32_t handle, uint16_t method, std::vector<uint8_t> params, uint8_t kind) {
+    Method call;
+    MethodCall arguments;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (!find(handle)) {
+            return MethodResult{kNoSuchObject, {}, 0};
+        }
+        const auto found = methods_.find({handle, method});
+        if (found == methods_.end()) {
+            return MethodResult{kNoSuchMethod, {}, 0};
+        }
+        call = found->second;
+    }
+    // The method runs outside the lock on a copy of its store, which is written back afterwards.
+    std::vector<uint8_t> store = stored(handle, method);
+    arguments.object = handle;
+    arguments.method = method;
+    arguments.params = std::move(params);
+    arguments.kind = kind;
+    arguments.store = &store;
+    MethodResult result = call(arguments);
+    std::lock_guard<std::mutex> hold(mutex_);
+    stores_[{handle, method}] = std::move(store);
+    return result;
+}
+
+std::vector<uint8_t> DeviceState::stored(uint32_t handle, uint16_t method) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const auto found = stores_.find({handle, method});
+    return found == stores_.end() ? std::vector<uint8_t>{} : found->second;
+}
+
+uint32_t DeviceState::newJob(uint32_t container, uint8_t state, const JobSpec& job) {
+    const uint32_t handle = ++nextJob_;
+    Object& object = make(handle, kClassJob, container);
+    object.state = state;
+    object.copies = job.copies;
+    setAttribute(object, kAttrJobName, V::text(0, job.name), false);
+    setAttribute(object, kAttrCopies, V::u16(job.copies), false);
+    return handle;
+}
+
+uint32_t DeviceState::addJob(const JobSpec& job) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return newJob(kClassJobService, kJobPending, job);
+}
+
+uint32_t DeviceState::addStoredJob(uint32_t box, const JobSpec& job) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return newJob(box, kJobStored, job);
+}
+
+std::optional<uint8_t> DeviceState::jobState(uint32_t job) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const Object* object = find(job);
+    return object && object->cls == kClassJob ? std::optional<uint8_t>(object->state) : std::nullopt;
+}
+
+void DeviceState::setJobState(uint32_t job, uint8_t state) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (Object* object = find(job); object && object->cls == kClassJob) {
+        object->state = state;
+    }
+}
+
+void DeviceState::removeJob(uint32_t job) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::erase_if(objects_, [&](const Object& o) { return o.handle == job && o.cls == kClassJob; });
+}
+
+uint16_t DeviceState::changeJob(uint32_t job, uint8_t from1, uint8_t from2, uint8_t to) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Object* object = find(job);
+    if (!object || object->cls != kClassJob || object->container != kClassJobService) {
+        return kNoSuchObject;
+    }
+    if (object->state != from1 && object->state != from2) {
+        return kDenied;
+    }
+    object->state = to;
+    return kOk;
+}
+
+uint16_t DeviceState::cancelJob(uint32_t job) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        Object* object = find(job);
+        if (!object || object->cls != kClassJob || object->container != kClassJobService) {
+            return kNoSuchObject;
+        }
+        if (object->state == kJobCompleted || object->state == kJobCancelled || object->state == kJobAborted) {
+            return kDenied;
+        }
+    }
+    removeJob(job);
+    return kOk;
+}
+
+uint16_t DeviceState::pauseJob(uint32_t job) { return changeJob(job, kJobPending, kJobProcessing, kJobPaused); }
+
+uint16_t DeviceState::resumeJob(uint32_t job) { return changeJob(job, kJobPaused, kJobPaused, kJobProcessing); }
+
+uint16_t DeviceState::promoteJob(uint32_t job) { return changeJob(job, kJobPending, kJobPending, kJobPending); }
+
+uint16_t DeviceState::interruptJob(uint32_t job) {
+    return changeJob(job, kJobProcessing, kJobPrinting, kJobPaused);
+}
+
+uint16_t DeviceState::deleteStoredJob(uint32_t job) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Object* object = find(job);
+    if (!object || object->cls != kClassJob || object->state != kJobStored) {
+        return kNoSuchObject;
+    }
+    std::erase_if(objects_, [&](const Object& o) { return o.handle == job; });
+    return kOk;
+}
+
+uint16_t DeviceState::setOnline(uint32_t handle, bool online) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!find(handle)) {
+        return kNoSuchObject;
+    }
+    online_ = online;
+    return kOk;
+}
+
+uint16_t DeviceState::reset(uint32_t handle, uint8_t kind) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!find(handle)) {
+        return kNoSuchObject;
+    }
+    lastReset_ = kind;
+    online_ = true;
+    return kOk;
+}
+
+bool DeviceState::online() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return online_;
+}
+
+std::optional<uint8_t> DeviceState::lastReset() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return lastReset_;
+}
+
+void DeviceState::checkUserPassword(uint32_t user, uint32_t password, bool& known, bool& accepted) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    known = accepted = false;
+    for (const UserSpec& entry : users_) {
+        if (entry.id == user) {
+            known = true;
+            accepted = entry.password == password;
+        }
+    }
+}
+
+bool DeviceState::checkBoxPassword(uint32_t box, uint32_t password) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const Object* object = find(box);
+    return object && object->cls == kClassFileBox && (!object->password || *object->password == password);
+}
+
+uint16_t DeviceState::changeBoxPassword(uint32_t box, uint32_t current, uint32_t next, uint32_t confirm) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Object* object = find(box);
+    if (!object || object->cls != kClassFileBox) {
+        return kNoSuchObject;
+    }
+    const uint32_t password = object->password.value_or(0);
+    if (current == password && current != 0) {
+        if (next != confirm) {
+            return kBadArgument;
+        }
+        object->password = next;
+        return kOk;
+    }
+    if (current == 0) {
+        // A check of the password without a change: the new value and its confirmation name it.
+        return next == confirm && next == password ? kOk : kRefused;
+    }
+    return kRefused;
+}
+
+std::vector<uint32_t> DeviceState::storedResults(std::optional<uint32_t> box, uint32_t password,
+                                                 std::span<const uint32_t> ids, uint32_t password2) {
+    std::vector<uint32_t> results;
+    Object* target = box ? find(*box) : nullptr;
+    for (uint32_t id : ids) {
+        Object* job = find(id);
+        if (!job || job->cls != kClassJob || job->state != kJobStored || (box && (!target || target->cls != kClassFileBox))) {
+            results.push_back(kNoSuchObject);
+            continue;
+        }
+        const Object* holder = find(job->container);
+        if (holder && holder->password && *holder->password != password) {
+            results.push_back(kRefused);
+            continue;
+        }
+        if (box) {
+            if (target->password && *target->password != password2) {
+                results.push_back(kRefused);
+                continue;
+            }
+            job->container = *box;
+        } else {
+            std::erase_if(objects_, [&](const Object& o) { return o.handle == id; });
+        }
+        results.push_back(kOk);
+    }
+    return results;
+}
+
+std::vector<uint32_t> DeviceState::deleteFiles(uint32_t password, std::span<const uint32_t> ids) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return storedResults(std::nullopt, password, ids, 0);
+}
+
+std::vector<uint32_t> DeviceState::replaceFiles(uint32_t box, uint32_t password1, uint32_t password2,
+                                                std::span<const uint32_t> ids) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return storedResults(box, password1, ids, password2);
+}
+
+uint16_t DeviceState::executeFile(uint32_t storedJob, uint16_t copies, uint32_t& newJobHandle) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    newJobHandle = 0;
+    const Object* stored = find(storedJob);
+    if (!stored || stored->cls != kClassJob || stored->state != kJobStored) {
+        return kNoSuchObject;
+    }
+    JobSpec job;
+    job.copies = copies != 0 ? copies : stored->copies;
+    newJobHandle = newJob(kClassJobService, kJobPending, job);
+    return kOk;
+}
+
+uint16_t DeviceState::reserve(const std::array<uint8_t, 32>& address, uint32_t& reservation) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (channel_) {
+        return kReserveBusy;
+    }
+    channel_ = address;
+    reservation = ++reservation_;
+    return kOk;
+}
+
+uint16_t DeviceState::unreserve(const uint8_t* address32) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!channel_ || std::memcmp(channel_->data(), address32, channel_->size()) != 0) {
+        return kNoSuchObject;
+    }
+    channel_.reset();
+    return kOk;
+}
+
+size_t DeviceState::reservations() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return channel_ ? 1 : 0;
+}
+
+bool DeviceState::isChannel(const uint8_t* address32) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return channel_ && std::memcmp(channel_->data(), address32, channel_->size()) == 0;
+}
+
+}  // namespace devsim

@@ -1,0 +1,190 @@
+// A device's objects and control state: objects with classes, containers and attributes (texts written
+// back by Set), methods per object, jobs and stored jobs, users, file boxes with passwords, and the one
+// log channel that Reserve opens. Every operation takes the state's own lock; no callback runs under it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "devsim/methods.h"
+#include "devsim/value.h"
+
+namespace devsim {
+
+// What the builder records; the device's state is made from it.
+struct ObjectSpec {
+    uint32_t handle = 0;
+    uint32_t cls = 0;
+    uint32_t container = 0;
+};
+struct AttributeSpec {
+    uint32_t object = 0;
+    uint16_t id = 0;
+    Value value;
+    bool settable = false;
+};
+struct MethodSpec {
+    uint32_t object = 0;
+    uint16_t method = 0;
+    Method call;
+};
+struct UserSpec {
+    uint32_t id = 0;
+    uint32_t password = 0;
+    bool card = false;
+};
+struct FileBoxSpec {
+    uint32_t handle = 0;
+    uint16_t number = 0;
+    std::string name;
+    std::optional<uint32_t> password;
+};
+struct ObjectsSpec {
+    std::vector<ObjectSpec> objects;
+    std::vector<AttributeSpec> attributes;
+    std::vector<MethodSpec> methods;
+    std::vector<UserSpec> users;
+    std::vector<FileBoxSpec> boxes;
+};
+
+// A job a test puts on the device.
+struct JobSpec {
+    std::string name = "job";
+    uint16_t copies = 1;
+};
+
+// Job-state codes the device reports.
+enum JobState : uint8_t {
+    kJobPending = 4,
+    kJobProcessing = 5,
+    kJobPaused = 6,
+    kJobPrinting = 7,
+    kJobCompleted = 9,
+    kJobCancelled = 18,
+    kJobAborted = 19,
+    kJobStored = 20,
+};
+
+// Classes and containers the state knows by number.
+inline constexpr uint32_t kClassDevice = 101;
+inline constexpr uint32_t kClassJobService = 501;
+inline constexpr uint32_t kClassPrinter = 601;
+inline constexpr uint32_t kClassJob = 201;
+inline constexpr uint32_t kClassFileBox = 1002;
+inline constexpr uint32_t kContainerFileBoxes = 4033;
+inline constexpr uint32_t kClassReservation = 2012;
+// The port a reserved log channel answers at.
+inline constexpr uint16_t kLogChannelPort = 47546;
+// The status of a second Reserve while the channel is held.
+inline constexpr uint16_t kReserveBusy = 16001;
+
+class DeviceState {
+public:
+    DeviceState() = default;
+    explicit DeviceState(const ObjectsSpec& spec);
+    DeviceState(const DeviceState&) = delete;
+    DeviceState& operator=(const DeviceState&) = delete;
+
+    // Reads. ListAttributes answers the named attributes the object has, in request order (no ids: every
+    // attribute): 1, 9 when it has none of them, 8 for an unknown object.
+    uint16_t listAttributes(uint32_t object, std::span<const uint16_t> ids,
+                            std::vector<std::pair<uint16_t, Value>>& out) const;
+    std::optional<Value> attribute(uint32_t object, uint16_t id) const;
+    bool hasObject(uint32_t object) const;
+
+    // Writes a text the host may set: 1, 8 for an unknown object, 12 for an attribute that is not
+    // settable or not a text, 30 when the object is a file box with a password and extra is not it.
+    uint16_t setText(uint32_t object, uint16_t id, uint16_t charset, std::string_view bytes,
+                     std::optional<uint32_t> extra, bool checkBoxPassword);
+
+    // Runs a method: its result, or 14 when the object has no such method (8 for an unknown object).
+    MethodResult execute(uint32_t object, uint16_t method, std::vector<uint8_t> params, uint8_t kind);
+    // The bytes a storing method kept.
+    std::vector<uint8_t> stored(uint32_t object, uint16_t method) const;
+
+    // Jobs.
+    uint32_t addJob(const JobSpec& job);
+    uint32_t addStoredJob(uint32_t box, const JobSpec& job);
+    std::optional<uint8_t> jobState(uint32_t job) const;
+    void setJobState(uint32_t job, uint8_t state);
+    void removeJob(uint32_t job);
+    // The job controls: 1, 8 for an unknown job, 12 when the job's state forbids the change.
+    uint16_t cancelJob(uint32_t job);
+    uint16_t pauseJob(uint32_t job);
+    uint16_t resumeJob(uint32_t job);
+    uint16_t promoteJob(uint32_t job);
+    uint16_t interruptJob(uint32_t job);
+    // Removes a stored job: 1, 8 when there is none.
+    uint16_t deleteStoredJob(uint32_t job);
+    // Printer online or offline, and the reset kind last asked for.
+    uint16_t setOnline(uint32_t object, bool online);
+    uint16_t reset(uint32_t object, uint8_t kind);
+    bool online() const;
+    std::optional<uint8_t> lastReset() const;
+
+    // Passwords.
+    void checkUserPassword(uint32_t user, uint32_t password, bool& known, bool& accepted) const;
+    bool checkBoxPassword(uint32_t box, uint32_t password) const;
+    uint16_t changeBoxPassword(uint32_t box, uint32_t current, uint32_t next, uint32_t confirm);
+
+    // Per-file results of deleting stored jobs, or moving them into a box: 1, 8 unknown, 30 password.
+    std::vector<uint32_t> deleteFiles(uint32_t password, std::span<const uint32_t> ids);
+    std::vector<uint32_t> replaceFiles(uint32_t box, uint32_t password1, uint32_t password2,
+                                       std::span<const uint32_t> ids);
+    // Prints a stored job as a new print job with the copies given (0: the stored job's): 1 and the new
+    // job, 8 for an unknown stored job.
+    uint16_t executeFile(uint32_t storedJob, uint16_t copies, uint32_t& newJob);
+
+    // The log channel, opened at the address the device answers for it: 1 and the reservation number,
+    // 16001 while it is held; released by that address (8 when it is not the reserved one).
+    uint16_t reserve(const std::array<uint8_t, 32>& address, uint32_t& reservation);
+    uint16_t unreserve(const uint8_t* address32);
+    size_t reservations() const;
+    // True when the address is the reserved channel's.
+    bool isChannel(const uint8_t* address32) const;
+
+private:
+    struct Attribute {
+        uint16_t id;
+        Value value;
+        bool settable;
+    };
+    struct Object {
+        uint32_t handle = 0;
+        uint32_t cls = 0;
+        uint32_t container = 0;
+        std::vector<Attribute> attributes;
+        std::optional<uint32_t> password;  // file boxes
+        uint8_t state = 0;                 // jobs
+        uint16_t copies = 1;
+    };
+    Object* find(uint32_t handle);
+    const Object* find(uint32_t handle) const;
+    Object& make(uint32_t handle, uint32_t cls, uint32_t container);
+    void setAttribute(Object& object, uint16_t id, Value value, bool settable);
+    uint32_t newJob(uint32_t container, uint8_t state, const JobSpec& job);
+    uint16_t changeJob(uint32_t job, uint8_t from1, uint8_t from2, uint8_t to);
+    std::vector<uint32_t> storedResults(std::optional<uint32_t> box, uint32_t password,
+                                        std::span<const uint32_t> ids, uint32_t password2);
+
+    mutable std::mutex mutex_;
+    std::vector<Object> objects_;
+    std::map<std::pair<uint32_t, uint16_t>, Method> methods_;
+    std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> stores_;
+    std::vector<UserSpec> users_;
+    uint32_t nextJob_ = 0x10000;
+    bool online_ = true;
+    std::optional<uint8_t> lastReset_;
+    std::optional<std::array<uint8_t, 32>> channel_;
+    uint32_t reservation_ = 0;
+};
+
+}  // namespace devsim
