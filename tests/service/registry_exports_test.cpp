@@ -9,6 +9,7 @@
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "KRVSRVC/Registries.h"
 #include "LeakCheck.h"
+#include "StartedLibrary.h"
 #include "WideText.h"
 
 namespace {
@@ -20,23 +21,7 @@ constexpr ListRegistryId kPrintersWide = ListRegistryId::kPrintersWide;
 
 const PrinterAddress kAddress = addressMakeIp({192, 168, 0, 10});
 
-// Starts the library once before any leak baseline, so that what it keeps for the life of the process
-// is not counted against a test.
-class RegistryExportsTest : public LeakCheckedTest {
-protected:
-    static void SetUpTestSuite() {
-        KRV_Initialize();
-        KRV_Terminate();
-    }
-    void SetUp() override {
-        LeakCheckedTest::SetUp();
-        ASSERT_EQ(KRV_Initialize(), 0);
-    }
-    void TearDown() override {
-        KRV_Terminate();
-        LeakCheckedTest::TearDown();
-    }
-};
+class RegistryExportsTest : public StartedLibraryTest {};
 
 class RegistryExportsBeforeStartTest : public LeakCheckedTest {};
 

@@ -1,0 +1,74 @@
+// The registry on Linux: `[Registry <key path under HKLM>]` sections of the spooler emulation file, with
+// `name=value` lines. Key paths and value names compare without regard to case; the first match counts.
+// Every value is a string.
+#include "platform/registry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ini.h"
+#include "platform/posix/emulation_file.h"
+
+namespace platform {
+
+const char* EmulationFilePath() {
+    const char* path = std::getenv("KRV_SPOOLER_FILE");
+    return path && *path ? path : nullptr;
+}
+
+bool EmulationSectionName(std::string_view sectionName, std::string_view kind, std::string_view& name) {
+    if (sectionName.size() <= kind.size() || !IniSameName(sectionName.substr(0, kind.size()), kind)) {
+        return false;
+    }
+    std::string_view rest = sectionName.substr(kind.size());
+    if (rest.front() != ' ' && rest.front() != '\t') {
+        return false;
+    }
+    const size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    name = rest.substr(start);
+    return true;
+}
+
+bool RegistryReadString(const char* keyPath, const char* valueName, char* buffer, size_t size) {
+    if (!buffer || size < 2) {
+        return false;
+    }
+    std::memset(buffer, 0, size);
+    if (!keyPath || !valueName) {
+        return false;
+    }
+    std::vector<IniSection> sections;
+    try {
+        if (!IniReadFile(EmulationFilePath(), sections)) {
+            return false;
+        }
+    } catch (...) {
+        return false;
+    }
+    for (const IniSection& section : sections) {
+        std::string_view path;
+        if (!EmulationSectionName(section.name, "Registry", path) || !IniSameName(path, keyPath)) {
+            continue;
+        }
+        for (const auto& [name, value] : section.values) {
+            if (!IniSameName(name, valueName)) {
+                continue;
+            }
+            // A string value is stored with its NUL, as the system stores it: it fits in size - 1 bytes
+            // when its text has at most size - 2.
+            if (value.size() + 1 > size - 1) {
+                return false;
+            }
+            std::memcpy(buffer, value.data(), value.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// The system registry, read only: a string value of a key under HKEY_LOCAL_MACHINE. On Linux the
+// spooler emulation file (KRV_SPOOLER_FILE) stands in: a value is the line `name=value` of the section
+// `[Registry <key path>]`, key paths and names compared without regard to case.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Reads the string value valueName of the key at keyPath (below HKEY_LOCAL_MACHINE, opened for reading)
+// into buffer. At most size - 1 bytes are read and the text always ends with a NUL inside buffer. False
+// (buffer empty) when an argument is missing, size is below 2, the key or value is missing, the value is
+// not a string, or it does not fit.
+bool RegistryReadString(const char* keyPath, const char* valueName, char* buffer, size_t size);
+
+}  // namespace platform
