@@ -33,6 +33,12 @@ private:
     T* const& data_;
 };
 
+// The session object while the wrapper is started; null before the first start and after a stop.
+XdmrWrapClass* Started() {
+    XdmrWrapClass* object = xdmrWrapObject();
+    return object && __atomic_load_n(&object->state, __ATOMIC_ACQUIRE) == 1 ? object : nullptr;
+}
+
 // One synchronous client request on the binding, with a reply target prepared for it.
 XdmrStatus CallClient(XdmrWrapClass& object, XDMR_SYNC_FUNCTION function, uint64_t binding, const uint32_t* control,
                       const void* request, void* answer) {
@@ -79,7 +85,7 @@ XdmrStatus HandOver(Answer& answer, const void* data, size_t length) {
 
 XdmrStatus Forward(XDMR_SYNC_FUNCTION function, uint64_t binding, const uint32_t* control, const void* request,
                    void* answer, XdmrStatus missingRequest = kXdmrNotStarted) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -216,7 +222,7 @@ XDMR_WRAP_FORWARD(xdmrWrapSetToFileBox, XDMR_SetToFileBox, kXdmrNotStarted)
 
 XdmrStatus xdmrWrapEcho(uint64_t binding, const uint32_t* control, const XdmrWrapEchoRequest* request,
                         XdmrWrapEchoAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -247,7 +253,7 @@ XdmrStatus xdmrWrapEcho(uint64_t binding, const uint32_t* control, const XdmrWra
 
 XdmrStatus xdmrWrapGet(uint64_t binding, const uint32_t* control, const XdmrWrapGetRequest* request,
                        XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -268,7 +274,7 @@ XdmrStatus xdmrWrapGet(uint64_t binding, const uint32_t* control, const XdmrWrap
 
 XdmrStatus xdmrWrapSet(uint64_t binding, const uint32_t* control, const XdmrWrapSetRequest* request,
                        XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -285,7 +291,7 @@ XdmrStatus xdmrWrapSet(uint64_t binding, const uint32_t* control, const XdmrWrap
 
 XdmrStatus xdmrWrapSet2(uint64_t binding, const uint32_t* control, const XdmrWrapSet2Request* request,
                         XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -310,7 +316,7 @@ XdmrStatus xdmrWrapSet2(uint64_t binding, const uint32_t* control, const XdmrWra
 
 XdmrStatus xdmrWrapExecuteMethod(uint64_t binding, const uint32_t* control, const XdmrWrapMethodRequest* request,
                                  XdmrWrapMethodAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -364,7 +370,7 @@ XdmrStatus xdmrWrapExecuteFile() {
 
 XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t* control,
                                   XdmrWrapListAttributesRequest* request, XdmrWrapListAttributesAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -432,7 +438,7 @@ XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t
 
 XdmrStatus xdmrWrapReserve(const XdmrWrapSession* session, const uint32_t* control, XdmrWrapReserveRequest* request,
                            XdmrWrapReserveAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object || !session || !session->bindAddressRecord || !request) {
         return kXdmrNotStarted;
     }
@@ -450,7 +456,7 @@ XdmrStatus xdmrWrapReserve(const XdmrWrapSession* session, const uint32_t* contr
 
 XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const XdmrWrapDeleteFilesRequest* request,
                                XdmrWrapDeleteFilesAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -466,7 +472,7 @@ XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const 
 
 XdmrStatus xdmrWrapReplaceFiles(uint64_t binding, const uint32_t* control, const XdmrWrapReplaceFilesRequest* request,
                                 XdmrWrapReplaceFilesAnswer* answer) {
-    XdmrWrapClass* object = xdmrWrapObject();
+    XdmrWrapClass* object = Started();
     if (!object) {
         return kXdmrNotStarted;
     }
