@@ -5,6 +5,7 @@
 #include "WrapXdmr/XdmrWrapOps.h"
 
 #include "WrapXdmr/WrapNamespace.h"
+#include "WrapXdmr/XdmrWrapAnswer.h"
 #include "WrapXdmr/XdmrWrap.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapHooks.h"
@@ -394,37 +395,12 @@ XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t
     }
     // The block is sized by a dry run of the writing itself, not by the client's length, so the
     // writing stays inside it whatever that length says.
-    const uint16_t count = client.values ? client.attributeCount : 0;
-    GlueSink measure = GlueSink::Measure();
-    uint16_t written = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        const uint16_t before = measure.offset();
-        const XDMR_VALUE& value = client.values[i];
-        if (GlueWriteAttribute(measure, value.id, &value, false) != kXdmrSuccess) {
-            measure.Rewind(before);
-            // A value that converts on its own failed for want of room: the answer passes 16 bits.
-            GlueSink alone = GlueSink::Measure();
-            if (GlueWriteAttribute(alone, value.id, &value, false) == kXdmrSuccess) {
-                return kXdmrBufferOverSize;
-            }
-            continue;
-        }
-        ++written;
-    }
     uint8_t* block = nullptr;
-    if (measure.offset() > 0) {
-        block = static_cast<uint8_t*>(XDMR_ALLOC(measure.offset()));
-        if (!block) {
-            return kXdmrOutOfMemory;
-        }
-        GlueSink sink = GlueSink::Into(block, measure.offset());
-        for (uint16_t i = 0; i < count; ++i) {
-            const uint16_t before = sink.offset();
-            const XDMR_VALUE& value = client.values[i];
-            if (GlueWriteAttribute(sink, value.id, &value, false) != kXdmrSuccess) {
-                sink.Rewind(before);
-            }
-        }
+    uint16_t length = 0;
+    uint16_t written = 0;
+    status = xdmrWrapWriteAttributes(client.values, client.attributeCount, &block, &length, &written);
+    if (status != kXdmrSuccess) {
+        return status;
     }
     answer->continuation = client.continuation;
     answer->state = client.state;
@@ -432,7 +408,7 @@ XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t
     answer->attributeCount = written;
     answer->read = block;
     answer->block = block;
-    answer->length = measure.offset();
+    answer->length = length;
     return answered;
 }
 

@@ -1,6 +1,7 @@
 // Fuzzes the Glue writers over client trees decoded from the input: any tree converts or is refused with
 // 9; the dry run measures exactly what the write into a block of that size writes, the write never passes
-// the block (a heap block of exactly the measured size), and a refused value leaves nothing behind.
+// the block (a heap block of exactly the measured size), and a refused value leaves nothing behind. The
+// writer of multi-attribute answers runs over the children of every list or record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "WrapXdmr/WrapNamespace.h"
+#include "WrapXdmr/XdmrWrapAnswer.h"
+#include "WrapXdmr/XdmrWrapUtil.h"
 
 namespace {
 
@@ -139,5 +142,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MeasureThenWrite([&](GlueSink& sink) { return GlueWriteAttribute(sink, id, &root, true); });
     MeasureThenWrite([&](GlueSink& sink) { return GlueWriteAttributeList(sink, &root); });
     MeasureThenWrite([&](GlueSink& sink) { return GlueWriteListItem(sink, static_cast<uint16_t>(data[0] % 30), &root); });
+    // The multi-attribute answer writer over the root's children: it writes inside its own exact block
+    // (a heap block the sanitizer watches) and never counts more than it was given.
+    if ((root.type == XDMR_VT_LIST || root.type == XDMR_VT_RECORD) && root.u.items) {
+        uint8_t* answer = nullptr;
+        uint16_t length = 0;
+        uint16_t written = 0;
+        const XdmrStatus status = xdmrWrapWriteAttributes(root.u.items, static_cast<uint16_t>(root.count), &answer,
+                                                          &length, &written);
+        if ((status != kXdmrSuccess && status != kXdmrBufferOverSize) || written > root.count ||
+            (answer == nullptr) != (length == 0)) {
+            std::abort();
+        }
+        xdmrFree(answer);
+    }
     return 0;
 }
