@@ -206,6 +206,11 @@ void xdmrLibDiscoveryResult(uint64_t handle, uint16_t value, void* context, uint
     if (block && record && status == kXdmrSuccess && handle == 0 && value == 0) {
         failed = xdmrConvertDiscovered(record, &count, &found) != 0;
     }
+    // The record goes back before the waiting worker is woken, so that nothing of this result is still
+    // held once the discovery has returned.
+    if (record) {
+        XDMR_ReleaseParam(record);
+    }
     bool stored = false;
     if (block) {
         WaitingBlocks& waiting = Waiting();
@@ -225,9 +230,6 @@ void xdmrLibDiscoveryResult(uint64_t handle, uint16_t value, void* context, uint
     }
     if (!stored) {
         xdmrFree(found);
-    }
-    if (record) {
-        XDMR_ReleaseParam(record);
     }
 }
 

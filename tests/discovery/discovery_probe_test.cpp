@@ -145,11 +145,6 @@ TEST_F(DiscoveryProbeTest, AllocationFailuresInTheCheckLeaveNothingBehind) {
     addV1();
     addV2();
     startWrapper();
-    // A discovery first: its result runs on the client's callback thread, so that thread has started
-    // and given back the block its start used before the walk counts blocks.
-    FoundPrinterList first{};
-    discoverOnClock(ipRequest("192.0.2.11"), first);
-    xdmrLibFreeFoundList(&first);
     WalkAllocationFailures([&] {
         FoundPrinterList found{};
         const intptr_t result = check({portAddress("USB001"), portAddress("USB002")}, found);
@@ -167,10 +162,6 @@ TEST_F(DiscoveryProbeTest, AllocationFailuresInTheResultCallbackLeaveNothingBehi
     addV1();
     addV2();
     startWrapper();
-    // As above: the callback thread has started before the walk counts blocks.
-    FoundPrinterList first{};
-    discoverOnClock(ipRequest("192.0.2.11"), first);
-    xdmrLibFreeFoundList(&first);
     WalkAllocationFailures([&] {
         FoundPrinterList found{};
         const intptr_t result = discoverOnClock(ipRequest("255.255.255.255"), found);
