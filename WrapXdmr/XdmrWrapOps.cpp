@@ -40,6 +40,21 @@ XdmrWrapClass* Started() {
     return object && __atomic_load_n(&object->state, __ATOMIC_ACQUIRE) == 1 ? object : nullptr;
 }
 
+// The opening of every operation with a request and an answer: the started object (6 without one, before
+// any argument is read), 11 for a missing control pair, request or answer, and the answer cleared.
+template <class Answer>
+XdmrStatus Open(XdmrWrapClass*& object, const uint32_t* control, const void* request, Answer* answer) {
+    object = Started();
+    if (!object) {
+        return kXdmrNotStarted;
+    }
+    if (!control || !request || !answer) {
+        return kXdmrBadArgument;
+    }
+    *answer = Answer{};
+    return kXdmrSuccess;
+}
+
 // One synchronous client request on the binding, with a reply target prepared for it.
 XdmrStatus CallClient(XdmrWrapClass& object, XDMR_SYNC_FUNCTION function, uint64_t binding, const uint32_t* control,
                       const void* request, void* answer) {
@@ -223,14 +238,10 @@ XDMR_WRAP_FORWARD(xdmrWrapSetToFileBox, XDMR_SetToFileBox, kXdmrNotStarted)
 
 XdmrStatus xdmrWrapEcho(uint64_t binding, const uint32_t* control, const XdmrWrapEchoRequest* request,
                         XdmrWrapEchoAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapEchoAnswer{};
     XDMR_ECHO_ANSWER client{};
     ClientMemory memory(client.data);
     const XdmrStatus status = CallClient(*object, XDMR_Echo, binding, control, request, &client);
@@ -254,14 +265,10 @@ XdmrStatus xdmrWrapEcho(uint64_t binding, const uint32_t* control, const XdmrWra
 
 XdmrStatus xdmrWrapGet(uint64_t binding, const uint32_t* control, const XdmrWrapGetRequest* request,
                        XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapAttributeAnswer{};
     XDMR_ATTRIBUTE_ANSWER client{};
     ClientMemory memory(client.data);
     const XdmrStatus status = CallClient(*object, XDMR_Get, binding, control, request, &client);
@@ -275,14 +282,10 @@ XdmrStatus xdmrWrapGet(uint64_t binding, const uint32_t* control, const XdmrWrap
 
 XdmrStatus xdmrWrapSet(uint64_t binding, const uint32_t* control, const XdmrWrapSetRequest* request,
                        XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapAttributeAnswer{};
     return SetAttribute(request->attribute, request->value, request->length, *answer,
                         [&](const XDMR_TEXT* value, uint16_t length, XDMR_ATTRIBUTE_ANSWER& client) {
                             const XDMR_SET_REQUEST set{request->object, request->attribute, value, length};
@@ -292,14 +295,13 @@ XdmrStatus xdmrWrapSet(uint64_t binding, const uint32_t* control, const XdmrWrap
 
 XdmrStatus xdmrWrapSet2(uint64_t binding, const uint32_t* control, const XdmrWrapSet2Request* request,
                         XdmrWrapAttributeAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer || (request->extraLength > 0 && !request->extra)) {
+    if (request->extraLength > 0 && !request->extra) {
         return kXdmrBadArgument;
     }
-    *answer = XdmrWrapAttributeAnswer{};
     uint8_t* extra = nullptr;
     XdmrStatus status = CopyData(request->extra, request->extraLength, extra);
     if (status != kXdmrSuccess) {
@@ -317,14 +319,10 @@ XdmrStatus xdmrWrapSet2(uint64_t binding, const uint32_t* control, const XdmrWra
 
 XdmrStatus xdmrWrapExecuteMethod(uint64_t binding, const uint32_t* control, const XdmrWrapMethodRequest* request,
                                  XdmrWrapMethodAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapMethodAnswer{};
     void* params = nullptr;
     uint16_t lengthPair[2] = {0, 0};
     const bool converted = request->params && request->length > 0;
@@ -432,14 +430,10 @@ XdmrStatus xdmrWrapReserve(const XdmrWrapSession* session, const uint32_t* contr
 
 XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const XdmrWrapDeleteFilesRequest* request,
                                XdmrWrapDeleteFilesAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapDeleteFilesAnswer{};
     XDMR_DELETE_FILES_ANSWER client{};
     ClientMemory memory(client.results);
     const XdmrStatus status = CallClient(*object, XDMR_DeleteFiles, binding, control, request, &client);
@@ -448,14 +442,10 @@ XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const 
 
 XdmrStatus xdmrWrapReplaceFiles(uint64_t binding, const uint32_t* control, const XdmrWrapReplaceFilesRequest* request,
                                 XdmrWrapReplaceFilesAnswer* answer) {
-    XdmrWrapClass* object = Started();
-    if (!object) {
-        return kXdmrNotStarted;
+    XdmrWrapClass* object = nullptr;
+    if (const XdmrStatus opened = Open(object, control, request, answer); opened != kXdmrSuccess) {
+        return opened;
     }
-    if (!control || !request || !answer) {
-        return kXdmrBadArgument;
-    }
-    *answer = XdmrWrapReplaceFilesAnswer{};
     XDMR_REPLACE_FILES_ANSWER client{};
     ClientMemory memory(client.results);
     const XdmrStatus status = CallClient(*object, XDMR_ReplaceFiles, binding, control, request, &client);
@@ -463,11 +453,7 @@ XdmrStatus xdmrWrapReplaceFiles(uint64_t binding, const uint32_t* control, const
         return status;
     }
     answer->box = client.box;
-    const XdmrStatus handed = HandOverResults(*answer, client);
-    if (handed != kXdmrSuccess) {
-        *answer = XdmrWrapReplaceFilesAnswer{};
-    }
-    return handed;
+    return HandOverResults(*answer, client);
 }
 
 XdmrStatus xdmrWrapAcquireRecords() { return kXdmrNotStarted; }

@@ -6,6 +6,9 @@
 #include "platform/heap.h"
 #include "platform/timeclock.h"
 
+#include <new>
+#include <thread>
+
 namespace platform {
 
 namespace backend {
@@ -13,7 +16,7 @@ namespace backend {
 void RunStartBlock(StartBlock* block) {
     const Thread::Entry entry = block->entry;
     void* const argument = block->argument;
-    HeapFree(block);
+    block->taken.store(true, std::memory_order_release);
     entry(argument);
 }
 
@@ -31,12 +34,17 @@ bool Thread::Start(Entry entry, void* argument) {
     if (!block) {
         return false;
     }
-    block->entry = entry;
-    block->argument = argument;
+    new (block) backend::StartBlock{entry, argument, false};
     if (!backend::ThreadStateStart(storage_, block)) {
         HeapFree(block);
         return false;
     }
+    // The block is freed here, once the new thread has read it, so that the starter's heap count is
+    // settled when Start returns (a count taken right after a start would otherwise race the thread).
+    while (!block->taken.load(std::memory_order_acquire)) {
+        std::this_thread::yield();
+    }
+    HeapFree(block);
     started_ = true;
     return true;
 }

@@ -1,7 +1,9 @@
 // The system calls behind platform/thread.h, one implementation per target, and the block that carries
-// a new thread's entry and argument. The new thread frees the block before it runs the entry, so a
-// detached thread leaves nothing behind.
+// a new thread's entry and argument. The starter frees the block once the new thread has read it, so a
+// detached thread leaves nothing behind and the heap count is settled when a start returns.
 #pragma once
+
+#include <atomic>
 
 #include "platform/thread.h"
 
@@ -10,9 +12,11 @@ namespace platform::backend {
 struct StartBlock {
     Thread::Entry entry;
     void* argument;
+    std::atomic<bool> taken;  // set by the new thread once it has read entry and argument
 };
 
-// Frees the block, then runs its entry; called first thing on the new thread.
+// Takes the entry and its argument from the block, tells the starter it may free the block, then runs
+// the entry; called first thing on the new thread.
 void RunStartBlock(StartBlock* block);
 
 // The system's thread record lives in the Thread's storage; these fill and use it.

@@ -24,14 +24,6 @@ bool Cleared(const Record& record) {
 
 class WrapOpsFailureTest : public WrapOpsFixture {
 protected:
-    void SetUp() override {
-        WrapOpsFixture::SetUp();
-        // The client's callback thread frees its start block once it runs; let it run before any count
-        // of live blocks is taken.
-        ASSERT_EQ(XDMR_TestQueueCallback(b1_, 0, [](uint64_t, void*) {}, nullptr), XDMR_OK);
-        net().flushCallbacks();
-        log().clear();
-    }
 
     // One run of an operation: true when it answered 1 (its blocks freed again), false for 0x8009 with
     // the answer cleared; any other answer fails the test.
@@ -140,8 +132,9 @@ protected:
 };
 
 TEST_F(WrapOpsFailureTest, AHeapFailureAnywhereGivesOutOfMemoryAndLeavesNothing) {
-    for (auto& [name, run] : operations()) {
+    for (auto& [name, operation] : operations()) {
         SCOPED_TRACE(name);
+        Run& run = operation;
         const uint64_t made = WalkAllocationFailures([&] {
             const bool succeeded = run();
             EXPECT_EQ(net().counters().arenas, 0) << "a client arena is still live";
