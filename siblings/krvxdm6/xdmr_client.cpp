@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -338,11 +337,6 @@ XDMR_STATUS XDMR_Initialize(uint32_t version, uint32_t flags, uint64_t* clientOu
                 delete runner;
                 status = XDMR_NO_MEMORY;
             } else {
-                // The start is complete once the callback thread runs: by then it has given back the
-                // block its start was handed in, so no heap block goes away behind a caller that returned.
-                while (client.callbackThread.load() == 0) {
-                    std::this_thread::yield();
-                }
                 client.runner = runner;
                 client.started = true;
                 client.handle = kClientHandleBase + ++client.generation;
