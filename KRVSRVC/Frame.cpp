@@ -11,15 +11,27 @@
 #include "WrapXdmr/ProtocolXDMRLibrary.h"
 #include "krvsrvc/krvsrvc.h"
 #include "plist/ObjRuntime.h"
+#include "plist/Lock.h"
 #include "siblings/krvsys6/krvsys6.h"
+
+#include <atomic>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kVersionWord = 0x310;
 constexpr uint32_t kHandleNumbers = 0x10000;
 
-// Read and written without a lock: the host starts and stops the library from one thread.
-uint32_t gInitCount = 0;
+// Read by every gated export without a lock, so it is atomic. It changes only while the start lock is
+// held, so that a start or a stop on one thread never runs beside another thread's start or stop.
+std::atomic<uint32_t> gInitCount{0};
+
+// Held for the whole of KRV_Initialize and KRV_Terminate: a host that starts and stops on several
+// threads at once gets one start-up and one shut-down per count crossing zero, never two interleaved.
+CriticalSectionLock& StartLock() {
+    static CriticalSectionLock lock;
+    return lock;
+}
 
 // Builds the process-wide objects at load, in a fixed order; each registers its destruction as it is
 // built, so unload destroys them in the reverse order.
@@ -28,19 +40,35 @@ struct GlobalObjects {
         registriesConstruct();
         sessionTableConstruct();
         portEnumLockConstruct();
+        StartLock();
     }
 };
 const GlobalObjects gGlobalObjects;
 
+// Calls visit(handle) for every handle of one kind in the table, in rising number. Normally only the
+// handles the table holds are visited; when their list cannot be made, every number is tried in turn.
+template <typename Visit>
+void SweepHandles(uintptr_t base, Visit&& visit) {
+    std::vector<uintptr_t> handles;
+    if (sessionHandlesOfKind(base, &handles)) {
+        for (const uintptr_t handle : handles) {
+            visit(handle);
+        }
+        return;
+    }
+    for (uint32_t n = 0; n < kHandleNumbers; ++n) {
+        visit(base | n);
+    }
+}
+
 // Closes every administration session through its plug-in and drops its handle. The exclusive-access
 // handles stay as they are: only KRV_AdminClose closes those.
 void CloseAllSessions() {
-    for (uint32_t n = 0; n < kHandleNumbers; ++n) {
-        const uintptr_t handle = kAdminHandleBase | n;
+    SweepHandles(kAdminHandleBase, [](uintptr_t handle) {
         void* context = nullptr;
         uint32_t version = 0;
         if (!sessionLookup(handle, &context, nullptr, nullptr, nullptr, &version)) {
-            continue;
+            return;
         }
         if (const ProtocolPlugInTable* table = krvPlugInTable(version)) {
             const ProtocolPlugInTable copy = *table;
@@ -48,24 +76,23 @@ void CloseAllSessions() {
             copy.disposeContext(context);
         }
         sessionRemove(handle);
-    }
+    });
 }
 
 void CloseAllJobs() {
-    for (uint32_t n = 0; n < kHandleNumbers; ++n) {
-        const uintptr_t handle = kJobHandleBase | n;
+    SweepHandles(kJobHandleBase, [](uintptr_t handle) {
         void* connection = nullptr;
         if (!sessionLookup(handle, &connection, nullptr, nullptr, nullptr, nullptr)) {
-            continue;
+            return;
         }
         jobConnectionCloseAndDestroy(connection, false);
         sessionRemove(handle);
-    }
+    });
 }
 
 }  // namespace
 
-bool krvIsInitialized() { return gInitCount != 0; }
+bool krvIsInitialized() { return gInitCount.load() != 0; }
 
 extern "C" {
 
@@ -80,8 +107,9 @@ uint32_t KRV_GetVersion(void) noexcept { return kVersionWord; }
  * or the protocol start's code (the count then stays 0 and what this call started is undone).
  */
 KRV_STATUS KRV_Initialize(void) noexcept {
-    if (gInitCount != 0) {
-        ++gInitCount;
+    ScopedLock guard(&StartLock());
+    if (gInitCount.load() != 0) {
+        gInitCount.fetch_add(1);
         return KRV_OK;
     }
     const intptr_t protocolResult = xdmrLibInitialize();
@@ -97,7 +125,7 @@ KRV_STATUS KRV_Initialize(void) noexcept {
         SysTerminate();
         return protocolResult;
     }
-    ++gInitCount;
+    gInitCount.store(1);
     return KRV_OK;
 }
 
@@ -106,7 +134,8 @@ KRV_STATUS KRV_Initialize(void) noexcept {
  * and address still registered and stops what KRV_Initialize started.
  */
 void KRV_Terminate(void) noexcept {
-    if (gInitCount == 0 || --gInitCount != 0) {
+    ScopedLock guard(&StartLock());
+    if (gInitCount.load() == 0 || gInitCount.fetch_sub(1) != 1) {
         return;
     }
     CloseAllSessions();
@@ -121,15 +150,15 @@ void KRV_Terminate(void) noexcept {
 
 /* KRV_IOMListCreate: the module list is not available; 10551 when initialised, else -1. */
 KRV_STATUS KRV_IOMListCreate(void) noexcept {
-    return gInitCount != 0 ? KRV_ERR_NO_MODULE_LIST : KRV_ERR_NOT_INITIALIZED;
+    return krvIsInitialized() ? KRV_ERR_NO_MODULE_LIST : KRV_ERR_NOT_INITIALIZED;
 }
 
 /* KRV_IOMListGetCount: 0 entries when initialised, else 0xFFFFFFFF. */
-uint32_t KRV_IOMListGetCount(void) noexcept { return gInitCount != 0 ? 0u : 0xFFFFFFFFu; }
+uint32_t KRV_IOMListGetCount(void) noexcept { return krvIsInitialized() ? 0u : 0xFFFFFFFFu; }
 
 /* KRV_IOMListGetName: the same answer as KRV_IOMListCreate; no argument is read. */
 KRV_STATUS KRV_IOMListGetName(void) noexcept {
-    return gInitCount != 0 ? KRV_ERR_NO_MODULE_LIST : KRV_ERR_NOT_INITIALIZED;
+    return krvIsInitialized() ? KRV_ERR_NO_MODULE_LIST : KRV_ERR_NOT_INITIALIZED;
 }
 
 /* KRV_IOMListDispose: nothing to free, in any state. */

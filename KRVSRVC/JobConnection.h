@@ -1,5 +1,62 @@
-// Print-job connections: a transport path driven by a message thread of its own.
+// Print-job connections: a transport path driven by a message thread of its own. The calling thread
+// posts each transport operation to that thread and waits for its event; the transport's callbacks run
+// there too and touch only the request records, their events and the queue of received packets.
 #pragma once
 
-// Closes a connection (with abort when asked) and frees it.
+#include <cstddef>
+#include <cstdint>
+
+#include "krvsrvc/krvsrvc.h"
+
+struct JobConnection;
+
+// Job-connection statuses.
+constexpr int32_t kJobOk = 0;
+constexpr int32_t kJobGeneralFailure = static_cast<int32_t>(0x80000000u);
+constexpr int32_t kJobBadArgument = static_cast<int32_t>(0xC0200006u);
+constexpr int32_t kJobNoMemory = static_cast<int32_t>(0xC0200009u);
+constexpr int32_t kJobSendFailed = static_cast<int32_t>(0xC020000Du);
+constexpr int32_t kJobNotOpened = static_cast<int32_t>(0xC020000Fu);
+constexpr int32_t kJobRefused = static_cast<int32_t>(0xC0218001u);
+
+// The most data bytes one packet carries.
+constexpr uint32_t kJobPacketMax = 65535;
+
+// Opens a connection to a copy of a registered address, adjusted by kind (17 and 6 become LPR kind 6 on
+// port 515, 258 becomes 257), and for LPR sends the receive-job preamble. Returns 0 with *out the
+// connection, 10553 for another kind, 10554 for no memory, 10501 with *detail 1011 (when given) when the
+// transport refused the path, -23 for every other failure.
+intptr_t jobOpenConnection(JobConnection** out, const PrinterAddress& address, uint32_t* detail);
+
+// Sends at most 65535 bytes of data as one packet; *accepted receives the bytes taken (0 while the
+// transport asks the sender to hold back). A job-connection status.
+int32_t jobConnSend(JobConnection* connection, const void* data, uint32_t length, uint32_t* accepted);
+// jobConnSend with its status as an API code: 0, 10553, 10554 or 16115 (a failed send, a connection
+// that is not opened, a general failure). Length 0 sends nothing and answers 0.
+intptr_t jobConnSendMapped(JobConnection* connection, const void* data, uint32_t length, uint32_t* accepted);
+// The API code of a send's status, as jobConnSendMapped answers it.
+intptr_t jobConnMapSendStatus(int32_t status);
+
+// Closes the path (with abort only when asked), stops the message thread and frees the connection.
+intptr_t jobConnectionCloseAndDestroy(JobConnection* connection, bool abort);
+// The same for the untyped connection a session record holds.
 void jobConnectionCloseAndDestroy(void* connection, bool abort);
+
+// ---- For the LPR sender ----
+
+// True while the connection's thread, events and request records exist.
+bool jobConnOpened(const JobConnection* connection);
+// True once the transport reported the end of the peer's side (or another failure of the open path).
+bool jobConnPeerEnded(const JobConnection* connection);
+// Frees every received packet still queued.
+void jobConnQueueClear(JobConnection* connection);
+// Takes received packets, oldest first, copying their data into out until it is full or the queue is
+// empty; each packet taken is freed, and the part of a packet beyond out is dropped. Returns the bytes
+// copied.
+size_t jobConnQueueTake(JobConnection* connection, uint8_t* out, size_t size);
+
+// ---- Test seams ----
+
+// The wait for the message thread to take an open (30000 ms), and a delay the message thread makes
+// before it handles an open (0), so that a test can make an open arrive late.
+void jobConnSetOpenWaitForTest(uint32_t waitMs, uint32_t delayMs);

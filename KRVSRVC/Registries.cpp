@@ -1,6 +1,6 @@
 // The registries of search-key lists, printer lists and printer addresses: storage, lookup and the
-// element blocks. Lists and nodes live on the run-time heap, keys, entries and addresses on the global
-// heap; an empty registry holds no block at all.
+// element blocks. Lists and addresses are unique blocks (their addresses are never reused), keys and
+// entries live on the global heap, the index on the run-time heap; an empty registry holds no block.
 #include "KRVSRVC/Registries.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <string>
 #include <limits>
 
+#include "KRVSRVC/HandleIndex.h"
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "platform/bytes.h"
 #include "platform/heap.h"
@@ -15,17 +16,15 @@
 
 namespace {
 
-// A search-key list or a printer list: the element blocks it owns, in order.
+// A search-key list or a printer list: the element blocks it owns, in order. The list itself is a unique
+// block, so its address, which is its handle, is never handed out again once it is destroyed.
 struct HandleList {
     void** elements;
     uint32_t count;
     uint32_t capacity;
 };
-
-struct RegistryNode {
-    RegistryNode* next;
-    HandleList* list;
-};
+static_assert(sizeof(HandleList) <= platform::kUniqueBlockSize);
+static_assert(KRV_PRINTER_ADDRESS_SIZE <= platform::kUniqueBlockSize);
 
 // Appends a block to a list's element storage, growing it; false (list unchanged) when it cannot grow.
 bool ListAppendBlock(HandleList* list, void* block) {
@@ -46,7 +45,7 @@ bool ListAppendBlock(HandleList* list, void* block) {
     return true;
 }
 
-// One registry of lists: a singly linked list of nodes, newest last, under its own lock.
+// One registry of lists: their handles indexed in registration order, under its own lock.
 class ListRegistry {
 public:
     ListRegistry() = default;
@@ -57,39 +56,26 @@ public:
     LockBase* Lock() { return &lock_; }
 
     // The registered list whose address is handle, or null. The caller holds the lock; the handle itself
-    // is only compared, never read through.
+    // is only compared, never read through, until it is found.
     HandleList* Find(const void* handle) const {
-        if (!handle) {
-            return nullptr;
-        }
-        for (RegistryNode* node = head_; node; node = node->next) {
-            if (node->list == handle) {
-                return node->list;
-            }
-        }
-        return nullptr;
+        return index_.Contains(handle) ? static_cast<HandleList*>(const_cast<void*>(handle)) : nullptr;
     }
 
     void* CreateAndRegister() {
-        auto* list = static_cast<HandleList*>(platform::HeapAllocZeroed(sizeof(HandleList)));
-        auto* node = static_cast<RegistryNode*>(platform::HeapAllocZeroed(sizeof(RegistryNode)));
-        if (!list || !node) {
-            platform::HeapFree(list);
-            platform::HeapFree(node);
+        auto* list = static_cast<HandleList*>(platform::UniqueBlockAlloc());
+        if (!list) {
             return nullptr;
         }
-        node->list = list;
         ScopedLock guard(&lock_);
-        RegistryNode** tail = &head_;
-        while (*tail) {
-            tail = &(*tail)->next;
+        if (!index_.Add(list)) {
+            platform::UniqueBlockFree(list);
+            return nullptr;
         }
-        *tail = node;
         return list;
     }
 
-    // Frees the list's element blocks from the last to the first, unlinks every node that holds it, then
-    // frees its storage and the list itself.
+    // Frees the list's element blocks from the last to the first, unregisters it, then frees its storage
+    // and the list itself.
     void Destroy(const void* handle) {
         ScopedLock guard(&lock_);
         HandleList* list = Find(handle);
@@ -99,29 +85,22 @@ public:
         for (uint32_t i = list->count; i > 0; --i) {
             platform::GlobalBlockFree(list->elements[i - 1]);
         }
-        for (RegistryNode** link = &head_; *link;) {
-            RegistryNode* node = *link;
-            if (node->list == list) {
-                *link = node->next;
-                platform::HeapFree(node);
-            } else {
-                link = &node->next;
-            }
-        }
+        index_.Remove(list);
         platform::HeapFree(list->elements);
-        platform::HeapFree(list);
+        platform::UniqueBlockFree(list);
     }
 
+    // Destroys the lists oldest first.
     void DestroyAll() {
         ScopedLock guard(&lock_);
-        while (head_) {
-            Destroy(head_->list);
+        while (!index_.Empty()) {
+            Destroy(index_.Oldest());
         }
     }
 
 private:
     CriticalSectionLock lock_;
-    RegistryNode* head_ = nullptr;
+    HandleIndex index_;
 };
 
 constexpr size_t kListRegistryCount = 4;
@@ -133,7 +112,8 @@ ListRegistry& Lists(ListRegistryId id) {
     return registries[static_cast<size_t>(id)];
 }
 
-// The one registry of printer addresses: a growable array, newest last, under its own lock.
+// The one registry of printer addresses: their handles indexed in registration order, under its own
+// lock. Every address block is a unique block, so a disposed address is never handed out again.
 class AddressRegistry {
 public:
     AddressRegistry() = default;
@@ -142,94 +122,44 @@ public:
     AddressRegistry& operator=(const AddressRegistry&) = delete;
 
     bool Add(PrinterAddress* address) {
-        if (!address) {
-            return false;
-        }
         ScopedLock guard(&lock_);
-        if (IndexOf(address) != kAbsent) {
-            return false;
-        }
-        if (count_ == capacity_) {
-            if (capacity_ >= std::numeric_limits<size_t>::max() / (2 * sizeof(PrinterAddress*))) {
-                return false;
-            }
-            const size_t capacity = capacity_ == 0 ? 8 : capacity_ * 2;
-            void* grown = platform::HeapResize(items_, capacity * sizeof(PrinterAddress*));
-            if (!grown) {
-                return false;
-            }
-            items_ = static_cast<PrinterAddress**>(grown);
-            capacity_ = capacity;
-        }
-        items_[count_++] = address;
-        return true;
+        return index_.Add(address);
     }
 
     bool Contains(const PrinterAddress* address) {
         ScopedLock guard(&lock_);
-        return IndexOf(address) != kAbsent;
+        return index_.Contains(address);
     }
 
     bool Copy(const PrinterAddress* address, PrinterAddress* out) {
         ScopedLock guard(&lock_);
-        const size_t index = IndexOf(address);
-        if (index == kAbsent) {
+        if (!index_.Contains(address)) {
             return false;
         }
-        std::memcpy(out, items_[index], sizeof(PrinterAddress));
+        std::memcpy(out, address, sizeof(PrinterAddress));
         return true;
     }
 
     bool RemoveAndFree(const PrinterAddress* address) {
         ScopedLock guard(&lock_);
-        const size_t index = IndexOf(address);
-        if (index == kAbsent) {
+        if (!index_.Remove(address)) {
             return false;
         }
-        PrinterAddress* block = items_[index];
-        std::memmove(items_ + index, items_ + index + 1, (count_ - index - 1) * sizeof(PrinterAddress*));
-        --count_;
-        platform::GlobalBlockFree(block);
-        ReleaseStorageWhenEmpty();
+        platform::UniqueBlockFree(const_cast<PrinterAddress*>(address));
         return true;
     }
 
+    // Frees the addresses newest first.
     void FreeAll() {
         ScopedLock guard(&lock_);
-        while (count_ > 0) {
-            platform::GlobalBlockFree(items_[--count_]);
+        while (!index_.Empty()) {
+            RemoveAndFree(static_cast<const PrinterAddress*>(index_.Newest()));
         }
-        ReleaseStorageWhenEmpty();
     }
 
 private:
-    static constexpr size_t kAbsent = std::numeric_limits<size_t>::max();
-
-    size_t IndexOf(const PrinterAddress* address) const {
-        if (!address) {
-            return kAbsent;
-        }
-        for (size_t i = 0; i < count_; ++i) {
-            if (items_[i] == address) {
-                return i;
-            }
-        }
-        return kAbsent;
-    }
-
-    // An empty registry gives its storage back, so that it holds no block while nothing is registered.
-    void ReleaseStorageWhenEmpty() {
-        if (count_ == 0) {
-            platform::HeapFree(items_);
-            items_ = nullptr;
-            capacity_ = 0;
-        }
-    }
-
     CriticalSectionLock lock_;
-    PrinterAddress** items_ = nullptr;
-    size_t count_ = 0;
-    size_t capacity_ = 0;
+    HandleIndex index_;
 };
 
 AddressRegistry& Addresses() {
@@ -413,13 +343,13 @@ bool printerListCopyEntry(const void* list, uint32_t index, WideString* outName,
 bool addressRegistryAdd(PrinterAddress* address) { return Addresses().Add(address); }
 
 PrinterAddress* addressRegistryAddCopy(const PrinterAddress& address) {
-    auto* block = static_cast<PrinterAddress*>(platform::GlobalBlockAlloc(kAddressSize));
+    auto* block = static_cast<PrinterAddress*>(platform::UniqueBlockAlloc());
     if (!block) {
         return nullptr;
     }
     std::memcpy(block, &address, kAddressSize);
     if (!Addresses().Add(block)) {
-        platform::GlobalBlockFree(block);
+        platform::UniqueBlockFree(block);
         return nullptr;
     }
     return block;

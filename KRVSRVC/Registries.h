@@ -1,6 +1,7 @@
 // The registries of search-key lists, printer lists (ANSI and wide) and printer addresses. A handle of
-// these kinds is the object's own address; it is used only once found in its registry, and each lookup
-// and the work that follows it run under one holding of that registry's recursive lock.
+// these kinds is the object's own address, never reused in the process; it is used only once found in
+// its registry, and each lookup and the work that follows it run under one holding of that registry's
+// recursive lock.
 #pragma once
 
 #include <cstddef>
@@ -71,10 +72,11 @@ bool printerListCopyEntry(const void* list, uint32_t index, WideString* outName,
 
 // ---- Printer addresses ----
 
-// Registers a global-heap address block, newest last. False when it is null, already registered (it is
-// not added twice) or the registry cannot grow; the caller keeps the block then.
+// Registers an address block made by platform::UniqueBlockAlloc, newest last. False when it is null,
+// already registered (it is not added twice) or the registry cannot grow; the caller keeps the block then.
 bool addressRegistryAdd(PrinterAddress* address);
-// Makes a zero-filled 54-byte global-heap copy of address and registers it; the registry owns the copy.
+// Makes a zero-filled copy of address in a unique block (an address no later copy gets, so a disposed
+// address is never mistaken for a newer one) and registers it; the registry owns the copy.
 // Null when memory is exhausted (nothing is kept).
 PrinterAddress* addressRegistryAddCopy(const PrinterAddress& address);
 // True when the address is registered.

@@ -3,6 +3,8 @@
 // the counter has come round. Lookups go through a hash map, so a full table stays cheap to scan.
 #include "KRVSRVC/SessionTable.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <unordered_map>
 
@@ -13,8 +15,12 @@ namespace {
 
 constexpr uint32_t kHandleNumbers = 0x10000;
 
+// The record map allocates through the heap's failure seam, so a failed add can be tested.
+using RecordMap = std::unordered_map<uintptr_t, SessionRecord*, std::hash<uintptr_t>, std::equal_to<uintptr_t>,
+                                     platform::SeamAllocator<std::pair<const uintptr_t, SessionRecord*>>>;
+
 struct SessionTable {
-    std::unordered_map<uintptr_t, SessionRecord*> records;
+    RecordMap records;
     uint32_t adminCounter = 1;
     uint32_t jobCounter = 1;
 };
@@ -32,6 +38,13 @@ CriticalSectionLock& TableLock() {
 SessionRecord* Find(uintptr_t handle) {
     auto it = Table().records.find(handle);
     return it == Table().records.end() ? nullptr : it->second;
+}
+
+// An empty table holds no block at all. The caller holds the lock.
+void ReleaseStorageWhenEmpty() {
+    if (Table().records.empty()) {
+        RecordMap().swap(Table().records);
+    }
 }
 
 bool Add(uintptr_t base, uint32_t& counter, void* context, uint32_t version, uintptr_t* outHandle) {
@@ -140,6 +153,7 @@ void sessionRemove(uintptr_t handle) {
     }
     SessionRecord* record = it->second;
     Table().records.erase(it);
+    ReleaseStorageWhenEmpty();
     if (record->callsInFlight != 0) {
         record->detached = true;
         return;
@@ -189,6 +203,7 @@ SessionDetach sessionDetach(uintptr_t handle, SessionRecord* outValues) {
     }
     SessionRecord* record = it->second;
     Table().records.erase(it);
+    ReleaseStorageWhenEmpty();
     if (record->callsInFlight != 0) {
         record->detached = true;
         record->closePending = true;
@@ -199,4 +214,20 @@ SessionDetach sessionDetach(uintptr_t handle, SessionRecord* outValues) {
     }
     platform::HeapFree(record);
     return SessionDetach::kClosed;
+}
+
+bool sessionHandlesOfKind(uintptr_t base, std::vector<uintptr_t>* out) {
+    ScopedLock guard(&TableLock());
+    try {
+        out->clear();
+        for (const auto& [handle, record] : Table().records) {
+            if (handle - base < kHandleNumbers) {
+                out->push_back(handle);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::sort(out->begin(), out->end());
+    return true;
 }

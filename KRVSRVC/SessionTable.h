@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "krvsrvc/krvsrvc.h"
 
@@ -31,6 +32,9 @@ bool sessionSetExclusiveHandle(uintptr_t handle, uintptr_t exclusiveHandle);
 // Removes the record from the table; an absent handle is ignored. The object behind it is not touched:
 // its owner disposes it first. A record with calls in flight is freed by the last of them to leave.
 void sessionRemove(uintptr_t handle);
+// The handles in use of one kind (base kAdminHandleBase or kJobHandleBase), in rising order; false when
+// the list cannot be made.
+bool sessionHandlesOfKind(uintptr_t base, std::vector<uintptr_t>* out);
 
 // An administration call's hold on a session. Copies the record's values into *outValues and counts the
 // call, so that a close meanwhile cannot free the record; the caller passes *outCall to sessionLeave.

@@ -82,8 +82,10 @@ intptr_t CopyDataOut(const ObjHeader* data, void* buffer, int32_t* size) {
 
 // ---- Single items
 
+// The setters refuse an empty key (or class key) as the getters do: an item under it could never be read.
+
 intptr_t SetUnknown(void* ticket, const char* key, uint32_t typeCode) {
-    if (!ticket || !key) {
+    if (!ticket || !key || !*key) {
         return KRV_ERR_BAD_ARGUMENT;
     }
     const ObjPtr keyString = MakeString(key);
@@ -94,7 +96,7 @@ intptr_t SetUnknown(void* ticket, const char* key, uint32_t typeCode) {
 }
 
 intptr_t SetText(void* ticket, const char* key, const char* value) {
-    if (!ticket || !key || !value) {
+    if (!ticket || !key || !*key || !value) {
         return KRV_ERR_BAD_ARGUMENT;
     }
     const ObjPtr keyString = MakeString(key);
@@ -106,7 +108,7 @@ intptr_t SetText(void* ticket, const char* key, const char* value) {
 }
 
 intptr_t SetInteger(void* ticket, const char* key, int32_t value) {
-    if (!ticket || !key) {
+    if (!ticket || !key || !*key) {
         return KRV_ERR_BAD_ARGUMENT;
     }
     const ObjPtr keyString = MakeString(key);
@@ -117,7 +119,7 @@ intptr_t SetInteger(void* ticket, const char* key, int32_t value) {
 }
 
 intptr_t SetData(void* ticket, const char* key, const void* bytes, uint32_t length) {
-    if (!ticket || !key || !bytes) {
+    if (!ticket || !key || !*key || !bytes) {
         return KRV_ERR_BAD_ARGUMENT;
     }
     const ObjPtr keyString = MakeString(key);
@@ -130,7 +132,7 @@ intptr_t SetData(void* ticket, const char* key, const void* bytes, uint32_t leng
 }
 
 intptr_t SetIntegerList(void* ticket, const char* key, const int32_t* values, uint32_t count) {
-    if (!ticket || !key || !values || count == 0) {
+    if (!ticket || !key || !*key || !values || count == 0) {
         return KRV_ERR_BAD_ARGUMENT;
     }
     const ObjPtr keyString = MakeString(key);
@@ -227,7 +229,7 @@ struct ClassKeys {
 };
 
 intptr_t SetClassUnknown(void* ticket, const char* classKey, const char* key, uint32_t typeCode) {
-    if (!ticket || !classKey || !key) {
+    if (!ticket || !classKey || !*classKey || !key) {
         return KRV_ERR_BAD_ARGUMENT;
     }
     const ClassKeys keys(classKey, key);

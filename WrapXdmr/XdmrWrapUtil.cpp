@@ -72,30 +72,43 @@ const char* FormatU16(uint16_t value) {
     return FormatNumber(buffer, value);
 }
 
-}  // namespace
-
-void xdmrLogSwitch() {
-    gLogSwitch.store(0);
-    gSettingsPath[0] = '\0';
-    gLogPath[0] = '\0';
+// The settings file and the log beside the host executable; false (both empty) when the executable's
+// folder is unknown or a path would not fit.
+bool MakeLogPaths(char (&settingsPath)[kPathBytes], char (&logPath)[kPathBytes]) {
     std::string executable;
     if (!platform::HostExecutablePath(executable) || executable.empty() || executable.size() > kMaxExecutablePath) {
-        return;
+        return false;
     }
     size_t cut = executable.size();
     while (cut > 0 && !platform::IsPathSeparator(executable[cut - 1])) {
         --cut;
     }
     if (cut == 0) {
-        return;
+        return false;
     }
     const std::string_view folder(executable.data(), cut);
-    if (!MakePath(gSettingsPath, folder, kSettingsFileName) || !MakePath(gLogPath, folder, kLogFileName)) {
-        gSettingsPath[0] = '\0';
-        gLogPath[0] = '\0';
-        return;
+    if (!MakePath(settingsPath, folder, kSettingsFileName) || !MakePath(logPath, folder, kLogFileName)) {
+        settingsPath[0] = '\0';
+        logPath[0] = '\0';
+        return false;
     }
-    gLogSwitch.store(RscGetProfileInt("Log", "Log", 0, gSettingsPath) == 1 ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+void xdmrLogSwitch() {
+    char settingsPath[kPathBytes] = "";
+    char logPath[kPathBytes] = "";
+    const bool made = MakeLogPaths(settingsPath, logPath);
+    // The paths follow the host executable, so they are the same at every start: they are rewritten only
+    // when they change, and a message written on another thread meanwhile never reads a half-made path.
+    if (std::strcmp(settingsPath, gSettingsPath) != 0 || std::strcmp(logPath, gLogPath) != 0) {
+        gLogSwitch.store(0);
+        std::memcpy(gSettingsPath, settingsPath, kPathBytes);
+        std::memcpy(gLogPath, logPath, kPathBytes);
+    }
+    gLogSwitch.store(made && RscGetProfileInt("Log", "Log", 0, gSettingsPath) == 1 ? 1 : 0);
 }
 
 bool xdmrLogIsOn() { return gLogSwitch.load() == 1; }

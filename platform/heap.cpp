@@ -3,6 +3,7 @@
 #include "platform/heap_backend.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -70,6 +71,77 @@ void GlobalBlockFree(void* block) {
     }
     gLive.fetch_sub(1);
     backend::GlobalFree(block);
+}
+
+namespace {
+
+// The unique blocks are cut in address order from regions of reserved space that are never released.
+// Page 0 of a region holds the live-block count of each of its pages; a page whose blocks have all been
+// handed out and freed gives its memory back.
+constexpr size_t kPageSize = 4096;
+constexpr size_t kRegionSize = size_t{16} << 20;
+constexpr size_t kPagesPerRegion = kRegionSize / kPageSize;
+constexpr size_t kBlocksPerPage = kPageSize / kUniqueBlockSize;
+static_assert(kPagesPerRegion <= kPageSize, "one count byte per page must fit the region's first page");
+static_assert(kBlocksPerPage < 256, "a page's count must fit its byte");
+
+struct UniqueArena {
+    std::mutex mutex;
+    uint8_t* region = nullptr;      // where blocks are being cut; null before the first
+    size_t page = kPagesPerRegion;  // the page being cut
+    size_t block = 0;               // the next block of that page
+};
+
+UniqueArena& Arena() {
+    static UniqueArena arena;
+    return arena;
+}
+
+}  // namespace
+
+void* UniqueBlockAlloc() {
+    UniqueArena& arena = Arena();
+    std::lock_guard<std::mutex> guard(arena.mutex);
+    if (NextAllocationFails()) {
+        return nullptr;
+    }
+    if (arena.page == kPagesPerRegion) {
+        auto* region = static_cast<uint8_t*>(backend::ReserveAligned(kRegionSize));
+        if (!region || !backend::Commit(region, kPageSize)) {
+            return nullptr;
+        }
+        arena.region = region;
+        arena.page = 1;
+        arena.block = 0;
+    }
+    uint8_t* page = arena.region + arena.page * kPageSize;
+    if (arena.block == 0 && !backend::Commit(page, kPageSize)) {
+        return nullptr;
+    }
+    uint8_t* block = page + arena.block * kUniqueBlockSize;
+    ++arena.region[arena.page];
+    if (++arena.block == kBlocksPerPage) {
+        arena.block = 0;
+        ++arena.page;
+    }
+    gLive.fetch_add(1);
+    return block;
+}
+
+void UniqueBlockFree(void* block) {
+    if (!block) {
+        return;
+    }
+    UniqueArena& arena = Arena();
+    std::lock_guard<std::mutex> guard(arena.mutex);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    auto* region = reinterpret_cast<uint8_t*>(address & ~(uintptr_t{kRegionSize} - 1));
+    const size_t page = (address - reinterpret_cast<uintptr_t>(region)) / kPageSize;
+    gLive.fetch_sub(1);
+    // The page being cut keeps its memory: more of its blocks are still to be handed out.
+    if (--region[page] == 0 && !(region == arena.region && page == arena.page)) {
+        backend::Decommit(region + page * kPageSize, kPageSize);
+    }
 }
 
 void HeapFailAfter(uint64_t n, bool stick) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace platform {
 
@@ -18,6 +19,14 @@ void HeapFree(void* block);
 void* GlobalBlockAlloc(size_t size);
 void GlobalBlockFree(void* block);
 
+// A zero-filled block of kUniqueBlockSize bytes at an address that no later UniqueBlockAlloc returns
+// again in this process, even after the block is freed: handles that are block addresses stay unique,
+// so a stale one can never match a newer object. Freed blocks give their memory back a page at a time;
+// only address space stays taken. The same failure seam and live count as the heaps.
+constexpr size_t kUniqueBlockSize = 64;
+void* UniqueBlockAlloc();
+void UniqueBlockFree(void* block);
+
 // Failure seam: after HeapFailAfter(n), the n-th allocation from now fails (1: the next one), and so does
 // every later one while HeapFailStick is set; 0 switches it off.
 void HeapFailAfter(uint64_t n, bool stick = false);
@@ -28,6 +37,29 @@ bool HeapFailArmed();
 uint64_t HeapAllocationCount();
 // Blocks of both heaps currently allocated, for leak checks.
 int64_t HeapLiveBlocks();
+
+// A standard-library allocator over HeapAllocZeroed, so that containers go through the failure seam and
+// the live count; a failed allocation throws std::bad_alloc as the containers expect.
+template <typename T>
+struct SeamAllocator {
+    using value_type = T;
+    SeamAllocator() noexcept = default;
+    template <typename U>
+    SeamAllocator(const SeamAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) {
+            throw std::bad_alloc();
+        }
+        void* block = HeapAllocZeroed(n * sizeof(T));
+        if (!block) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) noexcept { HeapFree(block); }
+    template <typename U>
+    bool operator==(const SeamAllocator<U>&) const noexcept { return true; }
+};
 
 // RAII form of the seam for tests: arms on construction, switches off on destruction.
 class HeapFailureScope {

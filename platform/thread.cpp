@@ -6,9 +6,6 @@
 #include "platform/heap.h"
 #include "platform/timeclock.h"
 
-#include <new>
-#include <thread>
-
 namespace platform {
 
 namespace backend {
@@ -16,7 +13,7 @@ namespace backend {
 void RunStartBlock(StartBlock* block) {
     const Thread::Entry entry = block->entry;
     void* const argument = block->argument;
-    block->taken.store(true, std::memory_order_release);
+    block->taken->Set();
     entry(argument);
 }
 
@@ -30,20 +27,22 @@ bool Thread::Start(Entry entry, void* argument) {
     if (started_ || !entry) {
         return false;
     }
+    // The block is freed here, not on the new thread: a start then leaves the heap's live count as it
+    // found it when it returns, and a count taken right after a start never sees the block go later.
+    Event taken(true);
     auto* block = static_cast<backend::StartBlock*>(HeapAllocZeroed(sizeof(backend::StartBlock)));
-    if (!block) {
+    if (!block || !taken.Valid()) {
+        HeapFree(block);
         return false;
     }
-    new (block) backend::StartBlock{entry, argument, false};
+    block->entry = entry;
+    block->argument = argument;
+    block->taken = &taken;
     if (!backend::ThreadStateStart(storage_, block)) {
         HeapFree(block);
         return false;
     }
-    // The block is freed here, once the new thread has read it, so that the starter's heap count is
-    // settled when Start returns (a count taken right after a start would otherwise race the thread).
-    while (!block->taken.load(std::memory_order_acquire)) {
-        std::this_thread::yield();
-    }
+    taken.Wait(kWaitForever);
     HeapFree(block);
     started_ = true;
     return true;

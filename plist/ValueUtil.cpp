@@ -49,6 +49,20 @@ void ReleaseContainer(ObjHeader* obj, uint8_t releaseKeys) {
     ObjRelease(obj);
 }
 
+// Releases each key of a dictionary once, and so on down through every dictionary held as a value: the
+// levels a deep release with release keys 1 reaches. The caller holds the object lock. The dictionary
+// keeps its own reference on each key, so none is freed while the walk reads the pairs.
+void ReleaseKeysDeep(ObjHeader* dict) {
+    if (ObjGetTypeIdUnlocked(dict) != kObjTypeDict) {
+        return;
+    }
+    const auto* pairs = reinterpret_cast<const DictObject*>(dict);
+    for (uint32_t i = 0; i < pairs->count; ++i) {
+        ObjRelease(pairs->pairs[i].key);
+        ReleaseKeysDeep(pairs->pairs[i].value);
+    }
+}
+
 // The deep release of an array or a dictionary; other kinds and null are ignored.
 bool ReleaseDeep(ObjHeader* obj, uint32_t type, uint8_t releaseKeys) {
     ScopedLock guard(&ObjLock());
@@ -113,14 +127,7 @@ bool DictReleaseDeep(ObjHeader* dict, uint8_t releaseKeys) { return ReleaseDeep(
 
 void DictReleaseKeys(ObjHeader* dict) {
     ScopedLock guard(&ObjLock());
-    if (ObjGetTypeIdUnlocked(dict) != kObjTypeDict) {
-        return;
-    }
-    // The dictionary keeps its own reference on each key, so none is freed while the walk reads the pairs.
-    const auto* pairs = reinterpret_cast<const DictObject*>(dict);
-    for (uint32_t i = 0; i < pairs->count; ++i) {
-        ObjRelease(pairs->pairs[i].key);
-    }
+    ReleaseKeysDeep(dict);
 }
 
 void ValueReleaseDeep(ObjHeader* value, uint8_t releaseKeys) {

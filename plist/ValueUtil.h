@@ -18,8 +18,9 @@ bool ArrayReleaseDeep(ObjHeader* array);
 // The same for a dictionary: each value is released once (arrays deeply, dictionaries deeply with the same
 // release keys, booleans not at all) and, when releaseKeys is set, each key once; then the dictionary.
 bool DictReleaseDeep(ObjHeader* dict, uint8_t releaseKeys);
-// Releases each key of such a dictionary once, leaving its pairs and its own references as they are (a
-// dictionary released with release keys 1 becomes one released with release keys 0). It needs no memory.
+// Releases each key of such a dictionary once, and of every dictionary held in it as a value, at every
+// depth, leaving pairs and the dictionaries' own references as they are (a dictionary released with release
+// keys 1 becomes one released with release keys 0). It needs no memory.
 // Null and other kinds are ignored.
 void DictReleaseKeys(ObjHeader* dict);
 // Drops the builder's reference of one value of such a container (an element or a pair's value): an array

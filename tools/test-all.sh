@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: Linux under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the threaded suites also under ThreadSanitizer), a short pass of the benchmarks,
-# Windows under wine. Installs what is missing first.
+# Builds both targets and runs every test: the demo of the README, Linux under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the threaded suites also under ThreadSanitizer), a short pass of the
+# benchmarks, the clang build's tests, Windows under wine. The presets build the project's own sources with
+# warnings as errors. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 jobs=${KRV_JOBS:-$(nproc)}
+
+echo "== The demo host, as the README runs it"
+demo_output=$(bash tools/demo.sh)
+printf '%s\n' "$demo_output"
+# The demo starts, reads back what it wrote and stops; each of these lines must be there.
+for line in "krvsrvc version 0x310" "KRV_Initialize: 0" "KRV_TicketCreate: 0" \
+            "  Quellan.DeviceName: 0 \"Office printer\"" "KRV_TicketDispose: done"; do
+  if ! grep -qxF -- "$line" <<<"$demo_output"; then
+    echo "the demo did not print: $line" >&2
+    exit 1
+  fi
+done
+if ! tail -n 1 <<<"$demo_output" | grep -q '^KRV_Terminate: done'; then
+  echo "the demo did not end with KRV_Terminate" >&2
+  exit 1
+fi
 
 echo "== Linux (Debug, sanitizers)"
 cmake --preset linux-debug >/dev/null
@@ -21,9 +38,10 @@ ctest --preset linux-tsan
 echo "== Benchmarks (Release, a short pass: they build and run; tools/bench.sh measures)"
 bash tools/bench.sh --short
 
-echo "== Linux (clang 14: the sources build with it too)"
+echo "== Linux (clang 14: the sources build with it and its tests pass)"
 cmake --preset linux-clang >/dev/null
 cmake --build --preset linux-clang -j "$jobs"
+ctest --preset linux-clang
 
 echo "== Fuzzing the XML parse (clang 14, libFuzzer with the sanitizers, about a minute)"
 cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null

@@ -1,10 +1,28 @@
 /*
- * krvdemo: a host program that uses only the public header. It starts the library, shows what it
- * answers, builds a ticket and reads it back, and stops the library again.
+ * krvdemo [file [printer name]]: a host program that uses only the public header. It starts the
+ * library, shows what it answers, builds a ticket and reads it back, prints the file (or a built-in page)
+ * to the named installed printer, and stops the library again. Without a printer name it starts a small
+ * LPD receiver on a loopback port, describes a Standard TCP/IP printer at 127.0.0.1 in a spooler
+ * emulation file (Linux), prints to it and shows what arrived.
  */
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include "LpdReceiver.h"
 #include "krvsrvc/krvsrvc.h"
+
+#if defined(_WIN32)
+#define DemoSetEnv(name, value) _putenv_s(name, value)
+#else
+#define DemoSetEnv(name, value) setenv(name, value, 1)
+#endif
+
+#if !defined(_WIN32)
+static const char kDemoPrinter[] = "krvdemo LPD";
+#endif
+static const char kBuiltInPage[] =
+    "%!PS\n/Helvetica findfont 24 scalefont setfont\n72 720 moveto (Hello from krvdemo) show\nshowpage\n";
 
 /* Fills a ticket with a text, an integer, data and an integer list, and prints what reads back. */
 static int ShowTicket(void) {
@@ -64,8 +82,172 @@ static int ShowTicket(void) {
     return 0;
 }
 
-int main(void) {
+/* Reads the whole file; NULL when it cannot be read. The caller frees the bytes. */
+static unsigned char* ReadWholeFile(const char* path, size_t* size) {
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        return NULL;
+    }
+    unsigned char* bytes = NULL;
+    size_t used = 0;
+    size_t capacity = 0;
+    for (;;) {
+        if (used == capacity) {
+            capacity = capacity ? capacity * 2 : 65536;
+            unsigned char* grown = (unsigned char*)realloc(bytes, capacity);
+            if (!grown) {
+                free(bytes);
+                fclose(file);
+                return NULL;
+            }
+            bytes = grown;
+        }
+        size_t n = fread(bytes + used, 1, capacity - used, file);
+        used += n;
+        if (n == 0) {
+            break;
+        }
+    }
+    fclose(file);
+    *size = used;
+    return bytes;
+}
+
+#if !defined(_WIN32)
+static char gEmulationPath[512];
+
+/* Writes the emulation file of one Standard TCP/IP printer at 127.0.0.1 and names it in the settings. */
+static int DescribeDemoPrinter(unsigned short port) {
+    char* path = gEmulationPath;
+    const char* folder = getenv("TMPDIR");
+    snprintf(path, sizeof gEmulationPath, "%s/krvdemo-spooler-%u.ini", folder && *folder ? folder : "/tmp", (unsigned)port);
+    FILE* file = fopen(path, "w");
+    if (!file) {
+        return 0;
+    }
+    fprintf(file,
+            "[Printer %s]\nPort=IP_127.0.0.1\nDriver=Demo Driver\n\n"
+            "[Port IP_127.0.0.1]\nMonitor=TCPMON.DLL\nDescription=Standard TCP/IP Port\n\n"
+            "[Registry System\\CurrentControlSet\\Control\\print\\monitors\\Standard TCP/IP Port\\Ports\\IP_127.0.0.1]\n"
+            "IPAddress=127.0.0.1\n\n[System]\nComputerName=DEMOHOST\nUserName=demo\n",
+            kDemoPrinter);
+    fclose(file);
+    char portText[16];
+    snprintf(portText, sizeof portText, "%u", (unsigned)port);
+    DemoSetEnv("KRV_SPOOLER_FILE", path);
+    DemoSetEnv("KRV_LPD_PORT", portText);
+    printf("emulation file %s: printer \"%s\" on IP_127.0.0.1, LPD receiver on port %s\n", path, kDemoPrinter,
+           portText);
+    return 1;
+}
+
+#endif
+
+/* Sends the bytes as one job to the installed printer; 0 on success. */
+static int PrintJob(const char* printerName, const unsigned char* bytes, size_t size) {
+    PrinterAddress* address = NULL;
+    KRV_STATUS status = KRV_PrinterAddressCreate(NULL, printerName, NULL, NULL, &address);
+    printf("KRV_PrinterAddressCreate(\"%s\"): %ld\n", printerName, (long)status);
+    if (status != KRV_OK) {
+        return 1;
+    }
+    KRV_HANDLE job = 0;
+    uint32_t detail = 0;
+    status = KRV_JobOpen(&job, address, NULL, &detail);
+    printf("KRV_JobOpen: %ld (detail %u)\n", (long)status, (unsigned)detail);
+    if (status != KRV_OK) {
+        KRV_PrinterAddressDispose(address);
+        return 1;
+    }
+    size_t sent = 0;
+    unsigned calls = 0;
+    while (sent < size && status == KRV_OK) {
+        uint32_t length = (uint32_t)(size - sent > 0xFFFFFFFFu ? 0xFFFFFFFFu : size - sent);
+        status = KRV_JobSend(job, bytes + sent, &length);
+        sent += length;
+        ++calls;
+    }
+    printf("KRV_JobSend: %ld, %lu bytes in %u calls\n", (long)status, (unsigned long)sent, calls);
+    printf("KRV_JobClose: %ld\n", (long)KRV_JobClose(job, 0));
+    KRV_PrinterAddressDispose(address);
+    return status == KRV_OK ? 0 : 1;
+}
+
+#if !defined(_WIN32)
+/* Shows the preamble lines and the data that the receiver got. */
+static void ShowArrived(const unsigned char* bytes, size_t size, size_t dataSize) {
+    printf("the LPD receiver got %lu bytes:\n", (unsigned long)size);
+    size_t preamble = size >= dataSize ? size - dataSize : size;
+    printf("  ");
+    for (size_t i = 0; i < preamble; ++i) {
+        unsigned char c = bytes[i];
+        if (c == '\n') {
+            printf("\\n\n  ");
+        } else if (c < 0x20 || c >= 0x7F) {
+            printf("\\x%02X", c);
+        } else {
+            putchar(c);
+        }
+    }
+    printf("\n  then %lu data bytes%s\n", (unsigned long)(size - preamble),
+           size - preamble == dataSize ? ", all of the job" : ", NOT the whole job");
+}
+
+#endif
+
+/* Prints the file (or the built-in page) to the named printer, or to the demo's own LPD receiver. */
+static int ShowPrinting(const char* filePath, const char* printerName) {
+    const unsigned char* data = (const unsigned char*)kBuiltInPage;
+    size_t dataSize = strlen(kBuiltInPage);
+    unsigned char* fileBytes = NULL;
+    if (filePath) {
+        fileBytes = ReadWholeFile(filePath, &dataSize);
+        if (!fileBytes) {
+            printf("cannot read %s\n", filePath);
+            return 1;
+        }
+        data = fileBytes;
+    }
+    int result = 0;
+    if (printerName) {
+        result = PrintJob(printerName, data, dataSize);
+    } else {
+#if !defined(_WIN32)
+        size_t arrivedSize = 0;
+        const unsigned char* arrived = NULL;
+        int printed = 0;
+        result = PrintJob(kDemoPrinter, data, dataSize);
+        printed = result == 0;
+        arrived = LpdReceiverFinish(printed, &arrivedSize);
+        if (printed) {
+            ShowArrived(arrived, arrivedSize, dataSize);
+            result = arrivedSize >= dataSize && memcmp(arrived + arrivedSize - dataSize, data, dataSize) == 0 ? 0 : 1;
+        }
+#endif
+    }
+    free(fileBytes);
+    return result;
+}
+
+int main(int argc, char** argv) {
+    const char* filePath = argc > 1 ? argv[1] : NULL;
+    const char* printerName = argc > 2 ? argv[2] : NULL;
     printf("krvsrvc version 0x%X\n", (unsigned)KRV_GetVersion());
+
+#if defined(_WIN32)
+    if (!printerName) {
+        printf("no printer named: to print, run krvdemo <file> <installed printer>\n");
+    }
+#else
+    if (!printerName) {
+        /* Settings are read when the library needs them; the receiver and the printer come first. */
+        unsigned short port = LpdReceiverStart();
+        if (port == 0 || !DescribeDemoPrinter(port)) {
+            printf("cannot start the demo's LPD receiver\n");
+            return 1;
+        }
+    }
+#endif
 
     KRV_STATUS status = KRV_Initialize();
     printf("KRV_Initialize: %ld\n", (long)status);
@@ -78,12 +260,17 @@ int main(void) {
     printf("KRV_IOMListGetName: %ld\n", (long)KRV_IOMListGetName());
     KRV_IOMListDispose();
 
-    if (ShowTicket() != 0) {
+    if (ShowTicket() != 0 || ShowPrinting(filePath, printerName) != 0) {
         KRV_Terminate();
         return 1;
     }
 
     KRV_Terminate();
     printf("KRV_Terminate: done; KRV_IOMListCreate now answers %ld\n", (long)KRV_IOMListCreate());
+#if !defined(_WIN32)
+    if (gEmulationPath[0]) {
+        remove(gEmulationPath);
+    }
+#endif
     return 0;
 }

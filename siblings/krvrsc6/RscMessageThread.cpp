@@ -7,7 +7,10 @@
 #include "platform/sync.h"
 #include "platform/thread.h"
 
+#include <atomic>
+#include <chrono>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -26,6 +29,7 @@ struct MessageThread {
     Message* tail = nullptr;
     bool stopping = false;
     bool freesItself = false;  // stopped on its own thread: the loop frees the object when it ends
+    std::atomic<uint32_t> posts{0};  // messages posted so far, watched before the thread sleeps
     platform::Event wake{false};
     platform::Thread thread;
 };
@@ -62,12 +66,25 @@ void Destroy(MessageThread* messageThread) {
     platform::HeapFree(messageThread);
 }
 
+// Waits until the thread is woken. A message often follows the last one within microseconds (a
+// sender that posts packet after packet), so the count of posts is watched for a short while before the
+// thread sleeps on its event: that saves the sender a wake-up of the thread for each message.
+void WaitForWork(MessageThread* self) {
+    constexpr auto kWatch = std::chrono::microseconds(100);
+    const uint32_t seen = self->posts.load(std::memory_order_acquire);
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    while (self->posts.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    self->wake.Wait(platform::kWaitForever);
+}
+
 // The thread's loop: run the queue oldest first; after a stop, run what is left and end.
 void RunMessages(void* argument) {
     auto* self = static_cast<MessageThread*>(argument);
     Threads& threads = AllThreads();
     for (;;) {
-        self->wake.Wait(platform::kWaitForever);
+        WaitForWork(self);
         for (;;) {
             threads.lock.Lock();
             Message* message = self->head;
@@ -89,8 +106,13 @@ void RunMessages(void* argument) {
                 }
                 return;
             }
-            self->proc(self->id, message->number, message->record, message->flag);
+            // Freed before the procedure runs: a procedure that signals a waiter leaves nothing of the
+            // message behind when the waiter goes on.
+            const uint32_t number = message->number;
+            void* const record = message->record;
+            const uint32_t flag = message->flag;
             platform::HeapFree(message);
+            self->proc(self->id, number, record, flag);
         }
     }
 }
@@ -178,6 +200,7 @@ int32_t RscPostMessage(uintptr_t thread, uint32_t message, void* record, uint32_
         messageThread->head = queued;
     }
     messageThread->tail = queued;
+    messageThread->posts.fetch_add(1, std::memory_order_release);
     // Woken under the lock: once it is released, a stop on another thread may end and free the thread.
     messageThread->wake.Set();
     threads.lock.Unlock();

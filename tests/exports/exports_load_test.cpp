@@ -1,4 +1,4 @@
-// Loads the built library by name, as a host does, and finds every export the .def file lists.
+// Loads the built library by name, as a host does, and finds every pinned export by name.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -175,6 +175,31 @@ TEST_F(ClassValuesTest, ReadModifyWriteLeavesTheObjectCountWhereItWas) {
                        "array(integer(\"1\"#6) integer(\"2\"#6) integer(\"3\"#6)))");
 }
 
+// A class that holds a dictionary (and one inside that) gives back the keys of every level it was read
+// with, so changing one of its values in place leaves the object count as it was.
+TEST_F(ClassValuesTest, AClassHoldingDictionariesIsChangedWithoutLosingKeys) {
+    ObjRef outer(DictCreateMutable(0, 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks));
+    ObjRef inner(DictCreateMutable(0, 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks));
+    ObjRef innermost(DictCreateMutable(0, 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks));
+    ObjRef innerKey(NewString("Quellan.Inner"));
+    ObjRef deepKey(NewString("Quellan.Deep"));
+    DictSetValue(innermost.obj, first.obj, ObjRef(NewString("deepest")).obj);
+    DictSetValue(inner.obj, deepKey.obj, innermost.obj);
+    DictSetValue(inner.obj, second.obj, ObjRef(NewString("inside")).obj);
+    DictSetValue(outer.obj, innerKey.obj, inner.obj);
+    ASSERT_EQ(TicketSetClass(ticket, outer.obj, classKey.obj), 0);
+    ASSERT_EQ(TicketSet2ClassSInt32(ticket, classKey.obj, first.obj, 0), 0);
+
+    const int64_t objects = ObjLiveCount();
+    for (int32_t round = 1; round <= 5; ++round) {
+        ASSERT_EQ(TicketSet2ClassSInt32(ticket, classKey.obj, first.obj, round), 0);
+        EXPECT_EQ(ObjLiveCount(), objects) << "round " << round;
+    }
+    EXPECT_EQ(Class(), "dict(key(\"Quellan.Inner\"#6) dict(key(\"Quellan.Deep\"#6) dict(key(\"Quellan.First\"#6) "
+                       "string(\"deepest\"#7)) key(\"Quellan.Second\"#6) string(\"inside\"#7)) "
+                       "key(\"Quellan.First\"#6) integer(\"5\"#6))");
+}
+
 TEST_F(ClassValuesTest, AClassThatCannotBeReadIsNeverTakenForAbsent) {
     auto prepare = [&](ObjHeader* t) {
         ASSERT_EQ(TicketSet2ClassSInt32(t, classKey.obj, first.obj, 1), 0);

@@ -76,18 +76,21 @@ TEST_F(ConstStringTest, ThreadsShareOneObjectPerText) {
 
 TEST_F(ConstStringTest, AllocationFailureGivesNullAndLeavesNothing) {
     Const("ConstStringTest.warm");  // the table exists from here on
+    // A text of its own in every run: a text made by an earlier run would be found without allocating.
+    static int run = 0;
+    const std::string text = "ConstStringTest.failing" + std::to_string(++run);
     for (uint64_t n = 1;; ++n) {
         const int64_t blocks = platform::HeapLiveBlocks();
         const int64_t objects = ObjLiveCount();
         ObjHeader* string = nullptr;
         {
             platform::HeapFailureScope failNth(n);
-            string = ObjConstString("ConstStringTest.failing");
+            string = ObjConstString(text.c_str());
         }
         if (string) {
             AllowPermanentBlocks(platform::HeapLiveBlocks() - blocks);
             EXPECT_GE(n, 3u) << "a failure of the string and of its bytes came first";
-            EXPECT_EQ(Const("ConstStringTest.failing"), string);
+            EXPECT_EQ(Const(text.c_str()), string);
             break;
         }
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;

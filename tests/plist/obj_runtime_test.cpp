@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "LeakCheck.h"
 #include "platform/heap.h"
@@ -40,8 +41,12 @@ TEST_F(ObjRuntimeTest, ReleaseLeavesNullConstantAndExhaustedObjectsAlone) {
 }
 
 TEST_F(ObjRuntimeTest, ConstantObjectsAreNeverFreed) {
-    static ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);  // kept reachable: it is never freed
+    // A new object in every run, kept reachable to the end of the process (the list is never destroyed):
+    // a constant object is never freed.
+    static auto* kept = new std::vector<ObjHeader*>();
+    ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);
     ASSERT_NE(obj, nullptr);
+    kept->push_back(obj);
     AllowPermanentBlocks(1);
     const int64_t liveBefore = ObjLiveCount();
     ObjSetConstant(obj);

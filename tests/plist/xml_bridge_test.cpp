@@ -87,7 +87,10 @@ std::string Describe(const ObjHeader* node, bool forCopy) {
     const uint32_t kind = XmlNodeGetKind(xml);
     std::string children;
     for (int32_t i = 0; i < TreeGetChildCount(node); ++i) {
-        children += (i > 0 ? " " : "") + Describe(TreeGetChildAt(node, static_cast<uint32_t>(i)), forCopy);
+        if (i > 0) {
+            children += ' ';
+        }
+        children += Describe(TreeGetChildAt(node, static_cast<uint32_t>(i)), forCopy);
     }
     switch (kind) {
         case kXmlDocument:
@@ -96,7 +99,14 @@ std::string Describe(const ObjHeader* node, bool forCopy) {
             return BytesOf(XmlNodeGetString(xml)) + "(" + children + ")";
         case kXmlProcessingInstruction: {
             const auto* info = static_cast<const XmlInstructionInfo*>(XmlNodeGetInfo(xml));
-            return "?" + BytesOf(XmlNodeGetString(xml)) + (forCopy ? "" : "[" + BytesOf(info->data) + "]");
+            std::string text = "?";
+            text += BytesOf(XmlNodeGetString(xml));
+            if (!forCopy) {
+                text += '[';
+                text += BytesOf(info->data);
+                text += ']';
+            }
+            return text;
         }
         default:
             return DescribeText(BytesOf(XmlNodeGetString(xml))) + "#" +

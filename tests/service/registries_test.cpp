@@ -148,7 +148,7 @@ TEST_F(RegistriesTest, AddressRegistryAddsOnceAndCopiesOnlyRegisteredAddresses) 
     EXPECT_FALSE(addressRegistryAdd(copy)) << "an address is registered once";
     EXPECT_TRUE(addressRegistryContains(copy));
 
-    auto* own = static_cast<PrinterAddress*>(platform::GlobalBlockAlloc(sizeof(PrinterAddress)));
+    auto* own = static_cast<PrinterAddress*>(platform::UniqueBlockAlloc());
     ASSERT_NE(own, nullptr);
     ASSERT_TRUE(addressRegistryAdd(own));
 

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KRVSRVC/Frame.h"
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "KRVSRVC/Registries.h"
+#include "FailureWalk.h"
 #include "LeakCheck.h"
 #include "StartedLibrary.h"
 #include "WideText.h"
@@ -261,6 +263,100 @@ TEST_F(RegistryExportsTest, FinalTerminateFreesWhatIsStillRegistered) {
     KRV_SearchKeyListDispose(keys);
     KRV_PrinterListDisposeW(widePrinters);
     KRV_PrinterAddressDispose(first);
+}
+
+// How the stale-handle test makes, tries and disposes the handles of one kind.
+struct HandleKind {
+    const char* name;
+    void* (*create)();
+    bool (*refused)(void* stale);     // the stale handle is refused (10553, count 0, not registered)
+    bool (*intact)(void* live);       // the newest object is whole and registered
+    void (*dispose)(void* handle);
+};
+
+const HandleKind kHandleKinds[] = {
+    {"ANSI search-key list",
+     [] { KRV_SEARCHKEYLIST list = nullptr; return KRV_SearchKeyListCreate(&list) == 0 ? list : nullptr; },
+     [](void* stale) { return KRV_SearchKeyListAppend(stale, "Stale") == 10553; },
+     [](void* live) { return listElementCount(kKeysAnsi, live) == 0 && KRV_SearchKeyListAppend(live, "Live") == 0; },
+     [](void* list) { KRV_SearchKeyListDispose(list); }},
+    {"wide search-key list",
+     [] { KRV_SEARCHKEYLIST list = nullptr; return KRV_SearchKeyListCreateW(&list) == 0 ? list : nullptr; },
+     [](void* stale) { return KRV_SearchKeyListAppendW(stale, KRV_W("Stale")) == 10553; },
+     [](void* live) {
+         return listElementCount(kKeysWide, live) == 0 && KRV_SearchKeyListAppendW(live, KRV_W("Live")) == 0;
+     },
+     [](void* list) { KRV_SearchKeyListDisposeW(list); }},
+    {"printer list",
+     [] {
+         void* list = listCreateAndRegister(kPrintersAnsi);
+         return list && printerListAddEntry(list, "Printer", &kAddress) ? list : nullptr;
+     },
+     [](void* stale) { return KRV_PrinterListGetCount(stale) == 0; },
+     [](void* live) { return KRV_PrinterListGetCount(live) == 1; },
+     [](void* list) { KRV_PrinterListDispose(list); }},
+    {"printer address",
+     [] { return static_cast<void*>(addressRegistryAddCopy(kAddress)); },
+     [](void* stale) { return !addressRegistryContains(static_cast<PrinterAddress*>(stale)); },
+     [](void* live) { return addressRegistryContains(static_cast<PrinterAddress*>(live)); },
+     [](void* address) { KRV_PrinterAddressDispose(static_cast<PrinterAddress*>(address)); }},
+};
+
+// A disposed handle never reaches a newer object of its kind, however often the allocator would reuse the
+// memory: each round makes one object, tries every handle disposed before (refused, and ignored by a
+// dispose), checks the new object is untouched, and disposes it.
+TEST_F(RegistryExportsTest, StaleHandlesNeverReachNewerListsOrAddresses) {
+    constexpr int kRounds = 1000;
+    for (const HandleKind& kind : kHandleKinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<void*> stale;
+        for (int round = 0; round < kRounds; ++round) {
+            void* live = kind.create();
+            ASSERT_NE(live, nullptr) << "round " << round;
+            for (void* old : stale) {
+                ASSERT_TRUE(kind.refused(old)) << "round " << round;
+                kind.dispose(old);
+            }
+            ASSERT_TRUE(kind.intact(live)) << "round " << round;
+            kind.dispose(live);
+            stale.push_back(live);
+        }
+    }
+}
+
+// Creating lists and addresses while the index grows: any failed allocation gives 10554 (or null) and
+// leaves nothing behind, including the index's own storage.
+TEST_F(RegistryExportsTest, IndexGrowthThatFailsGives10554AndLeavesNothing) {
+    constexpr int kLists = 40;  // enough for the index to grow several times
+    WalkAllocationFailures([] {
+        std::vector<KRV_SEARCHKEYLIST> made;
+        std::vector<PrinterAddress*> addresses;
+        bool ok = true;
+        for (int i = 0; i < kLists && ok; ++i) {
+            KRV_SEARCHKEYLIST list = nullptr;
+            const KRV_STATUS status = KRV_SearchKeyListCreateW(&list);
+            if (status != 0) {
+                EXPECT_EQ(status, 10554);
+                EXPECT_EQ(list, nullptr);
+                ok = false;
+                break;
+            }
+            made.push_back(list);
+            PrinterAddress* address = addressRegistryAddCopy(kAddress);
+            if (!address) {
+                ok = false;
+                break;
+            }
+            addresses.push_back(address);
+        }
+        for (KRV_SEARCHKEYLIST list : made) {
+            KRV_SearchKeyListDisposeW(list);
+        }
+        for (PrinterAddress* address : addresses) {
+            KRV_PrinterAddressDispose(address);
+        }
+        return ok;
+    });
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include "FailureWalk.h"
 #include "ObjRef.h"
 #include "TicketExportsFixture.h"
+#include "TreeDescribe.h"
 #include "platform/heap.h"
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
+#include "plist/TreeNode.h"
 
 namespace {
 
@@ -422,6 +424,16 @@ TEST_F(TicketExportsTest, MissingArgumentsAnswer10553) {
         [&] { return KRV_TicketSetData(t, "K", nullptr, 1); },
         [&] { return KRV_TicketSetSInt32Array(nullptr, "K", values, 1); },
         [&] { return KRV_TicketSetSInt32Array(t, nullptr, values, 1); },
+        // The empty key: the getters refuse it, so the setters do too.
+        [&] { return KRV_TicketSetAttribute(t, "", 1); },
+        [&] { return KRV_TicketSetCString(t, "", "v"); },
+        [&] { return KRV_TicketSetSInt32(t, "", 1); },
+        [&] { return KRV_TicketSetData(t, "", text, 1); },
+        [&] { return KRV_TicketSetSInt32Array(t, "", values, 1); },
+        [&] { return KRV_TicketSet2ClassAttribute(t, "", "K", 1); },
+        [&] { return KRV_TicketGetCString(t, "", text, 8); },
+        [&] { return KRV_TicketGetSInt32(t, "", &integer); },
+        [&] { return KRV_TicketGet2ClassSInt32(t, "", "K", &integer); },
         [&] { return KRV_TicketGetCString(nullptr, "K", text, 8); },
         [&] { return KRV_TicketGetCString(t, nullptr, text, 8); },
         [&] { return KRV_TicketGetCString(t, "K", nullptr, 8); },
@@ -465,6 +477,14 @@ TEST_F(TicketExportsTest, MissingArgumentsAnswer10553) {
     KRV_TicketDispose(nullptr);
     KRV_ArrayDispose(nullptr);
     EXPECT_EQ(KRV_TicketGetCString(t, "K", text, 8), -9589) << "nothing was written into the ticket";
+    EXPECT_EQ(TreeGetChildCount(Ticket()), 6) << "the ticket holds its header alone";
+}
+
+TEST_F(TicketExportsTest, CreateMakesAnEmptyJobTicket) {
+    EXPECT_EQ(DescribeTree(Ticket()),
+              "dict(key(\"com.apple.print.ticket.APIVersion\"#6) string(\"00.20\"#6) "
+              "key(\"com.apple.print.ticket.privateLock\"#6) string(\"false\"#6) "
+              "key(\"com.apple.print.ticket.type\"#6) string(\"com.apple.print.JobTicket\"#6))");
 }
 
 // Builds, reads and disposes a ticket through the exports alone.

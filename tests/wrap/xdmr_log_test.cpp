@@ -200,17 +200,31 @@ void WriteLines(void* argument) {
     }
 }
 
+// Starts each writer on its own thread, numbered from 0; false when a thread cannot start.
+template <size_t N>
+bool StartWriters(Writer (&writers)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        writers[i].index = static_cast<int>(i);
+        if (!writers[i].thread.Start(WriteLines, &writers[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <size_t N>
+void JoinWriters(Writer (&writers)[N]) {
+    for (Writer& writer : writers) {
+        writer.thread.Join();
+    }
+}
+
 TEST_F(XdmrLogTest, ThreadsLoggingAtOnceLeaveOnlyWholeLines) {
     WriteSettings("[Log]\nLog=1\n");
     xdmrLogSwitch();
     Writer writers[8];
-    for (int i = 0; i < 8; ++i) {
-        writers[i].index = i;
-        ASSERT_TRUE(writers[i].thread.Start(WriteLines, &writers[i]));
-    }
-    for (Writer& writer : writers) {
-        writer.thread.Join();
-    }
+    ASSERT_TRUE(StartWriters(writers));
+    JoinWriters(writers);
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 800u);
     int next[8] = {};
@@ -223,6 +237,26 @@ TEST_F(XdmrLogTest, ThreadsLoggingAtOnceLeaveOnlyWholeLines) {
         ASSERT_LT(index, 8);
         EXPECT_EQ(n, next[index]++) << line;
         EXPECT_EQ(std::string(tail), std::string("................................ ") + kStamp) << line;
+    }
+}
+
+// A protocol start reads the switch again while other threads write messages: the paths stay whole, so
+// every line lands in the one log file (and the race detector sees no rewrite under a reader).
+class XdmrLogThreads : public XdmrLogTest {};
+
+TEST_F(XdmrLogThreads, StartsWhileOthersLogKeepEveryLineWhole) {
+    WriteSettings("[Log]\nLog=1\n");
+    xdmrLogSwitch();
+    Writer writers[4];
+    ASSERT_TRUE(StartWriters(writers));
+    for (int start = 0; start < 200; ++start) {
+        xdmrLogSwitch();
+    }
+    JoinWriters(writers);
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(lines.size(), 400u);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("Xdmr Wrapper: thread ", 0), 0u) << line;
     }
 }
 

@@ -33,7 +33,10 @@ std::string Describe(const Spec& spec, bool emptyTextAsNoChild) {
     const bool onlyEmptyText = spec.children.size() == 1 && spec.children[0].isText && spec.children[0].value.empty();
     if (!(emptyTextAsNoChild && onlyEmptyText)) {
         for (size_t i = 0; i < spec.children.size(); ++i) {
-            out += (i > 0 ? " " : "") + Describe(spec.children[i], emptyTextAsNoChild);
+            if (i > 0) {
+                out += ' ';
+            }
+            out += Describe(spec.children[i], emptyTextAsNoChild);
         }
     }
     return out + ")";
@@ -46,7 +49,10 @@ std::string Describe(const pugi::xml_node& node) {
     std::string out = std::string(node.name()) + "(";
     bool first = true;
     for (const pugi::xml_node& child : node.children()) {
-        out += (first ? "" : " ") + Describe(child);
+        if (!first) {
+            out += ' ';
+        }
+        out += Describe(child);
         first = false;
     }
     return out + ")";

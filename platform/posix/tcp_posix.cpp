@@ -1,0 +1,158 @@
+// TCP on Linux: BSD sockets; sends never raise SIGPIPE.
+#include "platform/tcp.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+sockaddr_in MakeAddress(const std::array<uint8_t, 4>& ipv4, uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl((static_cast<uint32_t>(ipv4[0]) << 24) | (static_cast<uint32_t>(ipv4[1]) << 16) |
+                                    (static_cast<uint32_t>(ipv4[2]) << 8) | ipv4[3]);
+    return address;
+}
+
+bool WaitFor(Socket socket, short events, uint32_t timeoutMs) {
+    pollfd entry{static_cast<int>(socket), events, 0};
+    for (;;) {
+        const int n = poll(&entry, 1, static_cast<int>(timeoutMs));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n > 0;
+    }
+}
+
+}  // namespace
+
+TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, Socket* out) {
+    *out = kNoSocket;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return TcpConnectResult::kFailed;
+    }
+    const sockaddr_in address = MakeAddress(ipv4, port);
+    int rc;
+    do {
+        rc = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        close(fd);
+        return error == ECONNREFUSED ? TcpConnectResult::kRefused : TcpConnectResult::kFailed;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    *out = fd;
+    return TcpConnectResult::kConnected;
+}
+
+long TcpSendSome(Socket socket, const uint8_t* data, size_t size) {
+    for (;;) {
+        const ssize_t n = send(static_cast<int>(socket), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            return static_cast<long>(n);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? kTcpWouldBlock : kTcpFailed;
+    }
+}
+
+long TcpReceiveSome(Socket socket, uint8_t* data, size_t size) {
+    for (;;) {
+        const ssize_t n = recv(static_cast<int>(socket), data, size, MSG_DONTWAIT);
+        if (n > 0) {
+            return static_cast<long>(n);
+        }
+        if (n == 0) {
+            return kTcpPeerClosed;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? kTcpWouldBlock : kTcpFailed;
+    }
+}
+
+bool TcpWaitWritable(Socket socket, uint32_t timeoutMs) { return WaitFor(socket, POLLOUT, timeoutMs); }
+
+bool TcpWaitReadable(Socket socket, uint32_t timeoutMs) { return WaitFor(socket, POLLIN, timeoutMs); }
+
+void TcpShutdown(Socket socket) { shutdown(static_cast<int>(socket), SHUT_RDWR); }
+
+void TcpClose(Socket socket) {
+    if (socket != kNoSocket) {
+        close(static_cast<int>(socket));
+    }
+}
+
+bool TcpListenLoopback(Socket* listener, uint16_t* port) {
+    *listener = kNoSocket;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in address = MakeAddress({127, 0, 0, 1}, 0);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        return false;
+    }
+    *port = ntohs(address.sin_port);
+    *listener = fd;
+    return true;
+}
+
+Socket TcpAccept(Socket listener, uint32_t timeoutMs) {
+    if (!WaitFor(listener, POLLIN, timeoutMs)) {
+        return kNoSocket;
+    }
+    const int fd = accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC);
+    return fd < 0 ? kNoSocket : fd;
+}
+
+bool TcpSendAll(Socket socket, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = send(static_cast<int>(socket), data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+long TcpReceive(Socket socket, uint8_t* data, size_t size) {
+    for (;;) {
+        const ssize_t n = recv(static_cast<int>(socket), data, size, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return static_cast<long>(n);
+    }
+}
+
+void TcpResetOnClose(Socket socket) {
+    const linger reset{1, 0};
+    setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+}  // namespace platform
