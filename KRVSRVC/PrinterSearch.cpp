@@ -451,7 +451,10 @@ intptr_t FindInstalledPrinter(const CharT* printerName, PrinterAddress** outAddr
         if (!Form<CharT>::ToAnsi(printer.port, port) || !Form<CharT>::ToAnsi(printer.name, name)) {
             return KRV_ERR_NO_MEMORY;
         }
-        auto* block = static_cast<PrinterAddress*>(platform::GlobalBlockAlloc(kAddressSize));
+        // A unique block, as the address registry keeps every address it hands out: no later address gets
+        // this one's place, so a disposed address is never mistaken for a newer one.
+        static_assert(kAddressSize <= platform::kUniqueBlockSize);
+        auto* block = static_cast<PrinterAddress*>(platform::UniqueBlockAlloc());
         if (!block) {
             return KRV_ERR_NO_MEMORY;
         }
@@ -460,7 +463,7 @@ intptr_t FindInstalledPrinter(const CharT* printerName, PrinterAddress** outAddr
             *outAddress = block;
             return KRV_OK;
         }
-        platform::GlobalBlockFree(block);
+        platform::UniqueBlockFree(block);
         return result == KRV_OK ? intptr_t{KRV_ERR_NO_MEMORY} : result;
     }
     return KRV_ERR_BAD_ARGUMENT;

@@ -2,6 +2,8 @@
 // registered IEEE 1394 printer address.
 #pragma once
 
+#include "Settings.h"
+
 #include <string>
 #include <vector>
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "AdminFixture.h"
+#include "KRVSRVC/JobConnection.h"
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "KRVSRVC/SessionTable.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -32,11 +34,18 @@ TEST_F(AdminSweepTest, LastTerminateClosesEverySessionAndRemovesEveryRecord) {
     }
     plugIns_.Answers(1).open = 0;
     int otherContext = 0;
-    int jobConnections[2] = {};
     std::vector<uintptr_t> others(3);
     ASSERT_TRUE(sessionAddAdmin(&otherContext, 7, &others[0])) << "a version no plug-in serves";
-    ASSERT_TRUE(sessionAddJob(&jobConnections[0], 0, &others[1]));
-    ASSERT_TRUE(sessionAddJob(&jobConnections[1], 0, &others[2]));
+    // Two real job connections, to a local port that is a plain file, so the sweep closes real paths.
+    TempFolder ports;
+    WriteTextFile(ports.File("LPT1"), "");
+    SetSetting("KRV_LOCAL_PORT_DIR", ports.Path().string());
+    for (size_t i = 1; i < others.size(); ++i) {
+        JobConnection* connection = nullptr;
+        ASSERT_EQ(jobOpenConnection(&connection, addressMakePort(270, "LPT1"), nullptr), KRV_OK);
+        ASSERT_TRUE(sessionAddJob(connection, 0, &others[i]));
+    }
+    SetSetting("KRV_LOCAL_PORT_DIR", "");
 
     ASSERT_EQ(KRV_Initialize(), 0);
     KRV_Terminate();

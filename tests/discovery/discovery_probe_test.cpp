@@ -7,6 +7,7 @@
 
 #include "DiscoveryFixture.h"
 #include "FailureWalk.h"
+#include "Settings.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 
@@ -189,7 +190,7 @@ TEST_F(DiscoveryProbeTest, ATcpipSearchWithoutTheSettingFindsTheBuiltInPrinters)
     net().useSetting();
     const char* saved = std::getenv("KRV_DEVSIM");
     const std::string savedText = saved ? saved : "";
-    unsetenv("KRV_DEVSIM");
+    SetSetting("KRV_DEVSIM", "");
     ASSERT_EQ(KRV_Initialize(), 0);
     KRV_SEARCHKEYLIST keys = nullptr;
     ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
@@ -210,9 +211,7 @@ TEST_F(DiscoveryProbeTest, ATcpipSearchWithoutTheSettingFindsTheBuiltInPrinters)
     KRV_PrinterListDispose(list);
     KRV_SearchKeyListDispose(keys);
     KRV_Terminate();
-    if (saved) {
-        setenv("KRV_DEVSIM", savedText.c_str(), 1);
-    }
+    SetSetting("KRV_DEVSIM", savedText);
 }
 
 }  // namespace

@@ -171,14 +171,3 @@ void RecordingLpd::CloseCurrent() {
     current_ = platform::kNoSocket;
 }
 
-void SetSetting(const char* name, const std::string& value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());
-#else
-    if (value.empty()) {
-        unsetenv(name);
-    } else {
-        setenv(name, value.c_str(), 1);
-    }
-#endif
-}

@@ -3,6 +3,8 @@
 // accepts one connection after another until it is destroyed.
 #pragma once
 
+#include "Settings.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -60,5 +62,3 @@ private:
     std::thread thread_;
 };
 
-// Sets an environment variable for the library's settings (an empty value removes it).
-void SetSetting(const char* name, const std::string& value);

@@ -2,6 +2,8 @@
 // record read through its test entries.
 #include "ExclusiveStandIn.h"
 
+#include "Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,18 +15,6 @@ std::string ThisFolder() {
     std::string folder;
     EXPECT_TRUE(platform::LibraryFolder(folder));
     return folder;
-}
-
-void SetSetting(const char* name, const std::string& value) {
-#if defined(_WIN32)
-    _putenv_s(name, value.c_str());  // an empty value removes it
-#else
-    if (value.empty()) {
-        unsetenv(name);
-    } else {
-        setenv(name, value.c_str(), 1);
-    }
-#endif
 }
 
 template <class Fn>
