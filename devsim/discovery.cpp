@@ -69,9 +69,12 @@ std::vector<DiscoveryAnswer> discover(Network& network, const uint8_t* target, u
         } else {
             continue;
         }
-        answer.rule = device->faults().fire(Op::DiscoverAsync, FaultSite{});
-        if (answer.rule && answer.rule->answerBytes()) {
-            const std::vector<uint8_t>& replaced = *answer.rule->answerBytes();
+        if (std::optional<FaultRule> rule = device->faults().fire(Op::DiscoverAsync, FaultSite{})) {
+            answer.fired = true;
+            answer.rule = *rule;
+        }
+        if (answer.fired && answer.rule.answerBytes()) {
+            const std::vector<uint8_t>& replaced = *answer.rule.answerBytes();
             answer.address.fill(0);
             std::memcpy(bytes, replaced.data(), std::min(replaced.size(), answer.address.size()));
         }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "devsim/faults.h"
@@ -18,7 +17,8 @@ struct DiscoveryAnswer {
     int device = -1;
     uint32_t delayMs = 0;
     std::array<uint8_t, 32> address{};
-    std::optional<FaultRule> rule;  // the device's rule that fired on this discovery, if any
+    bool fired = false;                    // a rule of the device fired on this discovery:
+    FaultRule rule{Op::DiscoverAsync};     // a copy of it
 };
 
 // The discoverable devices that the target (type 2 or 3) reaches and that answer within timeoutMs, in

@@ -78,7 +78,7 @@ extern "C" XDMR_STATUS XDMR_DiscoverAsync(const XDMR_REPLY_TARGET* target, const
         answers = devsim::discover(net, address->bytes, timeoutMs);
         // Without a rule of the network's, the first answering device's rule may shape the callback.
         for (const devsim::DiscoveryAnswer& answer : answers) {
-            if (!rule && answer.rule) {
+            if (!rule && answer.fired) {
                 rule = answer.rule;
             }
         }
