@@ -49,6 +49,9 @@ public:
     // True when the event was set within timeoutMs (kWaitForever: no limit), false on timeout. While the
     // test clock stands in, timeoutMs is virtual time: the wait ends when an advance reaches its deadline.
     bool Wait(uint32_t timeoutMs);
+    // The same up to a deadline on the clock (NowMs); a deadline fixed before the wait begins cannot be
+    // moved by an advance of the test clock that comes in between, as a relative timeout would be.
+    bool WaitUntil(uint64_t deadlineMs);
 
 private:
     // The system's wait on real time, one implementation per target.

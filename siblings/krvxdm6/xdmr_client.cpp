@@ -149,9 +149,9 @@ void RunCallbacks(void* argument) {
         const uint64_t now = platform::NowMs();
         const uint64_t due = client.queue[index].callback.dueMs;
         if (due > now) {
-            const uint64_t wait = due - now;
+            // Waits up to the due time itself, so a clock advance between here and the wait still ends it.
             hold.unlock();
-            self->wake.Wait(wait >= platform::kWaitForever ? platform::kWaitForever - 1 : static_cast<uint32_t>(wait));
+            self->wake.WaitUntil(due);
             hold.lock();
             continue;
         }

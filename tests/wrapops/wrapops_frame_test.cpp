@@ -51,33 +51,33 @@ class WrapOpsNotStartedTest : public DevsimFixture {};
 
 TEST_F(WrapOpsNotStartedTest, EveryOperationAnswersSixWhileNotStartedAndSendsNothing) {
     addV1();
-    // Started once and stopped again: the session object stays, the operations still answer 6.
-    for (int round = 0; round < 2; ++round) {
-    if (round == 1) {
-        startWrapper();
-        xdmrLibTerminate();
-        log().clear();
-    }
-    for (const ForwarderCase& forwarder : kForwarders) {
-        EXPECT_EQ(forwarder.call(0, nullptr, nullptr, nullptr), kXdmrNotStarted) << forwarder.name;
-    }
-    const std::vector<std::pair<const char*, std::function<XdmrStatus()>>> operations = {
-        {"Echo", [] { return xdmrWrapEcho(0, nullptr, nullptr, nullptr); }},
-        {"Get", [] { return xdmrWrapGet(0, nullptr, nullptr, nullptr); }},
-        {"Set", [] { return xdmrWrapSet(0, nullptr, nullptr, nullptr); }},
-        {"Set2", [] { return xdmrWrapSet2(0, nullptr, nullptr, nullptr); }},
-        {"ExecuteMethod", [] { return xdmrWrapExecuteMethod(0, nullptr, nullptr, nullptr); }},
-        {"ListAttributes", [] { return xdmrWrapListAttributes(nullptr, nullptr, nullptr, nullptr); }},
-        {"Reserve", [] { return xdmrWrapReserve(nullptr, nullptr, nullptr, nullptr); }},
-        {"DeleteFiles", [] { return xdmrWrapDeleteFiles(0, nullptr, nullptr, nullptr); }},
-        {"ReplaceFiles", [] { return xdmrWrapReplaceFiles(0, nullptr, nullptr, nullptr); }},
-        {"AcquireRecords", [] { return xdmrWrapAcquireRecords(); }},
+    auto expectAllSix = [] {
+        for (const ForwarderCase& forwarder : kForwarders) {
+            EXPECT_EQ(forwarder.call(0, nullptr, nullptr, nullptr), kXdmrNotStarted) << forwarder.name;
+        }
+        const std::vector<std::pair<const char*, std::function<XdmrStatus()>>> operations = {
+            {"Echo", [] { return xdmrWrapEcho(0, nullptr, nullptr, nullptr); }},
+            {"Get", [] { return xdmrWrapGet(0, nullptr, nullptr, nullptr); }},
+            {"Set", [] { return xdmrWrapSet(0, nullptr, nullptr, nullptr); }},
+            {"Set2", [] { return xdmrWrapSet2(0, nullptr, nullptr, nullptr); }},
+            {"ExecuteMethod", [] { return xdmrWrapExecuteMethod(0, nullptr, nullptr, nullptr); }},
+            {"ListAttributes", [] { return xdmrWrapListAttributes(nullptr, nullptr, nullptr, nullptr); }},
+            {"Reserve", [] { return xdmrWrapReserve(nullptr, nullptr, nullptr, nullptr); }},
+            {"DeleteFiles", [] { return xdmrWrapDeleteFiles(0, nullptr, nullptr, nullptr); }},
+            {"ReplaceFiles", [] { return xdmrWrapReplaceFiles(0, nullptr, nullptr, nullptr); }},
+            {"AcquireRecords", [] { return xdmrWrapAcquireRecords(); }},
+        };
+        for (const auto& [name, run] : operations) {
+            EXPECT_EQ(run(), kXdmrNotStarted) << name;
+        }
+        EXPECT_TRUE(log().entries().empty());
     };
-    for (const auto& [name, run] : operations) {
-        EXPECT_EQ(run(), kXdmrNotStarted) << name;
-    }
-    EXPECT_TRUE(log().entries().empty());
-    }
+    expectAllSix();
+    // Started once and stopped again: the session object stays, the operations still answer 6.
+    startWrapper();
+    xdmrLibTerminate();
+    log().clear();
+    expectAllSix();
 }
 
 class WrapOpsFrameTest : public WrapOpsFixture {};
@@ -92,9 +92,8 @@ TEST_F(WrapOpsFrameTest, AForwarderWithAnArgumentMissingAnswersSixAndMakesNoClie
         const XdmrStatus noRequest = std::string(forwarder.name) == "ExecuteFile2" ? kXdmrBadArgument : kXdmrNotStarted;
         EXPECT_EQ(forwarder.call(b2_, control_, nullptr, &answer), noRequest) << forwarder.name;
     }
-    XDMR_DELETE_FILES_ANSWER deleted{};
-    EXPECT_EQ(xdmrWrapDeleteFiles(b2_, control_, nullptr, reinterpret_cast<XdmrWrapDeleteFilesAnswer*>(&deleted)),
-              kXdmrBadArgument);
+    XdmrWrapDeleteFilesAnswer deleted{};
+    EXPECT_EQ(xdmrWrapDeleteFiles(b2_, control_, nullptr, &deleted), kXdmrBadArgument);
     XdmrWrapReplaceFilesAnswer replaced{};
     EXPECT_EQ(xdmrWrapReplaceFiles(b2_, control_, nullptr, &replaced), kXdmrBadArgument);
     EXPECT_TRUE(log().entries().empty()) << ::testing::PrintToString(log());

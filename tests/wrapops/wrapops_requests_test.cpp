@@ -345,3 +345,42 @@ TEST_F(WrapOpsRequestTest, DeleteFilesHandsOnOnlyTheResultsItsDataHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WrapOpsRequestTest, AnAnswerLongerThanSixteenBitsGivesFiveAndCopiesNothing) {
+    const Bytes huge(70000, 0x5A);
+    v2_->on(Op::Echo).answer(huge);
+    const XdmrWrapEchoRequest echo{nullptr, 0};
+    XdmrWrapEchoAnswer echoed{};
+    EXPECT_EQ(xdmrWrapEcho(b2_, control_, &echo, &echoed), kXdmrBufferOverSize);
+    EXPECT_EQ(echoed.first, 0);
+    EXPECT_EQ(echoed.data, nullptr);
+
+    v1_->on(Op::ExecuteMethod).method(103).answer(huge);
+    XdmrWrapMethodAnswer answer{};
+    EXPECT_EQ(execute(b1_, devsim::kClassPrinter, 103, {1}, answer), kXdmrBufferOverSize);
+    EXPECT_EQ(answer.block, nullptr);
+    EXPECT_EQ(answer.object, 0u);
+    EXPECT_EQ(net().counters().arenas, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WrapOpsRequestTest, ListAttributesSizesItsBlockByItsOwnWritingNotByTheClientsLength) {
+    const Session session(b1_, XDMR_ADDR_IP);
+    XdmrWrapListAttributesAnswer honest{};
+    ASSERT_EQ(list(session, devsim::kClassDevice, {1017, 1018, 1056}, honest), kXdmrSuccess);
+    // The client understates its data length; the Glue form still comes out whole, inside its block.
+    v1_->on(Op::ListAttributes).lieLength(devsim::Field::DataLength, -40);
+    XdmrWrapListAttributesAnswer lied{};
+    ASSERT_EQ(list(session, devsim::kClassDevice, {1017, 1018, 1056}, lied), kXdmrSuccess);
+    EXPECT_EQ(lied.attributeCount, 3);
+    EXPECT_EQ(bytesOf(lied.read, lied.length), bytesOf(honest.read, honest.length));
+    xdmrWrapFree(honest.block);
+    xdmrWrapFree(lied.block);
+}
+
+}  // namespace
