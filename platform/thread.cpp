@@ -6,6 +6,8 @@
 #include "platform/heap.h"
 #include "platform/timeclock.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace backend {
@@ -71,13 +73,23 @@ bool Thread::IsCurrent() const { return started_ && backend::ThreadStateIsCurren
 // A timed wait under the test clock waits on real time in short slices and looks at the virtual clock
 // between them, so that an advance ends it within a slice and nothing else does.
 bool Event::Wait(uint32_t timeoutMs) {
-    constexpr uint32_t kSliceMs = 1;
     if (!valid_ || timeoutMs == kWaitForever || !TestClockOn()) {
         return WaitSystem(timeoutMs);
     }
-    const uint64_t token = ClockWaitBegin(NowMs() + timeoutMs);
+    return WaitUntil(NowMs() + timeoutMs);
+}
+
+bool Event::WaitUntil(uint64_t deadlineMs) {
+    constexpr uint32_t kSliceMs = 1;
+    if (!valid_ || !TestClockOn()) {
+        const uint64_t now = NowMs();
+        const uint64_t left = deadlineMs > now ? deadlineMs - now : 0;
+        return WaitSystem(left >= kWaitForever ? kWaitForever - 1 : static_cast<uint32_t>(left));
+    }
+    const uint64_t token = ClockWaitBegin(deadlineMs);
     if (token == 0) {
-        return WaitSystem(timeoutMs);
+        const uint64_t now = NowMs();
+        return WaitSystem(deadlineMs > now ? static_cast<uint32_t>(std::min<uint64_t>(deadlineMs - now, kWaitForever - 1)) : 0);
     }
     bool signalled = false;
     for (;;) {
