@@ -85,6 +85,8 @@ public:
     void setFlushHook(FlushHook hook) { flushHook_.store(hook); }
 
     std::mutex& mutex() { return mutex_; }
+    // The device at index, for a caller that holds mutex(); null when there is none.
+    Device* deviceLocked(size_t index) { return index < devices_.size() ? devices_[index].get() : nullptr; }
 
 private:
     Network() = default;

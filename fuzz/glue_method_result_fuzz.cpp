@@ -1,14 +1,18 @@
 // Fuzzes the conversions of device and plug-in bytes by method and attribute: method results from the
-// device (XdmrToGlueMethodResult), method parameters (GlueToXdmrMethod) and text parameters
-// (GlueToXdmrAttribute). The first two bytes choose the method or attribute, the rest are the bytes, held
-// in a heap block of exactly their length so that any read past them stops the run. Nothing may leak.
+// device (XdmrToGlueMethodResult), method parameters (GlueToXdmrMethod), text parameters
+// (GlueToXdmrAttribute) and, from the same bytes, a discovery result record (xdmrConvertDiscovered). The
+// first two bytes choose the method or attribute (and bound the record's count), the rest are the bytes,
+// held in a heap block of exactly their length so that any read past them stops the run. Nothing may leak.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "WrapXdmr/ProtocolXDMRLibrary.h"
 #include "WrapXdmr/WrapNamespace.h"
+#include "WrapXdmr/XdmrWrapUtil.h"
 #include "platform/heap.h"
 
 namespace {
@@ -63,6 +67,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GlueToXdmrAttributeFree(record, id);
     } else if (text == kXdmrSuccess) {
         std::abort();
+    }
+    // The same bytes as a discovery record: its count cut to the addresses the bytes hold.
+    if (length >= XDMR_DISCOVERY_ADDRESSES_OFFSET) {
+        const size_t held = (length - XDMR_DISCOVERY_ADDRESSES_OFFSET) / sizeof(XDMR_ADDRESS);
+        const auto count = static_cast<uint16_t>(std::min<size_t>(raw, held));
+        std::memcpy(bytes.get(), &count, sizeof(count));
+        uint32_t found = 0;
+        PrinterAddress* addresses = nullptr;
+        if (xdmrConvertDiscovered(bytes.get(), &found, &addresses) != 0 || found > count ||
+            (found == 0) != (addresses == nullptr)) {
+            std::abort();
+        }
+        for (uint32_t i = 0; i < found; ++i) {
+            if (addresses[i].kind != KRV_ADDR_IP && addresses[i].kind != KRV_ADDR_IPX) {
+                std::abort();
+            }
+        }
+        xdmrFree(addresses);
     }
     if (platform::HeapLiveBlocks() != blocks) {
         std::abort();

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
-// Not read yet: answers kXdmr1NotRead and leaves the model as it is.
-inline constexpr int32_t kXdmr1NotRead = -1;
+// The device answered without a readable model name: no attribute 1056, or a value of another shape.
+inline constexpr int32_t kXdmr1NotRead = 9;
 
-// Reads the device's model name into a Pascal string (a length byte and at most 255 characters); 0 when
-// it was read, -50 for a null argument.
+// Reads the device's model name (attribute 1056 of the device class 101: a u16 character-set code, then a
+// Pascal string, cut to 255 characters) into a Pascal string. 0 when it was read, -50 for a null
+// argument, the wrapper's status when the read failed, 9 when the answer holds no model name. The
+// session is the plug-in's session record, whose first two fields are its bound-address record and the
+// binding handle.
 int32_t xdmr1GetComponentModel(void* session, uint8_t* pascalModel);

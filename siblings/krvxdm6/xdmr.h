@@ -701,6 +701,33 @@ XDMR_STATUS XDMR_SubscribeEvent2(uint64_t binding, const uint32_t control[2], ui
  * of it is waited for (unless called on the callback thread). 1, or 8 when there was none. */
 XDMR_STATUS XDMR_UnsubscribeEvent(uint64_t binding, const uint32_t control[2], uint32_t cls);
 XDMR_STATUS XDMR_UnsubscribeEvent2(uint64_t binding, const uint32_t control[2], uint32_t cls);
+/* --- Discovery --- */
+
+/* The callback of an asynchronous request: a handle, a value, the context of the target, the status and
+ * the client's record (given back with XDMR_ReleaseParam). */
+typedef void (*XDMR_RESULT_CALLBACK)(uint64_t handle, uint16_t value, void* context, uint16_t status, void* record);
+
+/* The record of a discovery result: u16 count at 0, then count protocol addresses of 32 bytes from 8. */
+typedef struct XDMR_DISCOVERY {
+    uint16_t count;
+    uint8_t reserved[6];
+    XDMR_ADDRESS addresses[1]; /* count entries */
+} XDMR_DISCOVERY;
+
+enum { XDMR_DISCOVERY_ADDRESSES_OFFSET = 8 };
+
+#ifdef __cplusplus
+static_assert(offsetof(XDMR_DISCOVERY, addresses) == XDMR_DISCOVERY_ADDRESSES_OFFSET, "addresses at 8");
+#endif
+
+/* Discovers the devices at a target: type 2 (IPv4 255.255.255.255 or 0.0.0.0 every device, a.b.c.255 that
+ * subnet, else one address) or type 3 (IPX network; 0 or 0xFFFFFFFF every network). 1 when the discovery
+ * started: the target's callback then runs once, XDMR_RESULT_CALLBACK(0, 0, context, 1, XDMR_DISCOVERY*),
+ * when the last device that answers within timeoutMs has answered, or at the time-out with count 0.
+ * 6 before the start, 11 for a missing target, callback or address or a last argument other than 0,
+ * 0x8009 when the record cannot be made. */
+XDMR_STATUS XDMR_DiscoverAsync(const XDMR_REPLY_TARGET* target, const XDMR_ADDRESS* address, uint32_t timeoutMs,
+                               uint32_t zero);
 
 /* --- For tests --- */
 

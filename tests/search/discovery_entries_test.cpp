@@ -1,5 +1,4 @@
-// The discovery entries as they stand without the protocol client: their argument checks, and the
-// found list they answer and free.
+// The discovery entries' argument checks, and the found list they free.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,12 +28,7 @@ TEST_F(DiscoveryEntriesTest, ArgumentsAndAnEmptyFoundList) {
     EXPECT_EQ(xdmrLibCheckAddresses(&noRecords, &found, 0), -50);
     EXPECT_EQ(xdmrLibFreeFoundList(nullptr), -50);
 
-    EXPECT_EQ(xdmrLibDiscover(&request, &found, 1), 0);
-    EXPECT_EQ(found.count, 0u);
-    EXPECT_EQ(found.entries, nullptr);
     found = FoundPrinterList{3, nullptr};
-    EXPECT_EQ(xdmrLibCheckAddresses(&set, &found, 0), 0);
-    EXPECT_EQ(found.count, 0u);
     EXPECT_EQ(xdmrLibFreeFoundList(&found), 0) << "an empty list frees to count 0";
     EXPECT_EQ(found.count, 0u);
 }
