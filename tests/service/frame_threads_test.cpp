@@ -8,6 +8,7 @@
 
 #include "KRVSRVC/Frame.h"
 #include "TempFolder.h"
+#include "devsim/network.h"
 #include "krvsrvc/krvsrvc.h"
 #include "platform/module.h"
 #include "siblings/krvsys6/krvsys6.h"
@@ -25,6 +26,12 @@ TEST(FrameThreads, MatchedStartsAndStopsOnEightThreadsLeaveTheLibraryStopped) {
         explicit HostBeside(const std::string& path) { platform::SetHostExecutablePathForTest(path.c_str()); }
         ~HostBeside() { platform::SetHostExecutablePathForTest(nullptr); }
     } host(folder.File("host.exe"));
+    // An empty simulated network, which the starts keep: the count is what is under test, not the
+    // devices each start would build.
+    struct NoDevices {
+        NoDevices() { EXPECT_TRUE(devsim::Network::instance().reset()); }
+        ~NoDevices() { devsim::Network::instance().useSetting(); }
+    } noDevices;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([] {
