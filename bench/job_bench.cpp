@@ -119,13 +119,20 @@ const std::vector<uint8_t>& JobBytes() {
     return bytes;
 }
 
-// The rate of each repetition, bytes per second; the ratio printed at the end is that of the medians.
-std::vector<double> gExportsRates;
-std::vector<double> gPlainRates;
+// The rate of each repetition, bytes per second, and the median the library reports over them; the
+// ratio printed at the end is that of the medians.
+struct Rates {
+    std::vector<double> runs;
+    double reportedMedian = 0;
+};
+Rates gExportsRates;
+Rates gPlainRates;
 
-double Median(std::vector<double> rates) {
+// The median of the runs seen, or the one reported where only the aggregates are.
+double Median(const Rates& seen) {
+    std::vector<double> rates = seen.runs;
     if (rates.empty()) {
-        return 0;
+        return seen.reportedMedian;
     }
     std::sort(rates.begin(), rates.end());
     const size_t middle = rates.size() / 2;
@@ -191,20 +198,26 @@ void BM_PlainSocketSend(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
-// Keeps each repetition's rate (not the aggregates) for the ratio printed at the end.
+// Keeps each repetition's rate for the ratio printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto found = run.counters.find("bytes_per_second");
-            if (found == run.counters.end() || run.error_occurred || run.run_type != Run::RT_Iteration) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (found == run.counters.end() || run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
                 continue;
             }
-            const double rate = found->second.value;
+            Rates* rates = nullptr;
             if (run.benchmark_name().find("JobThroughExports") != std::string::npos) {
-                gExportsRates.push_back(rate);
+                rates = &gExportsRates;
             } else if (run.benchmark_name().find("PlainSocketSend") != std::string::npos) {
-                gPlainRates.push_back(rate);
+                rates = &gPlainRates;
+            }
+            if (rates && median) {
+                rates->reportedMedian = found->second.value;
+            } else if (rates) {
+                rates->runs.push_back(found->second.value);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -232,10 +245,9 @@ int main(int argc, char** argv) {
     const double exportsRate = Median(gExportsRates);
     const double plainRate = Median(gPlainRates);
     if (plainRate > 0 && exportsRate > 0) {
-        std::printf("job through the exports: %.0f MB/s, plain socket send: %.0f MB/s (medians of %zu and %zu runs), "
+        std::printf("job through the exports: %.0f MB/s, plain socket send: %.0f MB/s (medians of the repetitions), "
                     "ratio %.1f%% (goal 90%%)\n",
-                    exportsRate / 1e6, plainRate / 1e6, gExportsRates.size(), gPlainRates.size(),
-                    100.0 * exportsRate / plainRate);
+                    exportsRate / 1e6, plainRate / 1e6, 100.0 * exportsRate / plainRate);
     }
     benchmark::Shutdown();
     return 0;
