@@ -381,6 +381,22 @@ ObjHeader* DataOfText(ObjAllocator allocator, const char* text, size_t length) {
     return data.release();
 }
 
+// A data object that takes over the sink's block; null when the text is empty or memory is exhausted (the
+// sink then frees the block).
+ObjHeader* DataOfSink(ObjAllocator allocator, qmx::text::Sink& sink) {
+    const size_t length = sink.Size();
+    const size_t capacity = sink.Capacity();
+    if (length == 0 || capacity > UINT32_MAX) {
+        return nullptr;
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(const_cast<char*>(sink.Bytes()));
+    ObjHeader* data = DataCreateAdopting(allocator, bytes, static_cast<uint32_t>(length), static_cast<uint32_t>(capacity));
+    if (data) {
+        sink.Detach();  // the object owns the block now
+    }
+    return data;
+}
+
 // Frees a DOM document at the end of a scope.
 class DocumentHolder {
 public:
@@ -441,7 +457,7 @@ ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* t
             return nullptr;
         }
         if (result == DirectResult::kWritten) {
-            return DataOfText(allocator, sink.Bytes(), sink.Size());
+            return DataOfSink(allocator, sink);
         }
     }
     return PlistCreateXmlDataThroughDom(allocator, tree);

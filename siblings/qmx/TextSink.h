@@ -174,6 +174,17 @@ public:
         }
     }
 
+    // The size of the block a growing sink holds.
+    size_t Capacity() const { return capacity_; }
+
+    // Hands a growing sink's block over as it is (no NUL added); the sink no longer owns it.
+    char* Detach() {
+        char* block = out_;
+        out_ = nullptr;
+        capacity_ = 0;
+        return block;
+    }
+
     // Ends a growing text with its NUL and hands its block over; the sink no longer owns it.
     char* Release() {
         if (!Reserve(1)) {
