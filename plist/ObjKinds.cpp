@@ -8,6 +8,7 @@
 #include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
 #include "plist/DictObject.h"
+#include "plist/ObjPool.h"
 #include "plist/Lock.h"
 #include "plist/NumberObject.h"
 #include "plist/StringObject.h"
@@ -81,6 +82,9 @@ ObjHeader* ObjConstString(const char* text) {
         return nullptr;
     }
     ScopedLock guard(&ObjLock());
+    // Constants live for the rest of the process in blocks of their own, so that no chunk of short-lived
+    // objects is kept alive by one.
+    const ObjPoolBypass ownBlocks;
     // The table lives for the rest of the process; it is constant, so it never counts as a live object.
     static ObjHeader* table = nullptr;
     if (!table) {

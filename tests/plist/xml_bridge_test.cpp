@@ -365,7 +365,7 @@ TEST_F(XmlBridgeTest, AppendElementMakesWholeElementsOrNone) {
         ObjRelease(made);
         return ok;
     });
-    EXPECT_GT(allocations, 4u);
+    EXPECT_GT(allocations, 2u);
 }
 
 TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
@@ -381,7 +381,7 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
         ObjRelease(tree);
         return tree != nullptr;
     });
-    EXPECT_GT(allocations, 40u);
+    EXPECT_GT(allocations, 15u);
 }
 
 TEST_F(XmlBridgeTest, AllocationFailuresInAWriteGiveNull) {
