@@ -75,6 +75,40 @@ ObjHeader* FindConstString(const ObjHeader* table, const char* text) {
     return nullptr;
 }
 
+// The constants last looked up, by the address of the text they were asked with: the system asks for the
+// same literals again and again. A hit is checked against the text's bytes, so a buffer that was reused
+// for another text is only a miss. Under ObjLock.
+class ConstStringCache {
+public:
+    ObjHeader* Find(const char* text) const {
+        const Entry& entry = entries_[SlotOf(text)];
+        if (entry.text != text || !entry.string) {
+            return nullptr;
+        }
+        const auto* string = reinterpret_cast<const StringObject*>(entry.string);
+        const size_t length = string->length;
+        if ((length != 0 && std::memcmp(string->bytes, text, length) != 0) || text[length] != '\0') {
+            return nullptr;
+        }
+        return entry.string;
+    }
+    void Keep(const char* text, ObjHeader* string) { entries_[SlotOf(text)] = {text, string}; }
+
+private:
+    static constexpr size_t kEntries = 64;
+    static size_t SlotOf(const char* text) {
+        const auto address = reinterpret_cast<uintptr_t>(text);
+        return (address ^ (address >> 6) ^ (address >> 12)) % kEntries;
+    }
+    struct Entry {
+        const char* text;
+        ObjHeader* string;
+    };
+    Entry entries_[kEntries] = {};
+};
+
+ConstStringCache gConstStringCache;
+
 }  // namespace
 
 ObjHeader* ObjConstString(const char* text) {
@@ -94,7 +128,11 @@ ObjHeader* ObjConstString(const char* text) {
         }
         ObjSetConstant(table);
     }
+    if (ObjHeader* cached = gConstStringCache.Find(text)) {
+        return cached;
+    }
     if (ObjHeader* stored = FindConstString(table, text)) {
+        gConstStringCache.Keep(text, stored);
         return stored;
     }
     ObjHeader* fresh = StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding());
@@ -106,6 +144,7 @@ ObjHeader* ObjConstString(const char* text) {
         return nullptr;
     }
     ObjSetConstant(fresh);
+    gConstStringCache.Keep(text, fresh);
     // The table's two references and the creation one are moot now: a constant object is never freed.
     return fresh;
 }

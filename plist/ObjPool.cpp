@@ -1,6 +1,6 @@
-// Object blocks in chunks: each block is preceded by a word naming its chunk (null for a block of its own),
-// each chunk keeps the list of its freed blocks and a count of those in use, and each size class keeps the
-// chunks that still have room.
+// Object blocks in chunks: each object's header names its size class and slot, from which its chunk
+// follows; each chunk keeps the list of its freed blocks and a count of those in use, and each size class
+// keeps the chunks that still have room.
 #include "plist/ObjPool.h"
 
 #include <cstdint>
@@ -31,11 +31,10 @@ void Poison(void*, size_t) {}
 void Unpoison(void*, size_t) {}
 #endif
 
-constexpr size_t kPrefix = 16;  // the chunk word, padded so that objects stay 16-byte aligned
 // A chunk stays a small request of the run-time heap (under 1 KB), which a glibc heap serves from its
 // per-thread cache and without consolidating its fast bins.
 constexpr size_t kChunkBytes = 992;
-constexpr size_t kSlotSizes[] = {48, 64, 96, 128};  // prefix included
+constexpr size_t kSlotSizes[] = {32, 48, 64, 80, 96, 128};
 constexpr size_t kClasses = sizeof kSlotSizes / sizeof kSlotSizes[0];
 
 struct FreeSlot {
@@ -53,6 +52,7 @@ struct Chunk {
     uint64_t pad;  // keeps the first slot 16-byte aligned
 };
 static_assert(sizeof(Chunk) % 16 == 0, "slots stay 16-byte aligned");
+static_assert((kChunkBytes - sizeof(Chunk)) / 32 <= UINT16_MAX, "a slot number fits the header");
 
 struct SizeClass {
     Chunk* withRoom = nullptr;
@@ -100,24 +100,24 @@ Chunk* NewChunk(uint32_t sizeClass) {
     return chunk;
 }
 
-void* WithPrefix(uint8_t* slot, Chunk* chunk) {
-    std::memcpy(slot, &chunk, sizeof chunk);
-    return slot + kPrefix;
+Chunk* ChunkOf(const ObjHeader* block) {
+    const size_t sizeClass = block->poolClass - 1u;
+    return reinterpret_cast<Chunk*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(block)) -
+                                    sizeof(Chunk) - size_t{block->poolSlot} * kSlotSizes[sizeClass]);
 }
 
 }  // namespace
 
-void* ObjBlockAlloc(size_t size) {
+ObjHeader* ObjBlockAlloc(size_t size) {
+    if (size < sizeof(ObjHeader)) {
+        size = sizeof(ObjHeader);
+    }
     uint32_t sizeClass = 0;
-    while (sizeClass < kClasses && size > kSlotSizes[sizeClass] - kPrefix) {
+    while (sizeClass < kClasses && size > kSlotSizes[sizeClass]) {
         ++sizeClass;
     }
     if (sizeClass == kClasses || gBypassDepth > 0) {
-        if (size > SIZE_MAX - kPrefix) {
-            return nullptr;
-        }
-        auto* own = static_cast<uint8_t*>(platform::HeapAllocZeroed(size + kPrefix));
-        return own ? WithPrefix(own, nullptr) : nullptr;
+        return static_cast<ObjHeader*>(platform::HeapAllocZeroed(size));  // poolClass 0: its own block
     }
     Chunk* chunk = gClasses[sizeClass].withRoom;
     if (!chunk && !(chunk = NewChunk(sizeClass))) {
@@ -136,23 +136,25 @@ void* ObjBlockAlloc(size_t size) {
     if (++chunk->used == chunk->slots) {
         UnlinkWithRoom(chunk);
     }
-    return WithPrefix(slot, chunk);
+    auto* block = reinterpret_cast<ObjHeader*>(slot);
+    block->poolClass = static_cast<uint8_t>(sizeClass + 1);
+    block->poolSlot = static_cast<uint16_t>((slot - SlotAt(chunk, 0)) / kSlotSizes[sizeClass]);
+    return block;
 }
 
 ObjPoolBypass::ObjPoolBypass() { ++gBypassDepth; }
 ObjPoolBypass::~ObjPoolBypass() { --gBypassDepth; }
 
-void ObjBlockFree(void* block) {
+void ObjBlockFree(ObjHeader* block) {
     if (!block) {
         return;
     }
-    uint8_t* slot = static_cast<uint8_t*>(block) - kPrefix;
-    Chunk* chunk = nullptr;
-    std::memcpy(&chunk, slot, sizeof chunk);
-    if (!chunk) {
-        platform::HeapFree(slot);
+    if (block->poolClass == 0) {
+        platform::HeapFree(block);
         return;
     }
+    Chunk* chunk = ChunkOf(block);
+    auto* slot = reinterpret_cast<uint8_t*>(block);
     if (chunk->used == chunk->slots) {
         LinkWithRoom(chunk);
     }

@@ -7,10 +7,13 @@
 
 #include <cstddef>
 
-// A zero-filled block of size bytes, 16-byte aligned; null when memory is exhausted.
-void* ObjBlockAlloc(size_t size);
+#include "plist/ObjRuntime.h"
+
+// A zero-filled block of size bytes (at least a header), 16-byte aligned, whose header records where it
+// lies; null when memory is exhausted.
+ObjHeader* ObjBlockAlloc(size_t size);
 // Frees a block of ObjBlockAlloc.
-void ObjBlockFree(void* block);
+void ObjBlockFree(ObjHeader* block);
 
 // While one exists, every block comes from the platform heap on its own (for objects that are never freed,
 // which would otherwise keep a chunk alive for good). Made and destroyed under ObjLock.

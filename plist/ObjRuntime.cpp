@@ -19,8 +19,8 @@ void CountLive(int64_t change) {
 }
 
 // The boolean pair has static storage: it exists from load to unload and is never freed.
-ObjHeader gTrueObject{kObjTypeBool, 1, 1, 0};
-ObjHeader gFalseObject{kObjTypeBool, 1, 1, 0};
+ObjHeader gTrueObject{kObjTypeBool, 1, 1, 0, 0, 0};
+ObjHeader gFalseObject{kObjTypeBool, 1, 1, 0, 0, 0};
 
 }  // namespace
 
@@ -53,7 +53,7 @@ ObjHeader* ObjCreate(ObjAllocator, uint32_t typeId, size_t extraBytes) {
     if (!row || extraBytes > SIZE_MAX - row->instanceSize) {
         return nullptr;
     }
-    auto* obj = static_cast<ObjHeader*>(ObjBlockAlloc(row->instanceSize + extraBytes));
+    ObjHeader* obj = ObjBlockAlloc(row->instanceSize + extraBytes);
     if (!obj) {
         return nullptr;
     }

@@ -365,7 +365,7 @@ TEST_F(XmlBridgeTest, AppendElementMakesWholeElementsOrNone) {
         ObjRelease(made);
         return ok;
     });
-    EXPECT_GT(allocations, 2u);
+    EXPECT_GE(allocations, 2u) << "at least the bytes of the name's and the text's copies";
 }
 
 TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
