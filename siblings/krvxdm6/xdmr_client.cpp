@@ -36,6 +36,7 @@ struct Binding {
     devsim::Device* device = nullptr;
     XDMR_ADDRESS address{};
     XDMR_BIND_PARAMS params{};
+    bool channel = false;  // made at the device's reserved log channel: only AcquireRecords2 runs on it
 };
 
 struct Entry {
@@ -245,6 +246,14 @@ namespace xdmr {
 
 void logCall(devsim::LoggedCall call) { Net().log().record(std::move(call)); }
 
+int64_t stated(const std::optional<devsim::FaultRule>& fault, devsim::Field field, size_t actual) {
+    int64_t value = static_cast<int64_t>(actual);
+    if (fault && fault->lieField() == field) {
+        value += fault->lieDelta();
+    }
+    return value < 0 ? 0 : value;
+}
+
 bool onCallbackThread() { return TheClient().callbackThread.load() == platform::CurrentThreadId(); }
 
 XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding, const uint32_t* control,
@@ -269,6 +278,9 @@ XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t b
         call.binding = binding;
         call.device = found->second.device;
         call.address = found->second.address;
+        if (found->second.channel) {
+            return XDMR_NOT_SUPPORTED;
+        }
     }
     return Net().reachable(*call.device) ? XDMR_OK : XDMR_NO_RESPONSE;
 }
@@ -452,7 +464,7 @@ XDMR_STATUS XDMR_Bind(uint64_t clientHandle, const XDMR_ADDRESS* address, uint32
         } else {
             try {
                 const uint64_t handle = ++client.lastBinding;
-                client.bindings.emplace(handle, Binding{device, *address, *params});
+                client.bindings.emplace(handle, Binding{device, *address, *params, device->state().isChannel(address->bytes)});
                 Net().bindings.fetch_add(1);
                 *bindingOut = handle;
                 status = fault ? fault->reportedStatus().value_or(XDMR_OK) : XDMR_STATUS{XDMR_OK};
