@@ -628,6 +628,129 @@ XDMR_STATUS XDMR_ListObjects2(XDMR_SYNC_ARGS);
 XDMR_STATUS XDMR_ListEx(XDMR_SYNC_ARGS);
 XDMR_STATUS XDMR_GetListElement(XDMR_SYNC_ARGS);
 
+/* --- Requests over several objects ---
+ * Get2, ListHandleAttributes and ListObjectAttributes answer value nodes (with ids) per object; their
+ * dataLength is the wire size of the data: per attribute u16 id, u16 length and the value, per object 6
+ * bytes more. */
+
+/* Get2: the named attributes of several objects, while their cumulative wire size is at most maxSize
+ * (6 per object, 4 + the value per attribute). 11 when an object is unknown, 9 when none has any of the
+ * attributes, 34 when the first object alone does not fit, 33 (with data) when some objects or attributes
+ * were left out, else 1. 7 on a version-1 device. */
+typedef struct XDMR_GET2_REQUEST {
+    uint16_t maxSize; /* 492 */
+    uint8_t zero;
+    uint8_t zero2;
+    uint64_t zero64;
+    uint16_t objectCount;
+    const uint32_t* objects;
+    uint16_t attributeCount;
+    const uint16_t* ids;
+} XDMR_GET2_REQUEST;
+typedef struct XDMR_GET2_ANSWER {
+    uint16_t objectCount;
+    const XDMR_OBJECT* objects;
+    uint32_t dataLength;
+} XDMR_GET2_ANSWER;
+
+/* ListHandleAttributes: the named attributes of the given handles, objects in handle order while they fit
+ * the binding's packet size (480; 1024 over a local port of type 6 or 15), at least one. Handles that do
+ * not exist are left out; 8 when none exists. 1 when all were answered, else 4 (with data). */
+typedef struct XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST {
+    uint16_t handleCount;
+    const uint32_t* handles;
+    uint16_t attributeCount;
+    const uint16_t* ids;
+} XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST;
+typedef struct XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER {
+    uint16_t objectCount;
+    uint16_t attributesPerObject;
+    const XDMR_OBJECT* objects;
+    uint32_t dataLength;
+} XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER;
+
+/* ListObjectAttributes: the named attributes of every object of a class, as values tagged with their
+ * object, paged by packetSize. continuation and state as in the paged lists' header (0 and 1 first, the
+ * answer's continuation with 3 to go on, 4 to close the listing). 1 at the end, 4 (with data) while more
+ * follow. */
+typedef struct XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST {
+    uint16_t cls;
+    uint16_t packetSize;
+    uint16_t continuation;
+    uint16_t state;
+    uint16_t attributesPerObject;
+    const uint16_t* ids;
+} XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST;
+typedef struct XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER {
+    uint16_t continuation;
+    uint16_t state;
+    uint16_t valueCount;
+    const XDMR_TAGGED_VALUE* values;
+    uint32_t dataLength;
+} XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER;
+
+/* SetListElement: an element operation on a list attribute; the devices carry none out (7). */
+typedef struct XDMR_SET_LIST_ELEMENT_REQUEST {
+    uint8_t operation;
+    uint8_t flags;
+    uint16_t byteCount;
+    const uint8_t* bytes;
+    uint32_t object;
+    uint32_t kind;
+    const XDMR_TEXT* value;
+    uint32_t length;
+} XDMR_SET_LIST_ELEMENT_REQUEST;
+typedef struct XDMR_SET_LIST_ELEMENT_ANSWER {
+    uint32_t words[2];
+} XDMR_SET_LIST_ELEMENT_ANSWER;
+
+#ifdef __cplusplus
+static_assert(sizeof(XDMR_GET2_REQUEST) == 48 && offsetof(XDMR_GET2_REQUEST, zero) == 2 &&
+                  offsetof(XDMR_GET2_REQUEST, zero2) == 3 && offsetof(XDMR_GET2_REQUEST, zero64) == 8 &&
+                  offsetof(XDMR_GET2_REQUEST, objectCount) == 16 && offsetof(XDMR_GET2_REQUEST, objects) == 24 &&
+                  offsetof(XDMR_GET2_REQUEST, attributeCount) == 32 && offsetof(XDMR_GET2_REQUEST, ids) == 40,
+              "get2 request");
+static_assert(sizeof(XDMR_GET2_ANSWER) == 24 && offsetof(XDMR_GET2_ANSWER, objects) == 8 &&
+                  offsetof(XDMR_GET2_ANSWER, dataLength) == 16,
+              "get2 answer");
+static_assert(sizeof(XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST) == 32 &&
+                  offsetof(XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST, handles) == 8 &&
+                  offsetof(XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST, attributeCount) == 16 &&
+                  offsetof(XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST, ids) == 24,
+              "list handle attributes request");
+static_assert(sizeof(XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER) == 24 &&
+                  offsetof(XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER, attributesPerObject) == 2 &&
+                  offsetof(XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER, objects) == 8 &&
+                  offsetof(XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER, dataLength) == 16,
+              "list handle attributes answer");
+static_assert(sizeof(XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST) == 24 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST, packetSize) == 2 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST, continuation) == 4 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST, state) == 6 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST, attributesPerObject) == 8 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST, ids) == 16,
+              "list object attributes request");
+static_assert(sizeof(XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER) == 24 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER, state) == 2 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER, valueCount) == 4 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER, values) == 8 &&
+                  offsetof(XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER, dataLength) == 16,
+              "list object attributes answer");
+static_assert(sizeof(XDMR_SET_LIST_ELEMENT_REQUEST) == 40 && offsetof(XDMR_SET_LIST_ELEMENT_REQUEST, byteCount) == 2 &&
+                  offsetof(XDMR_SET_LIST_ELEMENT_REQUEST, bytes) == 8 &&
+                  offsetof(XDMR_SET_LIST_ELEMENT_REQUEST, object) == 16 &&
+                  offsetof(XDMR_SET_LIST_ELEMENT_REQUEST, kind) == 20 &&
+                  offsetof(XDMR_SET_LIST_ELEMENT_REQUEST, value) == 24 &&
+                  offsetof(XDMR_SET_LIST_ELEMENT_REQUEST, length) == 32,
+              "set list element request");
+static_assert(sizeof(XDMR_SET_LIST_ELEMENT_ANSWER) == 8, "set list element answer");
+#endif
+
+XDMR_STATUS XDMR_Get2(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListHandleAttributes(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_ListObjectAttributes(XDMR_SYNC_ARGS);
+XDMR_STATUS XDMR_SetListElement(XDMR_SYNC_ARGS);
+
 /* The type of every synchronous request function. */
 typedef XDMR_STATUS (*XDMR_SYNC_FUNCTION)(XDMR_SYNC_ARGS);
 
@@ -728,6 +851,56 @@ static_assert(offsetof(XDMR_DISCOVERY, addresses) == XDMR_DISCOVERY_ADDRESSES_OF
  * 0x8009 when the record cannot be made. */
 XDMR_STATUS XDMR_DiscoverAsync(const XDMR_REPLY_TARGET* target, const XDMR_ADDRESS* address, uint32_t timeoutMs,
                                uint32_t zero);
+
+/* --- Log records ---
+ * AcquireRecords2 is the one request that completes through its target's callback: mode 2, a target of
+ * kind 10 with an XDMR_RESULT_CALLBACK and its context, the binding (one bound at a reserved log channel),
+ * the control pair, the request and a null answer. 1 when the batches are queued (6 before the start; 11
+ * for a missing argument, another mode, a target without callback or a binding that is not bound; 7 on
+ * a binding that is no log channel or a version-1 device). The callback then runs on the callback thread
+ * once per batch: XDMR_RESULT_CALLBACK(binding, batch number from 1, context, status, XDMR_RECORDS*),
+ * status 29 while more batches follow, then 1; an empty range gives one batch of count 0 with 1; a range
+ * older than the log holds gives one batch with 11 and no record. Each batch is a callback record, given
+ * back with XDMR_ReleaseParam; batches not yet run when the binding ends are cancelled and freed. */
+
+/* The request: the log object (500001 job log, 500002 service-call log), 2, the first record number, the
+ * number of records (the low u16 is what callers fill), 3, then zeros. */
+typedef struct XDMR_ACQUIRE_RECORDS2_REQUEST {
+    uint32_t log;
+    uint32_t two;
+    uint32_t first;
+    uint32_t number;
+    uint16_t three;
+    uint8_t zero;
+    uint8_t zero2;
+    uint32_t zero32;
+} XDMR_ACQUIRE_RECORDS2_REQUEST;
+
+/* One batch of records: count objects whose handle is the record number and whose attributes are the
+ * record's; dataLength is their wire size as in the answers over several objects. */
+typedef struct XDMR_RECORDS {
+    uint16_t count;
+    const XDMR_OBJECT* records;
+    uint32_t dataLength;
+} XDMR_RECORDS;
+
+enum { XDMR_LOG_JOBS = 500001, XDMR_LOG_SERVICE_CALLS = 500002 };
+
+#ifdef __cplusplus
+static_assert(sizeof(XDMR_ACQUIRE_RECORDS2_REQUEST) == 24 && offsetof(XDMR_ACQUIRE_RECORDS2_REQUEST, two) == 4 &&
+                  offsetof(XDMR_ACQUIRE_RECORDS2_REQUEST, first) == 8 &&
+                  offsetof(XDMR_ACQUIRE_RECORDS2_REQUEST, number) == 12 &&
+                  offsetof(XDMR_ACQUIRE_RECORDS2_REQUEST, three) == 16 &&
+                  offsetof(XDMR_ACQUIRE_RECORDS2_REQUEST, zero) == 18 &&
+                  offsetof(XDMR_ACQUIRE_RECORDS2_REQUEST, zero32) == 20,
+              "acquire records2 request");
+static_assert(sizeof(XDMR_RECORDS) == 24 && offsetof(XDMR_RECORDS, records) == 8 &&
+                  offsetof(XDMR_RECORDS, dataLength) == 16,
+              "XDMR_RECORDS layout");
+#endif
+
+XDMR_STATUS XDMR_AcquireRecords2(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding,
+                                 const uint32_t control[2], const void* request, void* answer);
 
 /* --- For tests --- */
 

@@ -1,7 +1,7 @@
 // The protocol client's requests: each checks its frame, reads its request record, asks the device
 // behind the binding and builds the answer in client memory (an arena the caller frees with
 // XDMR_FreeMemory).
-#include "siblings/krvxdm6/xdmr_client.h"
+#include "siblings/krvxdm6/xdmr_sync.h"
 
 #include "devsim/events.h"
 #include "devsim/value.h"
@@ -15,6 +15,9 @@ namespace {
 
 using devsim::Network;
 using devsim::Op;
+using xdmr::As;
+using xdmr::Context;
+using xdmr::Sync;
 
 constexpr uint16_t kResetKindMask = 0xFF;
 constexpr uint16_t kAttrCopies = 2007;
@@ -26,61 +29,6 @@ constexpr uint8_t kStateContinue = 3;
 constexpr uint8_t kStateEnd = 4;
 constexpr uint8_t kListingOpen = 1;
 constexpr uint8_t kListingClosed = 4;
-
-// What a request body receives: the frame's call, the fired fault (if any) and the log line to fill.
-struct Context {
-    const xdmr::SyncCall& call;
-    const std::optional<devsim::FaultRule>& fault;
-    devsim::LoggedCall& logged;
-};
-
-// The frame of every synchronous request: the checks of beginSync, the version-2 check, the request's
-// decoding into the log line and the fault site, the fault's timing and status, then the body, the
-// answer cleared on every failure (except a MORE that carries data), and the log line.
-template <class Answer, class Decode, class Body>
-XDMR_STATUS Sync(Op op, bool version2Only, uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding,
-                 const uint32_t* control, const void* request, void* answer, Decode decode, Body body) {
-    xdmr::SyncCall call;
-    XDMR_STATUS status = xdmr::beginSync(mode, target, binding, control, request, answer, sizeof(Answer), call);
-    devsim::LoggedCall logged;
-    logged.op = op;
-    logged.binding = binding;
-    logged.device = call.device ? call.device->index() : -1;
-    devsim::FaultSite site{0, 0, 0, binding};
-    if (status == XDMR_OK) {
-        status = decode(logged, site);
-    }
-    if (status == XDMR_OK && version2Only && call.device->version() < 2) {
-        status = XDMR_NOT_SUPPORTED;
-    }
-    std::optional<devsim::FaultRule> fault;
-    if (status == XDMR_OK) {
-        fault = Network::instance().fire(call.device, op, site);
-        if (fault) {
-            devsim::applyTiming(*fault);
-            if (fault->statusOverride()) {
-                status = *fault->statusOverride();
-            }
-        }
-        if (status == XDMR_OK) {
-            status = body(Context{call, fault, logged}, *static_cast<Answer*>(answer));
-            if (status == XDMR_OK && fault && fault->reportedStatus()) {
-                status = *fault->reportedStatus();
-            }
-        }
-    }
-    if (answer && status != XDMR_OK && status != XDMR_MORE) {
-        std::memset(answer, 0, sizeof(Answer));
-    }
-    logged.status = status;
-    xdmr::logCall(std::move(logged));
-    return status;
-}
-
-template <class Request>
-const Request& As(const void* request) {
-    return *static_cast<const Request*>(request);
-}
 
 // The bytes of a text value, or nothing for a null pointer with a length.
 bool TextBytes(const XDMR_TEXT* text, std::string_view& out) {
