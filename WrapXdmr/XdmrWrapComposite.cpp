@@ -28,7 +28,7 @@ constexpr size_t kLeaseBytes = 4;
 // The checks both subscriptions share, then the reply target: 1, or the status to return.
 XdmrStatus Prepare(uint64_t binding, const uint32_t* control, const XdmrSubscribeRequest* request,
                    XDMR_EVENT_CALLBACK callback, void* context, XdmrReplyTarget& target, uint16_t& count) {
-    XdmrWrapClass* object = xdmrWrapStarted();
+    XdmrWrapClass* object = xdmrWrapObject();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -54,7 +54,7 @@ XdmrStatus Prepare(uint64_t binding, const uint32_t* control, const XdmrSubscrib
 
 XdmrStatus Unsubscribe(uint64_t binding, const uint32_t* control, const XdmrSubscribeRequest* request,
                        XDMR_STATUS (*unsubscribe)(uint64_t, const uint32_t*, uint32_t)) {
-    if (!xdmrWrapStarted()) {
+    if (!xdmrWrapObject()) {
         return kXdmrNotStarted;
     }
     if (binding == 0 || !control || !request) {
@@ -636,6 +636,8 @@ XdmrStatus xdmrWrapSetListElement(uint64_t binding, const uint32_t* control, con
 
 namespace {
 
+// A collection whose wait ended with no record and no last batch: the device did not answer.
+constexpr XdmrStatus kXdmrNoResponse = XDMR_NO_RESPONSE;
 constexpr uint32_t kRecordWaitLocalMs = 20000;
 constexpr uint32_t kRecordWaitMs = 10000;
 constexpr uint32_t kRecordWaitMaxMs = 1800000;
@@ -771,7 +773,7 @@ XdmrStatus xdmrWrapAcquireRecords2(const XdmrProtocolAddress* address, uint64_t 
     if (wait->finished.load()) {
         status = wait->status;
     } else {
-        status = answer->count > 0 ? kXdmrSuccess : XDMR_NO_RESPONSE;
+        status = answer->count > 0 ? kXdmrSuccess : kXdmrNoResponse;
     }
     release();
     if (status != kXdmrSuccess) {

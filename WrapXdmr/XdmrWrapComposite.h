@@ -172,7 +172,7 @@ XdmrStatus xdmrWrapListObjectAttributes(const XdmrWrapSession* session, const ui
 // One Get2 (the request as the plug-in built it). A partial answer with data is 1, one without data 33
 // with an empty answer; other statuses but 1 are returned with the answer cleared. 9 for a value that
 // cannot be converted, 11 for a missing argument or an answer whose counts its records do not hold.
-XdmrStatus xdmrWrapGet2(const XdmrWrapSession* session, const uint32_t* control, XdmrWrapGet2Request* request,
+XdmrStatus xdmrWrapGet2(const XdmrWrapSession* session, const uint32_t* control, const XdmrWrapGet2Request* request,
                         XdmrWrapCountedAnswer* answer);
 // Sets a list element; the answer (two u32 words) is cleared and not filled. The event-subscription
 // list (kind 2): operation 1 and 2 subscribe the class at 16 with the value as the descriptor (the

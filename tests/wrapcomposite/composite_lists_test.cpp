@@ -8,7 +8,9 @@
 
 #include "CompositeFixture.h"
 #include "TempFolder.h"
+#include "WrapXdmr/XdmrWrapLists.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
+#include "platform/module.h"
 
 namespace {
 
