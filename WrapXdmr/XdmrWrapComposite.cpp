@@ -9,6 +9,7 @@
 #include "WrapXdmr/WrapNamespace.h"
 #include "WrapXdmr/XdmrWrap.h"
 #include "WrapXdmr/XdmrWrapCall.h"
+#include "WrapXdmr/XdmrWrapCompositeWriters.h"
 #include "WrapXdmr/XdmrWrapEvent.h"
 #include "WrapXdmr/XdmrWrapHooks.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
@@ -136,84 +137,6 @@ void DropBlock(Answer& answer) {
     answer = Answer{};
 }
 
-// One attribute as its id (and length) and value: 1; 9 when the value cannot be converted; 5 when it
-// can but the sink has no room for it (the form would pass 65535 bytes).
-XdmrStatus WriteAttribute(GlueSink& sink, const XDMR_VALUE& value, bool withLength) {
-    const uint16_t before = sink.offset();
-    if (GlueWriteAttribute(sink, value.id, &value, withLength) == kXdmrSuccess) {
-        return kXdmrSuccess;
-    }
-    sink.Rewind(before);
-    GlueSink alone = GlueSink::Measure();
-    return GlueWriteAttribute(alone, value.id, &value, withLength) == kXdmrSuccess ? kXdmrBufferOverSize
-                                                                                   : kXdmrNotConvertible;
-}
-
-XdmrStatus PutNumber(GlueSink& sink, uint64_t value, unsigned width) {
-    return sink.Put(value, width) ? kXdmrSuccess : kXdmrBufferOverSize;
-}
-
-// Appends what write(sink) writes to a block of the wrapper's allocator: a dry run first, from the
-// block's present length, then a new block of the old length plus the new bytes, the old ones copied in
-// and the old block freed. 1 (the block unchanged when nothing was written); write's status when it
-// fails; 0x8009 without a new block, the old one kept as it was.
-template <class Write>
-XdmrStatus AppendTo(uint8_t*& block, uint16_t& length, Write write) {
-    GlueSink measure = GlueSink::Measure(length);
-    const XdmrStatus measured = write(measure);
-    if (measured != kXdmrSuccess) {
-        return measured;
-    }
-    const uint16_t grownLength = measure.offset();
-    if (grownLength == length) {
-        return kXdmrSuccess;
-    }
-    auto* grown = static_cast<uint8_t*>(XDMR_ALLOC(grownLength));
-    if (!grown) {
-        return kXdmrOutOfMemory;
-    }
-    if (length > 0) {
-        std::memcpy(grown, block, length);
-    }
-    GlueSink sink = GlueSink::Into(grown, grownLength, length);
-    write(sink);
-    xdmrFree(block);
-    block = grown;
-    length = grownLength;
-    return kXdmrSuccess;
-}
-
-// Objects of a multi-object answer: per object its u32 handle, then (with the u16 attribute count when
-// counted) each attribute as id, optional length, and value. 11 for a count its records do not hold.
-XdmrStatus WriteObjects(GlueSink& sink, const XDMR_OBJECT* objects, uint16_t count, bool counted) {
-    if (count > 0 && !objects) {
-        return kXdmrBadArgument;
-    }
-    for (uint16_t i = 0; i < count; ++i) {
-        const XDMR_OBJECT& object = objects[i];
-        if (object.attributeCount > 0 && !object.attributes) {
-            return kXdmrBadArgument;
-        }
-        XdmrStatus status = PutNumber(sink, object.handle, kHandleBytes);
-        if (status == kXdmrSuccess && counted) {
-            status = PutNumber(sink, object.attributeCount, 2);
-        }
-        for (uint16_t a = 0; status == kXdmrSuccess && a < object.attributeCount; ++a) {
-            status = WriteAttribute(sink, object.attributes[a], counted);
-        }
-        if (status != kXdmrSuccess) {
-            return status;
-        }
-    }
-    return kXdmrSuccess;
-}
-
-// Values that carry their object: per value the object's u32 handle, then its id and value.
-XdmrStatus WriteTaggedValue(GlueSink& sink, uint32_t object, const XDMR_VALUE& value) {
-    const XdmrStatus status = PutNumber(sink, object, kHandleBytes);
-    return status == kXdmrSuccess ? WriteAttribute(sink, value, false) : status;
-}
-
 // Ends a device listing that is left open: the same request with the continuation and state 4.
 template <class Request, class ClientAnswer>
 void CloseListing(XdmrWrapClass& object, XDMR_SYNC_FUNCTION function, uint64_t binding, const uint32_t* control,
@@ -278,9 +201,9 @@ XdmrStatus xdmrWrapListHandleAttributes(const XdmrWrapSession* session, const ui
         if (status != kXdmrSuccess) {
             continue;
         }
-        const XdmrStatus written = AppendTo(answer->block, answer->length, [&](GlueSink& sink) {
-            return WriteObjects(sink, client.objects, client.objectCount, false);
-        });
+        const XdmrStatus written = xdmrWrapAppendObjects(&answer->block, &answer->length,
+                                                         XdmrObjectForm::kHandleAttributes, client.objects,
+                                                         client.objectCount);
         if (written != kXdmrSuccess) {
             DropBlock(*answer);
             return written;
@@ -443,13 +366,7 @@ XdmrStatus AppendObjectAttributes(XdmrWrapClass& object, const XdmrWrapSession& 
     if (answer.count + client.attributeCount > 0xFFFF) {
         return kXdmrBufferOverSize;
     }
-    status = AppendTo(answer.block, answer.length, [&](GlueSink& sink) {
-        XdmrStatus each = kXdmrSuccess;
-        for (uint16_t i = 0; each == kXdmrSuccess && i < client.attributeCount; ++i) {
-            each = WriteTaggedValue(sink, handle, client.values[i]);
-        }
-        return each;
-    });
+    status = xdmrWrapAppendObjectValues(&answer.block, &answer.length, handle, client.values, client.attributeCount);
     if (status == kXdmrSuccess) {
         answer.count = static_cast<uint16_t>(answer.count + client.attributeCount);
     }
@@ -499,13 +416,7 @@ XdmrStatus xdmrWrapListObjectAttributes(const XdmrWrapSession* session, const ui
     const uint16_t taken = static_cast<uint16_t>(client.valueCount - client.valueCount % request->attributesPerObject);
     answer->continuation = client.continuation;
     answer->state = client.state;
-    status = AppendTo(answer->block, answer->length, [&](GlueSink& sink) {
-        XdmrStatus each = kXdmrSuccess;
-        for (uint16_t i = 0; each == kXdmrSuccess && i < taken; ++i) {
-            each = WriteTaggedValue(sink, client.values[i].object, client.values[i].value);
-        }
-        return each;
-    });
+    status = xdmrWrapAppendTaggedValues(&answer->block, &answer->length, client.values, taken);
     if (status != kXdmrSuccess) {
         closeStep2();
         DropBlock(*answer);
@@ -563,9 +474,8 @@ XdmrStatus xdmrWrapGet2(const XdmrWrapSession* session, const uint32_t* control,
     if (status != kXdmrSuccess && status != kXdmrPartialRead) {
         return status;
     }
-    const XdmrStatus written = AppendTo(answer->block, answer->length, [&](GlueSink& sink) {
-        return WriteObjects(sink, client.objects, client.objectCount, true);
-    });
+    const XdmrStatus written =
+        xdmrWrapAppendObjects(&answer->block, &answer->length, XdmrObjectForm::kGet2, client.objects, client.objectCount);
     if (written != kXdmrSuccess) {
         DropBlock(*answer);
         return written;
@@ -664,24 +574,6 @@ uint32_t RecordsWaitMs(uint16_t addressType, uint16_t count) {
     return static_cast<uint32_t>(std::min<uint64_t>(wait, kRecordWaitMaxMs));
 }
 
-// Each record as its u32 record id, then its attributes as an attribute list.
-XdmrStatus WriteRecords(GlueSink& sink, const XDMR_RECORDS& records) {
-    if (records.count > 0 && !records.records) {
-        return kXdmrBadArgument;
-    }
-    for (uint16_t i = 0; i < records.count; ++i) {
-        const XDMR_OBJECT& record = records.records[i];
-        XDMR_VALUE list{};
-        list.type = XDMR_VT_LIST;
-        list.count = record.attributeCount;
-        list.u.items = record.attributes;
-        if (!sink.Put(record.handle, kHandleBytes) || GlueWriteAttributeList(sink, &list) != kXdmrSuccess) {
-            return kXdmrBufferOverSize;
-        }
-    }
-    return kXdmrSuccess;
-}
-
 void FinishRecords(RecordsWait& wait, XdmrStatus status) {
     wait.status = wait.answer->count > 0 ? kXdmrSuccess : status;
     wait.finished.store(true);
@@ -703,7 +595,7 @@ void RecordsArrived(uint64_t, uint16_t, void* context, uint16_t status, void* re
         XdmrWrapCountedAnswer& answer = *wait->answer;
         XdmrStatus appended = kXdmrSuccess;
         if (records && records->count > 0) {
-            appended = AppendTo(answer.block, answer.length, [&](GlueSink& sink) { return WriteRecords(sink, *records); });
+            appended = xdmrWrapAppendRecords(&answer.block, &answer.length, records->records, records->count);
         }
         if (appended == kXdmrSuccess && records) {
             answer.count = static_cast<uint16_t>(answer.count + records->count);
