@@ -11,9 +11,13 @@ namespace devsim {
 
 namespace {
 
+constexpr uint16_t kMore = 4;
 constexpr uint16_t kTooLarge = 5;
 constexpr uint16_t kNoSuchObject = 8;
+constexpr uint16_t kUnknownAttribute = 9;
 constexpr uint16_t kBadArgument = 11;
+constexpr uint16_t kPartial = 33;
+constexpr uint16_t kGet2TooLarge = 34;
 constexpr uint16_t kRefused = 30;
 constexpr uint16_t kAttrBoxNumber = 10617;
 constexpr size_t kUnknownWireSize = 4;
@@ -207,6 +211,104 @@ HandleList ListFilesOf(const DeviceState& state, uint32_t container, uint32_t pa
 size_t ListedWireSize(const Value& value) {
     const std::optional<std::vector<uint8_t>> image = WireImage(value);
     return image ? image->size() : kUnknownWireSize;
+}
+
+std::vector<IdAttribute> AttributesOf(const DeviceState& state, uint32_t object, std::span<const uint16_t> ids) {
+    std::vector<IdAttribute> found;
+    if (!ids.empty()) {
+        state.listAttributes(object, ids, found);
+    }
+    return found;
+}
+
+ObjectsAnswer Get2Of(const DeviceState& state, std::span<const uint32_t> objects, std::span<const uint16_t> ids,
+                     uint16_t maxSize, bool ignoreMaxSize) {
+    ObjectsAnswer answer;
+    std::vector<ObjectValues> all;
+    bool anyAttribute = false;
+    bool anyMissing = false;
+    for (uint32_t handle : objects) {
+        if (!state.hasObject(handle)) {
+            answer.status = kBadArgument;
+            return answer;
+        }
+        ObjectValues object{handle, AttributesOf(state, handle, ids)};
+        anyAttribute = anyAttribute || !object.attributes.empty();
+        anyMissing = anyMissing || object.attributes.size() < ids.size();
+        all.push_back(std::move(object));
+    }
+    if (!anyAttribute) {
+        answer.status = kUnknownAttribute;
+        return answer;
+    }
+    size_t wire = 0;
+    for (ObjectValues& object : all) {
+        const size_t size = ObjectWireSize(object);
+        if (!ignoreMaxSize && wire + size > maxSize) {
+            break;
+        }
+        wire += size;
+        answer.objects.push_back(std::move(object));
+    }
+    if (answer.objects.empty()) {
+        answer.status = kGet2TooLarge;
+    } else if (answer.objects.size() < all.size() || anyMissing) {
+        answer.status = kPartial;
+    }
+    return answer;
+}
+
+ObjectsAnswer HandleAttributesOf(const DeviceState& state, std::span<const uint32_t> handles,
+                                 std::span<const uint16_t> ids, size_t packetSize) {
+    ObjectsAnswer answer;
+    size_t existing = 0;
+    size_t wire = 0;
+    bool full = false;
+    for (uint32_t handle : handles) {
+        if (!state.hasObject(handle)) {
+            continue;
+        }
+        ++existing;
+        if (full) {
+            continue;
+        }
+        ObjectValues object{handle, AttributesOf(state, handle, ids)};
+        const size_t size = ObjectWireSize(object);
+        full = !answer.objects.empty() && wire + size > packetSize;
+        if (!full) {
+            wire += size;
+            answer.objects.push_back(std::move(object));
+        }
+    }
+    if (existing == 0) {
+        answer.status = kNoSuchObject;
+    } else if (answer.objects.size() < existing) {
+        answer.status = kMore;
+    }
+    return answer;
+}
+
+std::vector<std::vector<TaggedValue>> ObjectAttributesOf(const DeviceState& state, uint32_t cls,
+                                                         std::span<const uint16_t> ids) {
+    std::vector<std::vector<TaggedValue>> entries;
+    for (uint32_t handle : ListObjectsOf(state, cls).handles) {
+        std::vector<TaggedValue> values;
+        for (IdAttribute& attribute : AttributesOf(state, handle, ids)) {
+            values.push_back({handle, std::move(attribute)});
+        }
+        if (!values.empty()) {
+            entries.push_back(std::move(values));
+        }
+    }
+    return entries;
+}
+
+size_t PacketSizeOf(uint16_t addressType) {
+    constexpr size_t kPacket = 480;
+    constexpr size_t kLocalPacket = 1024;
+    constexpr uint16_t kPort = 6;
+    constexpr uint16_t kUsb = 15;
+    return addressType == kPort || addressType == kUsb ? kLocalPacket : kPacket;
 }
 
 const ListExSpec* Device::listEx(uint32_t object, uint16_t id) const {

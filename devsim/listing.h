@@ -119,4 +119,30 @@ HandleList ListFilesOf(const DeviceState& state, uint32_t container, uint32_t pa
 // The wire size of one listed value (4 for a value with no wire form).
 size_t ListedWireSize(const Value& value);
 
+// Answers over several objects.
+struct ObjectsAnswer {
+    uint16_t status = 1;
+    std::vector<ObjectValues> objects;
+};
+// The attributes the object has among the ids, in request order (none for an unknown object).
+std::vector<IdAttribute> AttributesOf(const DeviceState& state, uint32_t object, std::span<const uint16_t> ids);
+// Get2 with capacity S = maxSize: 11 for any unknown object; 9 when no object has any of the
+// attributes; else the objects in request order, each with the attributes it has, while their cumulative
+// wire size is at most S (all of them with ignoreMaxSize); 34 (and none) when the first does not fit; 33
+// when some objects did not fit or some attributes were missing; else 1.
+ObjectsAnswer Get2Of(const DeviceState& state, std::span<const uint32_t> objects, std::span<const uint16_t> ids,
+                     uint16_t maxSize, bool ignoreMaxSize);
+// ListHandleAttributes: the handles that exist, in request order, with the attributes they have, while
+// they fit the packet size (at least one); 1 when all were answered, 4 when some were left; 8 when no
+// handle exists.
+ObjectsAnswer HandleAttributesOf(const DeviceState& state, std::span<const uint32_t> handles,
+                                 std::span<const uint16_t> ids, size_t packetSize);
+// ListObjectAttributes' entries: per object of the class (creation order) that has any of the
+// attributes, its values tagged with its handle.
+std::vector<std::vector<TaggedValue>> ObjectAttributesOf(const DeviceState& state, uint32_t cls,
+                                                         std::span<const uint16_t> ids);
+// The packet size of a binding made at an address of this type: 1024 over a local port of type 6 or
+// 15, else 480.
+size_t PacketSizeOf(uint16_t addressType);
+
 }  // namespace devsim

@@ -366,6 +366,91 @@ XDMR_VALUE* WriteClientTree(void* block, std::span<const IdValue> values) {
     return nodes;
 }
 
+size_t AttributeWireSize(uint16_t id, const Value& value) {
+    constexpr size_t kHeadOnly = 4;
+    const std::optional<std::vector<uint8_t>> image = WireImage(id, value);
+    return image ? image->size() : kHeadOnly;
+}
+
+size_t ObjectWireSize(const ObjectValues& object) {
+    constexpr size_t kObjectHead = 6;
+    size_t size = kObjectHead;
+    for (const IdAttribute& attribute : object.attributes) {
+        size += AttributeWireSize(attribute.first, attribute.second);
+    }
+    return size;
+}
+
+size_t ObjectsWireSize(std::span<const ObjectValues> objects) {
+    size_t size = 0;
+    for (const ObjectValues& object : objects) {
+        size += ObjectWireSize(object);
+    }
+    return size;
+}
+
+size_t TaggedWireSize(const TaggedValue& value) {
+    constexpr size_t kTag = 4;
+    return kTag + AttributeWireSize(value.attribute.first, value.attribute.second);
+}
+
+namespace {
+
+// The attributes of every object, or of every tagged value, as one run of top nodes.
+std::vector<IdValue> ObjectAttributes(std::span<const ObjectValues> objects) {
+    std::vector<IdValue> flat;
+    for (const ObjectValues& object : objects) {
+        for (const IdAttribute& attribute : object.attributes) {
+            flat.push_back({attribute.first, &attribute.second});
+        }
+    }
+    return flat;
+}
+
+std::vector<IdValue> TaggedAttributes(std::span<const TaggedValue> values) {
+    std::vector<IdValue> flat;
+    for (const TaggedValue& value : values) {
+        flat.push_back({value.attribute.first, &value.attribute.second});
+    }
+    return flat;
+}
+
+}  // namespace
+
+size_t ObjectTreeBytes(std::span<const ObjectValues> objects) {
+    return objects.size() * sizeof(XDMR_OBJECT) + ClientTreeBytes(ObjectAttributes(objects));
+}
+
+XDMR_OBJECT* WriteObjectTree(void* block, std::span<const ObjectValues> objects) {
+    static_assert(sizeof(XDMR_OBJECT) % alignof(XDMR_VALUE) == 0, "the tree after the objects stays aligned");
+    auto* out = static_cast<XDMR_OBJECT*>(block);
+    const XDMR_VALUE* nodes = WriteClientTree(out + objects.size(), ObjectAttributes(objects));
+    for (const ObjectValues& object : objects) {
+        out->handle = object.handle;
+        out->attributeCount = static_cast<uint16_t>(object.attributes.size());
+        out->attributes = object.attributes.empty() ? nullptr : nodes;
+        nodes += object.attributes.size();
+        ++out;
+    }
+    return static_cast<XDMR_OBJECT*>(block);
+}
+
+size_t TaggedTreeBytes(std::span<const TaggedValue> values) {
+    return values.size() * sizeof(XDMR_TAGGED_VALUE) + ClientTreeBytes(TaggedAttributes(values));
+}
+
+XDMR_TAGGED_VALUE* WriteTaggedTree(void* block, std::span<const TaggedValue> values) {
+    static_assert(sizeof(XDMR_TAGGED_VALUE) % alignof(XDMR_VALUE) == 0, "the tree after the values stays aligned");
+    auto* out = static_cast<XDMR_TAGGED_VALUE*>(block);
+    // The top nodes are copied into the entries; their children and bytes stay in the tree behind.
+    const XDMR_VALUE* nodes = WriteClientTree(out + values.size(), TaggedAttributes(values));
+    for (size_t i = 0; i < values.size(); ++i) {
+        out[i].object = values[i].object;
+        out[i].value = nodes[i];
+    }
+    return out;
+}
+
 ClientTree::ClientTree(ArenaAllocator& arena, std::span<const IdValue> values) : count_(values.size()) {
     bytes_ = ClientTreeBytes(values);
     if (count_ == 0) {

@@ -106,6 +106,34 @@ size_t ClientTreeBytes(std::span<const IdValue> values);
 // XDMR_VALUE array at the start, each with its id, their children and bytes after. Returns the array.
 XDMR_VALUE* WriteClientTree(void* block, std::span<const IdValue> values);
 
+// An attribute as a multi-object answer carries it, and an object with the attributes it answers.
+using IdAttribute = std::pair<uint16_t, Value>;
+struct ObjectValues {
+    uint32_t handle = 0;
+    std::vector<IdAttribute> attributes;
+};
+// A value with the object it belongs to.
+struct TaggedValue {
+    uint32_t object = 0;
+    IdAttribute attribute;
+};
+
+// Wire sizes behind the answers' dataLength: an attribute is u16 id, u16 length and the value (4 for a
+// value with no wire form); an object 6 bytes more than its attributes; a tagged value 4 more than its
+// attribute.
+size_t AttributeWireSize(uint16_t id, const Value& value);
+size_t ObjectWireSize(const ObjectValues& object);
+size_t ObjectsWireSize(std::span<const ObjectValues> objects);
+size_t TaggedWireSize(const TaggedValue& value);
+
+// The bytes an object array takes in one block: the XDMR_OBJECT entries, then the client tree of every
+// attribute; and its writer (block aligned for XDMR_VALUE). Objects without attributes point at nothing.
+size_t ObjectTreeBytes(std::span<const ObjectValues> objects);
+XDMR_OBJECT* WriteObjectTree(void* block, std::span<const ObjectValues> objects);
+// The same for tagged values: the XDMR_TAGGED_VALUE entries, then the tree their nodes point into.
+size_t TaggedTreeBytes(std::span<const TaggedValue> values);
+XDMR_TAGGED_VALUE* WriteTaggedTree(void* block, std::span<const TaggedValue> values);
+
 // A client tree in one arena block, released with the object.
 class ClientTree {
 public:

@@ -1,6 +1,7 @@
 // The protocol client's paged lists: each checks its frame, reads its request, asks the device for the
-// list, cuts the page the request's maxSize allows (devsim keeps the open listings) and builds the
-// answer in client memory: u32 handles, a list attribute's wire bytes, or value nodes.
+// list, cuts the page the request's maxSize (or packet size) allows (devsim keeps the open listings) and
+// builds the answer in client memory: u32 handles, a list attribute's wire bytes, value nodes, or values
+// tagged with their objects.
 #include "siblings/krvxdm6/xdmr_client.h"
 
 #include "devsim/listing.h"
@@ -30,6 +31,14 @@ const void* DataOf(const XDMR_LIST_JOBS_ANSWER& answer) { return answer.handles;
 const void* DataOf(const XDMR_LIST_OBJECTS_ANSWER& answer) { return answer.handles; }
 const void* DataOf(const XDMR_LIST_EX_ANSWER& answer) { return answer.items; }
 const void* DataOf(const XDMR_GET_LIST_ELEMENT_ANSWER& answer) { return answer.elements; }
+const void* DataOf(const XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER& answer) { return answer.values; }
+
+// The size a page may take: the header's maxSize, or the packet size ListObjectAttributes names.
+template <class Request>
+uint16_t PageSizeOf(const Request& in) {
+    return in.maxSize;
+}
+uint16_t PageSizeOf(const XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST& in) { return in.packetSize; }
 
 // The frame of every paged request: the checks of beginSync, the version-2 check, the request's header
 // and fields into the log line and the fault site, the fault's timing and status, then the body. The
@@ -49,8 +58,8 @@ XDMR_STATUS Paged(Op op, bool version2Only, uint16_t more, uint32_t mode, const 
     if (status == XDMR_OK) {
         const Request& in = *static_cast<const Request*>(request);
         logged.continuation = page.continuation = in.continuation;
-        logged.state = page.state = in.state;
-        logged.maxSize = page.maxSize = in.maxSize;
+        logged.state = page.state = static_cast<uint8_t>(in.state);
+        logged.maxSize = page.maxSize = PageSizeOf(in);
         page.binding = binding;
         page.op = op;
         status = decode(in, logged, site);
@@ -390,6 +399,62 @@ XDMR_STATUS XDMR_GetListElement(XDMR_SYNC_ARGS) {
             out.total = answered.total;
             out.elementCount = answered.count;
             out.elements = static_cast<const XDMR_VALUE*>(answered.data);
+            out.dataLength = answered.length;
+            return answered.status;
+        });
+}
+
+XDMR_STATUS XDMR_ListObjectAttributes(XDMR_SYNC_ARGS) {
+    std::vector<uint16_t> ids;
+    return Paged<XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER, XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST>(
+        Op::ListObjectAttributes, false, XDMR_MORE, mode, target, binding, control, request, answer,
+        [&](const XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST& in, devsim::LoggedCall& logged, devsim::FaultSite& site) {
+            logged.cls = site.object = in.cls;
+            if (in.attributesPerObject == 0 || !in.ids) {
+                return XDMR_STATUS{XDMR_BAD_ARGUMENT};
+            }
+            ids.assign(in.ids, in.ids + in.attributesPerObject);
+            logged.attributes = ids;
+            return XDMR_STATUS{XDMR_OK};
+        },
+        [&](const Context& context, const XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST& in, XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER& out) {
+            // One entry per object: all of its values, so a page never splits an object.
+            const std::vector<std::vector<devsim::TaggedValue>> entries =
+                devsim::ObjectAttributesOf(context.call.device->state(), in.cls, ids);
+            std::vector<size_t> sizes;
+            for (const std::vector<devsim::TaggedValue>& entry : entries) {
+                size_t size = 0;
+                for (const devsim::TaggedValue& value : entry) {
+                    size += devsim::TaggedWireSize(value);
+                }
+                sizes.push_back(size);
+            }
+            const Answered answered =
+                PageEntries(context, sizes, XDMR_MORE, false, [&](size_t first, size_t end, uint32_t& length) -> const void* {
+                    std::vector<devsim::TaggedValue> values;
+                    size_t wire = 0;
+                    for (size_t i = first; i < end; ++i) {
+                        values.insert(values.end(), entries[i].begin(), entries[i].end());
+                        wire += sizes[i];
+                    }
+                    void* block = xdmr::arenaAlloc(devsim::TaggedTreeBytes(values));
+                    if (!block) {
+                        return nullptr;
+                    }
+                    int64_t lied = static_cast<int64_t>(wire);
+                    if (context.fault && context.fault->lieField() == devsim::Field::DataLength) {
+                        lied += context.fault->lieDelta();
+                    }
+                    length = static_cast<uint32_t>(lied < 0 ? 0 : lied);
+                    return devsim::WriteTaggedTree(block, values);
+                });
+            size_t valueCount = 0;
+            for (size_t i = answered.page.first; i < answered.page.end; ++i) {
+                valueCount += entries[i].size();
+            }
+            PutHeader(out, answered);
+            out.valueCount = static_cast<uint16_t>(valueCount);
+            out.values = static_cast<const XDMR_TAGGED_VALUE*>(answered.data);
             out.dataLength = answered.length;
             return answered.status;
         });

@@ -1,8 +1,13 @@
-// The protocol client's requests over several objects: Get2, ListHandleAttributes and
-// ListObjectAttributes, and SetListElement, which no device carries out.
+// The protocol client's requests over several objects, Get2 and ListHandleAttributes, each answered as
+// an object array with its attributes' value trees in one arena; and SetListElement, which no device
+// carries out.
 #include "siblings/krvxdm6/xdmr_sync.h"
 
+#include <span>
 #include <vector>
+
+#include "devsim/listing.h"
+#include "platform/bytes.h"
 
 namespace {
 
@@ -15,61 +20,100 @@ void ReleaseObjects(Answer& answer) {
     XDMR_FreeMemory(answer.objects);
 }
 
+// Lays the answered objects into one arena and fills the answer's count, objects and data length (the
+// wire size, unless a fault misstates it or drops the data): 1, or 0x8009 with nothing attached.
+template <class Answer>
+XDMR_STATUS PutObjects(const Context& context, const std::vector<devsim::ObjectValues>& objects, Answer& out) {
+    const std::optional<devsim::FaultRule>& fault = context.fault;
+    const auto lied = [&](devsim::Field field, size_t value) {
+        int64_t stated = static_cast<int64_t>(value);
+        if (fault && fault->lieField() == field) {
+            stated += fault->lieDelta();
+        }
+        return stated < 0 ? 0 : stated;
+    };
+    if (!objects.empty() && !(fault && fault->givesNoData())) {
+        void* block = xdmr::arenaAlloc(devsim::ObjectTreeBytes(objects));
+        if (!block) {
+            return XDMR_NO_MEMORY;
+        }
+        out.objects = devsim::WriteObjectTree(block, objects);
+    }
+    out.objectCount = static_cast<uint16_t>(lied(devsim::Field::Count, objects.size()));
+    out.dataLength = static_cast<uint32_t>(lied(devsim::Field::DataLength, devsim::ObjectsWireSize(objects)));
+    return XDMR_OK;
+}
+
+// The ids and handles of a request, checked: a count with a null pointer is a bad argument.
+template <class T>
+bool Listed(const T* items, uint16_t count, std::vector<T>& out) {
+    if (count > 0 && !items) {
+        return false;
+    }
+    out.assign(items, items + count);
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
 
 XDMR_STATUS XDMR_Get2(XDMR_SYNC_ARGS) {
+    std::vector<uint32_t> objects;
+    std::vector<uint16_t> ids;
     return xdmr::SyncAnswer<XDMR_GET2_ANSWER>(
         Op::Get2, true, XDMR_PARTIAL, ReleaseObjects<XDMR_GET2_ANSWER>, mode, target, binding, control, request,
         answer,
-        [&](devsim::LoggedCall& logged, devsim::FaultSite&) {
+        [&](devsim::LoggedCall& logged, devsim::FaultSite& site) {
             const XDMR_GET2_REQUEST& in = As<XDMR_GET2_REQUEST>(request);
-            if ((in.objectCount > 0 && !in.objects) || (in.attributeCount > 0 && !in.ids)) {
+            if (!Listed(in.objects, in.objectCount, objects) || !Listed(in.ids, in.attributeCount, ids)) {
                 return XDMR_STATUS{XDMR_BAD_ARGUMENT};
             }
             logged.maxSize = in.maxSize;
-            logged.handles.assign(in.objects, in.objects + in.objectCount);
-            logged.attributes.assign(in.ids, in.ids + in.attributeCount);
+            logged.handles = objects;
+            logged.attributes = ids;
+            site.object = objects.empty() ? 0 : objects.front();
             return XDMR_STATUS{XDMR_OK};
         },
-        [&](const Context&, XDMR_GET2_ANSWER&) { return XDMR_STATUS{XDMR_NOT_SUPPORTED}; });
+        [&](const Context& context, XDMR_GET2_ANSWER& out) {
+            const bool ignoreMax = context.fault && context.fault->ignoresMaxSize();
+            const devsim::ObjectsAnswer found = devsim::Get2Of(context.call.device->state(), objects, ids,
+                                                               As<XDMR_GET2_REQUEST>(request).maxSize, ignoreMax);
+            if (found.status != XDMR_OK && found.status != XDMR_PARTIAL) {
+                return XDMR_STATUS{found.status};
+            }
+            const XDMR_STATUS status = PutObjects(context, found.objects, out);
+            return status == XDMR_OK ? XDMR_STATUS{found.status} : status;
+        });
 }
 
 XDMR_STATUS XDMR_ListHandleAttributes(XDMR_SYNC_ARGS) {
+    std::vector<uint32_t> handles;
+    std::vector<uint16_t> ids;
     return xdmr::SyncAnswer<XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER>(
         Op::ListHandleAttributes, false, XDMR_MORE, ReleaseObjects<XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER>, mode, target,
         binding, control, request, answer,
-        [&](devsim::LoggedCall& logged, devsim::FaultSite&) {
+        [&](devsim::LoggedCall& logged, devsim::FaultSite& site) {
             const XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST& in = As<XDMR_LIST_HANDLE_ATTRIBUTES_REQUEST>(request);
-            if ((in.handleCount > 0 && !in.handles) || (in.attributeCount > 0 && !in.ids)) {
+            if (!Listed(in.handles, in.handleCount, handles) || !Listed(in.ids, in.attributeCount, ids)) {
                 return XDMR_STATUS{XDMR_BAD_ARGUMENT};
             }
-            logged.handles.assign(in.handles, in.handles + in.handleCount);
-            logged.attributes.assign(in.ids, in.ids + in.attributeCount);
+            logged.handles = handles;
+            logged.attributes = ids;
+            site.object = handles.empty() ? 0 : handles.front();
             return XDMR_STATUS{XDMR_OK};
         },
-        [&](const Context&, XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER&) { return XDMR_STATUS{XDMR_NOT_SUPPORTED}; });
-}
-
-XDMR_STATUS XDMR_ListObjectAttributes(XDMR_SYNC_ARGS) {
-    return xdmr::SyncAnswer<XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER>(
-        Op::ListObjectAttributes, false, XDMR_MORE,
-        [](XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER& out) { XDMR_FreeMemory(out.values); }, mode, target, binding, control,
-        request, answer,
-        [&](devsim::LoggedCall& logged, devsim::FaultSite&) {
-            const XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST& in = As<XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST>(request);
-            if (in.attributesPerObject > 0 && !in.ids) {
-                return XDMR_STATUS{XDMR_BAD_ARGUMENT};
+        [&](const Context& context, XDMR_LIST_HANDLE_ATTRIBUTES_ANSWER& out) {
+            const size_t packet = devsim::PacketSizeOf(platform::LoadU16LE(context.call.address.bytes, 0));
+            const devsim::ObjectsAnswer found =
+                devsim::HandleAttributesOf(context.call.device->state(), handles, ids, packet);
+            if (found.status != XDMR_OK && found.status != XDMR_MORE) {
+                return XDMR_STATUS{found.status};
             }
-            logged.cls = in.cls;
-            logged.maxSize = in.packetSize;
-            logged.continuation = in.continuation;
-            logged.state = static_cast<uint8_t>(in.state);
-            logged.attributes.assign(in.ids, in.ids + in.attributesPerObject);
-            return XDMR_STATUS{XDMR_OK};
-        },
-        [&](const Context&, XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER&) { return XDMR_STATUS{XDMR_NOT_SUPPORTED}; });
+            out.attributesPerObject = static_cast<uint16_t>(ids.size());
+            const XDMR_STATUS status = PutObjects(context, found.objects, out);
+            return status == XDMR_OK ? XDMR_STATUS{found.status} : status;
+        });
 }
 
 XDMR_STATUS XDMR_SetListElement(XDMR_SYNC_ARGS) {

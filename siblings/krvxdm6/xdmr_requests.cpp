@@ -87,12 +87,6 @@ const T* ArenaCopy(const void* bytes, size_t size, XDMR_STATUS& status) {
     return static_cast<const T*>(block);
 }
 
-// The wire size of an attribute as a value-tree answer counts it: u16 id, u16 length, the value.
-size_t AttributeWireSize(uint16_t id, const devsim::Value& value) {
-    const std::optional<std::vector<uint8_t>> image = devsim::WireImage(id, value);
-    return image ? image->size() : 4;
-}
-
 }  // namespace
 
 extern "C" XDMR_STATUS XDMR_Echo(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding,
@@ -310,7 +304,7 @@ XDMR_STATUS XDMR_ListAttributes(XDMR_SYNC_ARGS) {
             size_t end = first;
             size_t wire = 0;
             while (end < found.size()) {
-                const size_t size = AttributeWireSize(found[end].first, found[end].second);
+                const size_t size = devsim::AttributeWireSize(found[end].first, found[end].second);
                 if (!ignoreMax && wire + size > in.maxSize) {
                     break;
                 }
