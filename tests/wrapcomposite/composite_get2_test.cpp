@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CompositeFixture.h"
+#include "plugin_v2/Xdmr2DeviceGetters.h"
 
 namespace {
 
@@ -207,6 +208,26 @@ TEST_F(CompositeTest, OtherListElementsAreConvertedAndSent) {
     EXPECT_EQ(xdmrWrapSetListElement(ip.session.binding, nullptr, &request, answer, nullptr, nullptr), kXdmrBadArgument);
     EXPECT_EQ(xdmrWrapSetListElement(ip.session.binding, kControl, nullptr, answer, nullptr, nullptr), kXdmrBadArgument);
     EXPECT_EQ(xdmrWrapSetListElement(ip.session.binding, kControl, &request, nullptr, nullptr, nullptr), kXdmrBadArgument);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace composite;
+
+TEST_F(CompositeTest, TheVersionTwoModelNameIsReadThroughGet2) {
+    Session ip = bindIp();
+    log().clear();
+    uint8_t model[256] = {};
+    ASSERT_EQ(xdmr2GetComponentModel(&ip.session, model), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(model + 1), model[0]), dev().spec().model);
+    EXPECT_EQ(log().ops(), (std::vector<Op>{Op::Get2}));
+    const auto call = log().last(Op::Get2);
+    EXPECT_EQ(call->handles, (std::vector<uint32_t>{devsim::kClassDevice}));
+    EXPECT_EQ(call->attributes, (std::vector<uint16_t>{1056}));
+    dev().on(Op::Get2).status(XDMR_UNKNOWN_ATTRIBUTE);
+    EXPECT_EQ(xdmr2GetComponentModel(&ip.session, model), XDMR_UNKNOWN_ATTRIBUTE);
 }
 
 }  // namespace

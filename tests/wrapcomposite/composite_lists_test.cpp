@@ -137,7 +137,7 @@ TEST_F(CompositeTest, HandleAttributesOverThePluginPacketSizeGiveFive) {
     Session port = bindPort();
     for (int version : {kXdmrPluginV1, kXdmrPluginV2}) {
         XdmrPluginHooks hooks = xdmrWrapPluginHooks(version);
-        hooks.packetSize = [](uint64_t) -> uint32_t { return 200; };
+        hooks.packetSize = [](uint64_t) -> uint32_t { return 100; };
         xdmrWrapSetPluginHooks(version, hooks);
     }
     const HandleRun run = ListHandles(port.get(), Many(), {kAttrSerial, kAttrName, kAttrLocation});
@@ -293,7 +293,9 @@ TEST_F(CompositeTest, ObjectAttributesBeyondOnePacketAreCollectedObjectByObjectA
     const size_t step3 = log().count(Op::ListAttributes);
     EXPECT_GT(step3, 0u);
     EXPECT_LT(step3, kLongObjects) << "only the objects after the last one answered";
-    EXPECT_EQ(dev().openListings(), 0u) << "the listing of the second step is closed";
+    ASSERT_EQ(log().count(Op::ListObjectAttributes), 2u);
+    EXPECT_EQ(log().last(Op::ListObjectAttributes)->state, 4) << "the listing of the second step is closed";
+    EXPECT_EQ(dev().openListings(), 0u);
 }
 
 TEST_F(CompositeTest, ObjectAttributesRefuseAndEndEarly) {
