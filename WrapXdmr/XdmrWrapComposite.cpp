@@ -413,6 +413,11 @@ XdmrStatus xdmrWrapListObjectAttributes(const XdmrWrapSession* session, const ui
         closeStep2();
         return kXdmrBadArgument;
     }
+    // An answer without values ends the operation with 1 and nothing collected.
+    if (client.valueCount == 0) {
+        closeStep2();
+        return kXdmrSuccess;
+    }
     const uint16_t taken = static_cast<uint16_t>(client.valueCount - client.valueCount % request->attributesPerObject);
     answer->continuation = client.continuation;
     answer->state = client.state;
@@ -439,8 +444,10 @@ XdmrStatus xdmrWrapListObjectAttributes(const XdmrWrapSession* session, const ui
             }
         }
     }
+    // A handle whose request or size check fails is skipped; a block that cannot grow or a value that
+    // cannot be converted ends the walk.
     status = kXdmrSuccess;
-    for (uint32_t i = next; i < handles.count && status != kXdmrOutOfMemory; ++i) {
+    for (uint32_t i = next; i < handles.count && status == kXdmrSuccess; ++i) {
         const XdmrStatus appended = AppendObjectAttributes(*object, *session, control, *request, handles.at(i), *answer);
         if (appended == kXdmrOutOfMemory || appended == kXdmrNotConvertible) {
             status = appended;
