@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CompositeFixture.h"
+#include "SubscriptionDescriptor.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 
 namespace {
@@ -110,31 +111,9 @@ TEST_F(CompositeTest, Get2Arguments) {
     EXPECT_EQ(xdmrWrapGet2(ip.get(), kControl, &request, &answer), kXdmrNotStarted);
 }
 
-// A subscription descriptor: count, ids, delivery mode 7, an IPv4 notify address, the lease.
-std::vector<uint8_t> Descriptor(const std::vector<uint16_t>& ids, uint32_t lease) {
-    std::vector<uint8_t> bytes;
-    auto put = [&](uint64_t v, int width) {
-        for (int i = 0; i < width; ++i) {
-            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        }
-    };
-    put(ids.size(), 2);
-    for (uint16_t id : ids) {
-        put(id, 2);
-    }
-    put(7, 4);
-    put(6, 2);
-    for (uint8_t b : {192, 0, 2, 99}) {
-        put(b, 1);
-    }
-    put(47545, 2);
-    put(lease, 4);
-    return bytes;
-}
-
 TEST_F(CompositeTest, TheSubscriptionListByOperation) {
     Session ip = bindIp();
-    const std::vector<uint8_t> descriptor = Descriptor({153}, 60000);
+    const std::vector<uint8_t> descriptor = SubscriptionDescriptor({153}, 60000);
     struct Case {
         uint8_t operation;
         XdmrStatus status;
