@@ -1,6 +1,8 @@
 // A simulated device: the address match and the Echo answers by version.
 #include "devsim/device.h"
 
+#include "devsim/events.h"
+
 #include "platform/ascii.h"
 #include "platform/bytes.h"
 
@@ -59,6 +61,12 @@ DeviceBuilder& DeviceBuilder::ip(std::string_view dotted) {
     return *this;
 }
 
+DeviceBuilder& DeviceBuilder::log(uint32_t logObject, uint32_t capacity) {
+    std::erase_if(spec_.logs, [logObject](const LogSpec& log) { return log.object == logObject; });
+    spec_.logs.push_back({logObject, capacity});
+    return attr(logObject, kAttrLogHeld, V::u32(0)).attr(logObject, kAttrLogWritePointer, V::u32(0));
+}
+
 DeviceBuilder& DeviceBuilder::noAddresses() {
     spec_.ipv4.reset();
     spec_.ipx.reset();
@@ -113,6 +121,16 @@ std::vector<uint8_t> Device::echo(const uint8_t* data, size_t length) const {
         return std::vector<uint8_t>(kVersion2Answer.begin(), kVersion2Answer.end());
     }
     return std::vector<uint8_t>(data, data + length);
+}
+
+uint32_t Device::appendLogRecord(uint32_t log, std::vector<IdAttribute> attributes) {
+    const uint32_t number = logs_.append(log, std::move(attributes));
+    if (number != 0) {
+        state_.put(log, kAttrLogHeld, V::u32(logs_.held(log)));
+        state_.put(log, kAttrLogWritePointer, V::u32(number));
+        notify(kClassLogs, {ev::log94(log, number)});
+    }
+    return number;
 }
 
 uint16_t Device::reserve(uint8_t kind, const uint8_t* bindingAddress, uint8_t* channelAddress, uint32_t& reservation) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devsim/faults.h"
+#include "devsim/logs.h"
 #include "devsim/objects.h"
 
 namespace devsim {
@@ -44,6 +45,8 @@ struct DeviceSpec {
     ObjectsSpec objects;             // objects, attributes, methods, users and file boxes
     std::vector<ListExSpec> listExs;             // attributes ListEx lists
     std::vector<ElementListSpec> elementLists;   // element lists GetListElement pages
+    std::vector<LogSpec> logs;                   // the job and service-call logs
+    unsigned recordsPerBatch = kDefaultRecordsPerBatch;
 };
 
 class DeviceBuilder {
@@ -102,6 +105,15 @@ public:
         return *this;
     }
 
+    // A log object (500001 job log, 500002 service-call log) holding up to capacity records, empty: its
+    // attributes 11510 (records held) and 11512 (write pointer) start at 0. Naming a log again replaces it.
+    DeviceBuilder& log(uint32_t logObject, uint32_t capacity);
+    // How many records one AcquireRecords2 batch carries (at least 1).
+    DeviceBuilder& recordsPerBatch(unsigned n) {
+        spec_.recordsPerBatch = n == 0 ? 1 : n;
+        return *this;
+    }
+
     const DeviceSpec& spec() const { return spec_; }
 
 private:
@@ -113,7 +125,8 @@ std::optional<std::array<uint8_t, 4>> parseIpv4(std::string_view dotted);
 
 class Device {
 public:
-    Device(int index, DeviceSpec spec) : index_(index), spec_(std::move(spec)), state_(spec_.objects) {}
+    Device(int index, DeviceSpec spec)
+        : index_(index), spec_(std::move(spec)), state_(spec_.objects), logs_(spec_.logs) {}
 
     int index() const { return index_; }
     int version() const { return spec_.version; }
@@ -157,6 +170,13 @@ public:
     // the device has no address for.
     uint16_t reserve(uint8_t kind, const uint8_t* bindingAddress, uint8_t* channelAddress, uint32_t& reservation);
 
+    // The logs. appendLogRecord adds a record to a log and answers its number, the new write pointer (0
+    // when the device has no such log); the log's attributes 11510 and 11512 follow, and event 94 {log,
+    // write pointer, 0} goes to the subscribers of class 2012 when that class lists it.
+    uint32_t appendLogRecord(uint32_t log, std::vector<IdAttribute> attributes);
+    Logs& logs() { return logs_; }
+    const Logs& logs() const { return logs_; }
+
     // The paged listings open on this device's bindings.
     Listings& listings() { return listings_; }
     size_t openListings() const { return listings_.open(); }
@@ -173,6 +193,7 @@ private:
     mutable std::atomic<uint64_t> droppedEvents_{0};
     friend void countDroppedEvent(const Device* device);
     DeviceState state_;
+    Logs logs_;
     Listings listings_;
 };
 

@@ -34,7 +34,7 @@ size_t Gate::held() const {
 
 bool FaultRule::fires(Op op, const FaultSite& site) {
     if (op != op_ || (object_ && *object_ != site.object) || (attribute_ && *attribute_ != site.attribute) ||
-        (method_ && *method_ != site.method) || (binding_ && *binding_ != site.binding)) {
+        (method_ && *method_ != site.method) || (binding_ && *binding_ != site.binding) || batch_ != site.batch) {
         return false;
     }
     ++matches_;

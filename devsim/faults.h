@@ -35,12 +35,14 @@ private:
 // Fields whose value a fault can misstate.
 enum class Field { DataLength, ItemLength, EventDataLength, Count, Announced };
 
-// What identifies one call for the rules' narrowing.
+// What identifies one call for the rules' narrowing; `batch` numbers the batches of records one
+// AcquireRecords2 queues (from 1; 0 for the call itself and every other op).
 struct FaultSite {
     uint32_t object = 0;
     uint16_t attribute = 0;
     uint16_t method = 0;
     uint64_t binding = 0;
+    uint16_t batch = 0;
 };
 
 // One rule. Its setters return the rule, so a test writes it in one line:
@@ -54,6 +56,8 @@ public:
     FaultRule& attr(uint16_t id) { attribute_ = id; return *this; }
     FaultRule& method(uint16_t id) { method_ = id; return *this; }
     FaultRule& binding(uint64_t handle) { binding_ = handle; return *this; }
+    // Only the n-th records batch of an AcquireRecords2 (a rule without it applies to the call).
+    FaultRule& batch(uint16_t n) { batch_ = n; return *this; }
     FaultRule& nth(unsigned n) { nth_ = n; return *this; }        // fires from the n-th match on
     FaultRule& times(unsigned k) { times_ = k; return *this; }    // fires k times (default once)
     FaultRule& always() { times_ = 0; return *this; }
@@ -100,6 +104,7 @@ private:
     std::optional<uint16_t> attribute_;
     std::optional<uint16_t> method_;
     std::optional<uint64_t> binding_;
+    uint16_t batch_ = 0;
     unsigned nth_ = 1;
     unsigned times_ = 1;
     unsigned matches_ = 0;

@@ -117,6 +117,12 @@ std::optional<Value> DeviceState::attribute(uint32_t handle, uint16_t id) const 
     return std::nullopt;
 }
 
+void DeviceState::put(uint32_t handle, uint16_t id, Value value) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Object* object = find(handle);
+    setAttribute(object ? *object : make(handle, handle, 0), id, std::move(value), false);
+}
+
 bool DeviceState::hasObject(uint32_t handle) const {
     std::lock_guard<std::mutex> hold(mutex_);
     return find(handle) != nullptr;

@@ -100,6 +100,9 @@ public:
                             std::vector<std::pair<uint16_t, Value>>& out) const;
     std::optional<Value> attribute(uint32_t object, uint16_t id) const;
     bool hasObject(uint32_t object) const;
+    // Sets an attribute the device itself maintains (the class object of that number when the object is
+    // not declared).
+    void put(uint32_t object, uint16_t id, Value value);
 
     // Writes a text the host may set: 1, 8 for an unknown object, 12 for an attribute that is not
     // settable or not a text, 30 when the object is a file box with a password and extra is not it.

@@ -1,5 +1,5 @@
 // The built-in profiles' attribute values. Objects are named by their class numbers (101 the device,
-// 501 the job service, 601 the printer, 2002 the file-box service, 500001 and 500002 the two logs).
+// 501 the job service, 601 the printer, 2002 the file-box service; the logs come from the profile).
 #include "devsim/profile_values.h"
 
 #include <string>
@@ -86,10 +86,6 @@ std::vector<ProfileValue> ProfileV2Values() {
         {601, 111, V::flagged({{2150, 1}, {2152, 1}, {2216, 1}, {2153, 1}, {2154, 1}})},
         {601, 80, V::flagged({{153, 1}})},
         {2002, 169, V::flagged({{10911, 1}})},
-        {500001, 11510, V::u32(0)},
-        {500001, 11512, V::u32(0)},
-        {500002, 11510, V::u32(0)},
-        {500002, 11512, V::u32(0)},
     };
     AddSettableTexts(values, model);
     return values;

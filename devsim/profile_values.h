@@ -18,7 +18,7 @@ struct ProfileValue {
 
 // Version 1, "SimPrinter-1": identity, state, capability masks and the settable texts.
 std::vector<ProfileValue> ProfileV1Values();
-// Version 2, "SimPrinter-2": identity, printer state, the capability masks and the two empty logs.
+// Version 2, "SimPrinter-2": identity, printer state, the capability masks (its two logs are added by the profile).
 std::vector<ProfileValue> ProfileV2Values();
 
 }  // namespace devsim

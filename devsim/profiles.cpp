@@ -7,6 +7,8 @@ namespace devsim {
 
 namespace {
 
+constexpr uint32_t kProfileLogCapacity = 1000;
+
 // The profile's attribute values, and the printer's methods every profile carries: test print (103),
 // head cleaning (104) and the numbered-item query (8211, with one item for the tests).
 void AddObjects(DeviceBuilder& builder, const std::vector<ProfileValue>& values) {
@@ -35,6 +37,7 @@ DeviceBuilder profileV2() {
         .ipx(0x00000050, {0x00, 0x00, 0x5E, 0x00, 0x00, 0x12})
         .port("USB002");
     AddObjects(builder, ProfileV2Values());
+    builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});
     return builder;
 }
 

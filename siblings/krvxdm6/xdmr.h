@@ -854,14 +854,17 @@ XDMR_STATUS XDMR_DiscoverAsync(const XDMR_REPLY_TARGET* target, const XDMR_ADDRE
 
 /* --- Log records ---
  * AcquireRecords2 is the one request that completes through its target's callback: mode 2, a target of
- * kind 10 with an XDMR_RESULT_CALLBACK and its context, the binding (one bound at a reserved log channel),
- * the control pair, the request and a null answer. 1 when the batches are queued (6 before the start; 11
- * for a missing argument, another mode, a target without callback or a binding that is not bound; 7 on
- * a binding that is no log channel or a version-1 device). The callback then runs on the callback thread
- * once per batch: XDMR_RESULT_CALLBACK(binding, batch number from 1, context, status, XDMR_RECORDS*),
- * status 29 while more batches follow, then 1; an empty range gives one batch of count 0 with 1; a range
- * older than the log holds gives one batch with 11 and no record. Each batch is a callback record, given
- * back with XDMR_ReleaseParam; batches not yet run when the binding ends are cancelled and freed. */
+ * kind 10 with an XDMR_RESULT_CALLBACK and its context, the binding (normally one made at the reserved log
+ * channel), the control pair, the request and a null answer. 1 when the batches are queued; 6 before the
+ * start; 11 for a missing argument, another mode, a target without callback, an answer or a binding that
+ * is not bound; 8 for a log the device has not; 7 on a version-1 device; 20 when the device is
+ * unreachable. The callback then runs on the callback thread once per batch:
+ * XDMR_RESULT_CALLBACK(binding, batch number from 1, context, status, XDMR_RECORDS*), status 29 while more
+ * batches follow, then 1; an empty range (or one wholly past the newest record) gives one batch of count 0
+ * with 1; a range that starts before the oldest record held gives one batch with 11. A batch with a status
+ * other than 29 and 1 (11, 0x8009 when its record cannot be made, or an injected one) carries no record
+ * (null) and is the last. Each record is a callback record, given back with XDMR_ReleaseParam; batches not
+ * yet run when the binding ends are cancelled and never delivered. */
 
 /* The request: the log object (500001 job log, 500002 service-call log), 2, the first record number, the
  * number of records (the low u16 is what callers fill), 3, then zeros. */

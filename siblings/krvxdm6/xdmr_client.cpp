@@ -36,6 +36,7 @@ struct Binding {
     devsim::Device* device = nullptr;
     XDMR_ADDRESS address{};
     XDMR_BIND_PARAMS params{};
+    bool channel = false;  // made at the device's reserved log channel: only AcquireRecords2 runs on it
 };
 
 struct Entry {
@@ -269,6 +270,9 @@ XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t b
         call.binding = binding;
         call.device = found->second.device;
         call.address = found->second.address;
+        if (found->second.channel) {
+            return XDMR_NOT_SUPPORTED;
+        }
     }
     return Net().reachable(*call.device) ? XDMR_OK : XDMR_NO_RESPONSE;
 }
@@ -452,7 +456,7 @@ XDMR_STATUS XDMR_Bind(uint64_t clientHandle, const XDMR_ADDRESS* address, uint32
         } else {
             try {
                 const uint64_t handle = ++client.lastBinding;
-                client.bindings.emplace(handle, Binding{device, *address, *params});
+                client.bindings.emplace(handle, Binding{device, *address, *params, device->state().isChannel(address->bytes)});
                 Net().bindings.fetch_add(1);
                 *bindingOut = handle;
                 status = fault ? fault->reportedStatus().value_or(XDMR_OK) : XDMR_STATUS{XDMR_OK};

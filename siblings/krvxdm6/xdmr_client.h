@@ -24,8 +24,9 @@ struct SyncCall {
 
 // The checks of a synchronous request: 6 before the start; 11 for a mode other than 1, a target of
 // another kind or with a callback, a missing control pair, request or answer, or a binding that is not
-// bound; 20 when the device is unreachable. The answer record (answerSize bytes) is zero-filled first,
-// whatever the result, so a failed call never leaves a data pointer behind.
+// bound; 7 on a binding made at a reserved log channel; 20 when the device is unreachable. The answer
+// record (answerSize bytes) is zero-filled first, whatever the result, so a failed call never leaves a
+// data pointer behind.
 XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding, const uint32_t* control,
                       const void* request, void* answer, size_t answerSize, SyncCall& call);
 
