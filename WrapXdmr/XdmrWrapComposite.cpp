@@ -430,6 +430,7 @@ XdmrStatus xdmrWrapListObjectAttributes(const XdmrWrapSession* session, const ui
     answer->count = taken;
     if (!more) {
         answer->read = answer->block;
+        XDMR_LOG(0, kXdmrLogTrace, "--- XdmrListObjectAttributes END ---");
         return kXdmrSuccess;
     }
 
