@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "FailureWalk.h"
@@ -169,6 +170,45 @@ TEST_F(RecordsTest, AllocationFailuresInTheBatches) {
     EXPECT_TRUE(outcomes.count({kXdmrOutOfMemory, 0})) << "a failure before any record";
     EXPECT_TRUE(outcomes.count({kXdmrSuccess, 2})) << "a failure in the second batch keeps the first";
     EXPECT_TRUE(outcomes.count({kXdmrSuccess, 4}));
+}
+
+TEST_F(RecordsTest, TheCollectionStaysWithinSixteenBits) {
+    struct Case {
+        const char* name;
+        unsigned perBatch;
+        XdmrStatus status;
+    };
+    const Case cases[] = {
+        {"a batch that would pass 65535 bytes is left out", 100, kXdmrSuccess},
+        {"a first batch alone passes it", 300, kXdmrBufferOverSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(net().reset());
+        devsim::DeviceBuilder builder = Device();
+        builder.recordsPerBatch(c.perBatch);
+        device_ = &net().add(builder);
+        for (uint32_t i = 1; i <= 300; ++i) {
+            dev().appendLogRecord(devsim::kJobLog, devsim::ev::jobLogRecord(std::string(250, 'j'), i, i));
+        }
+        Session ip = bindIp();
+        Channel channel = reserve(ip);
+        XdmrWrapAcquireRecords2Request request{devsim::kJobLog, 2, 1, 300, 3, 0, 0, 0};
+        XdmrWrapCountedAnswer answer{};
+        EXPECT_EQ(xdmrWrapAcquireRecords2(&channel.address, channel.binding, kControl, &request, &answer), c.status);
+        if (c.status == kXdmrSuccess) {
+            EXPECT_GT(answer.count, 0);
+            EXPECT_LT(answer.count, 300);
+            EXPECT_EQ(answer.count % c.perBatch, 0u) << "whole batches";
+            EXPECT_EQ(RecordIds(answer.read, answer.length), Numbers(1, answer.count));
+        } else {
+            EXPECT_EQ(answer.block, nullptr);
+        }
+        xdmrWrapFree(answer.block);
+        unreserve(ip, channel);
+        xdmrLibTerminate();
+        startWrapper();
+    }
 }
 
 TEST_F(RecordsTest, Arguments) {
