@@ -197,6 +197,13 @@ std::optional<SubscriptionTarget> live(uint64_t subscription) {
     return found->second.target;
 }
 
+size_t count() {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> hold(registry.mutex);
+    Prune(registry);
+    return registry.byId.size();
+}
+
 }  // namespace subscriptions
 
 void Device::emit(uint32_t cls, std::vector<EventItem> items) {

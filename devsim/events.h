@@ -94,6 +94,8 @@ uint64_t remove(uint64_t binding, uint32_t cls);
 void removeBinding(uint64_t binding);
 // The target of a subscription that is still live (not removed, lease not run out).
 std::optional<SubscriptionTarget> live(uint64_t subscription);
+// The live subscriptions of every device.
+size_t count();
 }  // namespace subscriptions
 
 }  // namespace devsim

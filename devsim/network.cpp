@@ -2,6 +2,7 @@
 // and the network a host gets from the setting KRV_DEVSIM when no test built one.
 #include "devsim/network.h"
 
+#include "devsim/events.h"
 #include "devsim/profiles.h"
 #include "devsim/setting.h"
 
@@ -9,7 +10,8 @@ namespace devsim {
 
 void PrintTo(const Counters& counters, std::ostream* out) {
     *out << "{arenas " << counters.arenas << ", records " << counters.records << ", bindings " << counters.bindings
-         << ", queued callbacks " << counters.queuedCallbacks << "}";
+         << ", queued callbacks " << counters.queuedCallbacks << ", subscriptions " << counters.subscriptions
+         << ", reservations " << counters.reservations << "}";
 }
 
 // Never destroyed: the client's callback thread may still use it while the process ends.
@@ -25,7 +27,8 @@ void Network::clearDevices() {
 }
 
 bool Network::reset() {
-    if (!(counters() == Counters{})) {
+    const Counters held = counters();
+    if (held.arenas != 0 || held.records != 0 || held.bindings != 0 || held.queuedCallbacks != 0) {
         return false;
     }
     clearDevices();
@@ -97,7 +100,13 @@ void Network::flushCallbacks() {
 }
 
 Counters Network::counters() const {
-    return Counters{arenas.load(), records.load(), bindings.load(), queuedCallbacks.load()};
+    Counters counters{arenas.load(), records.load(), bindings.load(), queuedCallbacks.load(),
+                      static_cast<int64_t>(subscriptions::count()), 0};
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const std::unique_ptr<Device>& device : devices_) {
+        counters.reservations += static_cast<int64_t>(device->reservations());
+    }
+    return counters;
 }
 
 Device* Network::resolve(const uint8_t* address) {

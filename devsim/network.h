@@ -18,12 +18,15 @@
 namespace devsim {
 
 // What the client holds: live answer arenas, callback records not given back, live bindings and
-// callbacks queued or running. Every test ends with all of them at 0.
+// callbacks queued or running; and what the devices hold for it: live subscriptions and reserved log
+// channels. Every test ends with all of them at 0.
 struct Counters {
     int64_t arenas = 0;
     int64_t records = 0;
     int64_t bindings = 0;
     int64_t queuedCallbacks = 0;
+    int64_t subscriptions = 0;
+    int64_t reservations = 0;
     bool operator==(const Counters&) const = default;
 };
 
@@ -34,8 +37,9 @@ public:
     static Network& instance();
 
     // No devices, faults or log lines, and no allocation fault; the network counts as built by a test
-    // from now on, so the client's start does not replace it. Requires every counter at 0 (no binding
-    // may point at a device that goes away); false, and nothing changed, otherwise.
+    // from now on, so the client's start does not replace it. Requires the client's counters at 0 (no
+    // binding, memory or callback may point at a device that goes away; what the devices hold goes with
+    // them); false, and nothing changed, otherwise.
     bool reset();
     // Adds a device; the reference stays valid until the next reset.
     Device& add(const DeviceBuilder& builder);

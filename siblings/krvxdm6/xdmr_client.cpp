@@ -246,6 +246,14 @@ namespace xdmr {
 
 void logCall(devsim::LoggedCall call) { Net().log().record(std::move(call)); }
 
+int64_t stated(const std::optional<devsim::FaultRule>& fault, devsim::Field field, size_t actual) {
+    int64_t value = static_cast<int64_t>(actual);
+    if (fault && fault->lieField() == field) {
+        value += fault->lieDelta();
+    }
+    return value < 0 ? 0 : value;
+}
+
 bool onCallbackThread() { return TheClient().callbackThread.load() == platform::CurrentThreadId(); }
 
 XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding, const uint32_t* control,

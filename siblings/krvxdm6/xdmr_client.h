@@ -30,6 +30,10 @@ struct SyncCall {
 XDMR_STATUS beginSync(uint32_t mode, const XDMR_REPLY_TARGET* target, uint64_t binding, const uint32_t* control,
                       const void* request, void* answer, size_t answerSize, SyncCall& call);
 
+// A count or length as the answer states it: the actual value, misstated by the fault when it lies about
+// that field, never below 0.
+int64_t stated(const std::optional<devsim::FaultRule>& fault, devsim::Field field, size_t actual);
+
 // Records a call in the network's request log.
 void logCall(devsim::LoggedCall call);
 

@@ -138,11 +138,7 @@ Answered PageEntries(const Context& context, const std::vector<size_t>& sizes, u
         }
         out.length = length;
     }
-    int64_t counted = static_cast<int64_t>(count);
-    if (countLies && context.fault && context.fault->lieField() == devsim::Field::Count) {
-        counted += context.fault->lieDelta();
-    }
-    out.count = static_cast<uint16_t>(counted < 0 ? 0 : counted);
+    out.count = static_cast<uint16_t>(countLies ? xdmr::stated(context.fault, devsim::Field::Count, count) : count);
     return out;
 }
 
@@ -181,11 +177,7 @@ Answered PageValues(const Context& context, const std::vector<devsim::Value>& va
         if (!block) {
             return nullptr;
         }
-        int64_t lied = static_cast<int64_t>(wire);
-        if (context.fault && context.fault->lieField() == devsim::Field::DataLength) {
-            lied += context.fault->lieDelta();
-        }
-        length = static_cast<uint32_t>(lied < 0 ? 0 : lied);
+        length = static_cast<uint32_t>(xdmr::stated(context.fault, devsim::Field::DataLength, wire));
         return devsim::WriteClientTree(block, nodes);
     });
 }
@@ -288,11 +280,7 @@ XDMR_STATUS XDMR_ListJobs(XDMR_SYNC_ARGS) {
             out.cls = in.cls;
             out.total = answered.total;
             out.count = answered.count;
-            int64_t announced = answered.count;
-            if (context.fault && context.fault->lieField() == devsim::Field::Announced) {
-                announced += context.fault->lieDelta();
-            }
-            out.announced = static_cast<uint16_t>(announced < 0 ? 0 : announced);
+            out.announced = static_cast<uint16_t>(xdmr::stated(context.fault, devsim::Field::Announced, answered.count));
             out.handles = static_cast<const uint32_t*>(answered.data);
             out.length = answered.length;
             return answered.status;
@@ -441,11 +429,7 @@ XDMR_STATUS XDMR_ListObjectAttributes(XDMR_SYNC_ARGS) {
                     if (!block) {
                         return nullptr;
                     }
-                    int64_t lied = static_cast<int64_t>(wire);
-                    if (context.fault && context.fault->lieField() == devsim::Field::DataLength) {
-                        lied += context.fault->lieDelta();
-                    }
-                    length = static_cast<uint32_t>(lied < 0 ? 0 : lied);
+                    length = static_cast<uint32_t>(xdmr::stated(context.fault, devsim::Field::DataLength, wire));
                     return devsim::WriteTaggedTree(block, values);
                 });
             size_t valueCount = 0;

@@ -25,13 +25,6 @@ void ReleaseObjects(Answer& answer) {
 template <class Answer>
 XDMR_STATUS PutObjects(const Context& context, const std::vector<devsim::ObjectValues>& objects, Answer& out) {
     const std::optional<devsim::FaultRule>& fault = context.fault;
-    const auto lied = [&](devsim::Field field, size_t value) {
-        int64_t stated = static_cast<int64_t>(value);
-        if (fault && fault->lieField() == field) {
-            stated += fault->lieDelta();
-        }
-        return stated < 0 ? 0 : stated;
-    };
     if (!objects.empty() && !(fault && fault->givesNoData())) {
         void* block = xdmr::arenaAlloc(devsim::ObjectTreeBytes(objects));
         if (!block) {
@@ -39,8 +32,8 @@ XDMR_STATUS PutObjects(const Context& context, const std::vector<devsim::ObjectV
         }
         out.objects = devsim::WriteObjectTree(block, objects);
     }
-    out.objectCount = static_cast<uint16_t>(lied(devsim::Field::Count, objects.size()));
-    out.dataLength = static_cast<uint32_t>(lied(devsim::Field::DataLength, devsim::ObjectsWireSize(objects)));
+    out.objectCount = static_cast<uint16_t>(xdmr::stated(fault, devsim::Field::Count, objects.size()));
+    out.dataLength = static_cast<uint32_t>(xdmr::stated(fault, devsim::Field::DataLength, devsim::ObjectsWireSize(objects)));
     return XDMR_OK;
 }
 

@@ -325,11 +325,7 @@ XDMR_STATUS XDMR_ListAttributes(XDMR_SYNC_ARGS) {
             }
             out.values = devsim::WriteClientTree(block, values);
             out.attributeCount = static_cast<uint16_t>(values.size());
-            int64_t length = static_cast<int64_t>(wire);
-            if (context.fault && context.fault->lieField() == devsim::Field::DataLength) {
-                length += context.fault->lieDelta();
-            }
-            out.dataLength = static_cast<uint32_t>(length < 0 ? 0 : length);
+            out.dataLength = static_cast<uint32_t>(xdmr::stated(context.fault, devsim::Field::DataLength, wire));
             const bool more = end < found.size();
             out.continuation = more ? static_cast<uint16_t>(end + 1) : 0;
             out.state = more ? kListingOpen : kListingClosed;
@@ -388,11 +384,7 @@ XDMR_STATUS XDMR_DeleteFiles(XDMR_SYNC_ARGS) {
             if (!results.empty()) {
                 out.results = ArenaCopy<uint32_t>(results.data(), results.size() * 4, status);
             }
-            int64_t count = static_cast<int64_t>(results.size());
-            if (context.fault && context.fault->lieField() == devsim::Field::Count) {
-                count += context.fault->lieDelta();
-            }
-            out.resultCount = static_cast<uint16_t>(count < 0 ? 0 : count);
+            out.resultCount = static_cast<uint16_t>(xdmr::stated(context.fault, devsim::Field::Count, results.size()));
             out.failed = static_cast<uint16_t>(std::count_if(results.begin(), results.end(), [](uint32_t r) { return r != 1; }));
             out.length = static_cast<uint32_t>(results.size() * 4);
             return status;

@@ -3,10 +3,12 @@
 // faults that drop, delay, fail or cut them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DevsimFixture.h"
@@ -342,6 +344,51 @@ TEST_F(XdmrRecordsTest, LateBatchesWaitForTheClockAndUnbindCancelsThem) {
     platform::TestClockAdvance(1000);
     net().flushCallbacks();
     EXPECT_TRUE(collected_.batches.empty()) << "nothing of an ended binding is delivered";
+    EXPECT_EQ(net().counters(), devsim::Counters{});
+}
+
+// Batches delivered while other threads acquire and unbind: no batch starts after the Unbind returned,
+// and every record made is given back or was never made.
+class XdmrRecordsThreads : public XdmrRecordsTest {};
+
+struct Watched {
+    std::atomic<bool> unbound{false};
+    std::atomic<int> afterUnbind{0};
+    std::atomic<int> delivered{0};
+    static void Callback(uint64_t, uint16_t, void* context, uint16_t, void* record) {
+        auto* self = static_cast<Watched*>(context);
+        self->afterUnbind.fetch_add(self->unbound.load() ? 1 : 0);
+        self->delivered.fetch_add(1);
+        if (record) {
+            XDMR_ReleaseParam(record);
+        }
+    }
+};
+
+TEST_F(XdmrRecordsThreads, UnbindRacingTheBatchesEndsThemExactly) {
+    addLogDevice(200, devsim::profileV2().recordsPerBatch(1));
+    Watched watched;
+    XDMR_REPLY_TARGET target{};
+    target.kind = XDMR_REPLY_TARGET_KIND;
+    target.callback = reinterpret_cast<void*>(&Watched::Callback);
+    target.context = &watched;
+    const XDMR_ACQUIRE_RECORDS2_REQUEST request{devsim::kJobLog, 2, 1, 200, 3, 0, 0, 0};
+    std::atomic<int> unexpected{0};
+    std::thread acquirer([&] {
+        for (int i = 0; i < 20; ++i) {
+            const XDMR_STATUS status = XDMR_AcquireRecords2(XDMR_MODE_CALLBACK, &target, binding_, kControl, &request, nullptr);
+            unexpected.fetch_add(status == XDMR_OK || status == XDMR_BAD_ARGUMENT ? 0 : 1);
+        }
+    });
+    while (watched.delivered.load() == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(XDMR_Unbind(binding_), XDMR_OK);
+    watched.unbound.store(true);
+    acquirer.join();
+    net().flushCallbacks();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(watched.afterUnbind.load(), 0) << "a batch started after its binding ended";
     EXPECT_EQ(net().counters(), devsim::Counters{});
 }
 
