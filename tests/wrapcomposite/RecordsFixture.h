@@ -19,6 +19,14 @@ protected:
         uint64_t binding = 0;
     };
 
+    // Puts a new device in place whose batches carry perBatch records.
+    void useBatches(unsigned perBatch) {
+        ASSERT_TRUE(net().reset());
+        devsim::DeviceBuilder builder = Device();
+        builder.recordsPerBatch(perBatch);
+        device_ = &net().add(builder);
+    }
+
     // Puts count job-log records on the device, numbered from 1.
     void addRecords(uint32_t count) {
         for (uint32_t i = 1; i <= count; ++i) {

@@ -48,10 +48,7 @@ TEST_F(RecordsTest, TheWaitFollowsTheAddressTypeAndTheCount) {
 }
 
 TEST_F(RecordsTest, BatchesAreAppendedInOrder) {
-    ASSERT_TRUE(net().reset());
-    devsim::DeviceBuilder builder = Device();
-    builder.recordsPerBatch(29);
-    device_ = &net().add(builder);
+    useBatches(29);
     addRecords(70);
     Session ip = bindIp();
     Channel channel = reserve(ip);
@@ -93,24 +90,19 @@ TEST_F(RecordsTest, EmptyAndLostRanges) {
 }
 
 TEST_F(RecordsTest, ARangeNoLongerHeldGivesEleven) {
-    ASSERT_TRUE(net().reset());
-    devsim::DeviceBuilder builder = Device();
-    device_ = &net().add(builder);
-    addRecords(3);
+    // The job log holds 1000 records: the first five have gone.
+    addRecords(1005);
     Session ip = bindIp();
     Channel channel = reserve(ip);
-    dev().on(Op::AcquireRecords2).batch(1).callbackStatus(XDMR_BAD_ARGUMENT);
-    const Collected run = Collect(channel, 1, 3);
-    EXPECT_EQ(run.status, XDMR_BAD_ARGUMENT);
-    EXPECT_FALSE(run.blockLeft);
+    const Collected gone = Collect(channel, 1, 3);
+    EXPECT_EQ(gone.status, XDMR_BAD_ARGUMENT);
+    EXPECT_FALSE(gone.blockLeft);
+    EXPECT_EQ(xdmrWrapUnbind(channel.binding), kXdmrBadArgument) << "the collection unbound it";
     unreserve(ip, channel);
 }
 
 TEST_F(RecordsTest, AnErrorAfterRecordsStillGivesThem) {
-    ASSERT_TRUE(net().reset());
-    devsim::DeviceBuilder builder = Device();
-    builder.recordsPerBatch(2);
-    device_ = &net().add(builder);
+    useBatches(2);
     addRecords(6);
     Session ip = bindIp();
     Channel channel = reserve(ip);
@@ -122,10 +114,7 @@ TEST_F(RecordsTest, AnErrorAfterRecordsStillGivesThem) {
 }
 
 TEST_F(RecordsTest, ALateBatchTouchesNothingAndIsGivenBack) {
-    ASSERT_TRUE(net().reset());
-    devsim::DeviceBuilder builder = Device();
-    builder.recordsPerBatch(2);
-    device_ = &net().add(builder);
+    useBatches(2);
     addRecords(4);
     Session ip = bindIp();
     Channel channel = reserve(ip);
@@ -142,10 +131,7 @@ TEST_F(RecordsTest, ALateBatchTouchesNothingAndIsGivenBack) {
 }
 
 TEST_F(RecordsTest, AllocationFailuresInTheBatches) {
-    ASSERT_TRUE(net().reset());
-    devsim::DeviceBuilder builder = Device();
-    builder.recordsPerBatch(2);
-    device_ = &net().add(builder);
+    useBatches(2);
     addRecords(4);
     Session ip = bindIp();
     Channel channel = reserve(ip);
@@ -184,10 +170,7 @@ TEST_F(RecordsTest, TheCollectionStaysWithinSixteenBits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(net().reset());
-        devsim::DeviceBuilder builder = Device();
-        builder.recordsPerBatch(c.perBatch);
-        device_ = &net().add(builder);
+        useBatches(c.perBatch);
         for (uint32_t i = 1; i <= 300; ++i) {
             dev().appendLogRecord(devsim::kJobLog, devsim::ev::jobLogRecord(std::string(250, 'j'), i, i));
         }

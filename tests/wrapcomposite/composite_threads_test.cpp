@@ -14,10 +14,7 @@ using namespace composite;
 class RecordsThreads : public RecordsTest {};
 
 TEST_F(RecordsThreads, BatchesRaceTheDeadline) {
-    ASSERT_TRUE(net().reset());
-    devsim::DeviceBuilder builder = Device();
-    builder.recordsPerBatch(1);
-    device_ = &net().add(builder);
+    useBatches(1);
     addRecords(4);
     Session ip = bindIp();
     Channel channel = reserve(ip);
