@@ -3,11 +3,15 @@
 // collection run on a thread of its own, so that a test can move the test clock to its deadline.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "CompositeFixture.h"
 #include "devsim/logs.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
 #include "platform/timeclock.h"
 
 namespace composite {
@@ -100,22 +104,35 @@ protected:
         return ids;
     }
 
-    // A collection on a thread of its own, until its wait is pending on the test clock.
+    // A collection on a thread of its own, until that thread's wait is pending on the test clock (the
+    // client's callback thread may be waiting on the clock too).
     class Pending {
     public:
         Pending(const Channel& channel, uint32_t first, uint32_t number)
-            : thread_([this, channel, first, number] { run_ = Collect(channel, first, number); }) {
-            EXPECT_TRUE(platform::TestClockAwaitWaiters(1, 10000)) << "the collection does not wait";
+            : thread_([this, channel, first, number] {
+                  threadId_.store(platform::CurrentThreadId());
+                  run_ = Collect(channel, first, number);
+              }) {
+            for (int i = 0; i < 10000 && Deadline() == 0; ++i) {
+                platform::SleepMs(1);
+            }
+            EXPECT_NE(Deadline(), 0u) << "the collection does not wait";
         }
         ~Pending() {
             if (thread_.joinable()) {
                 thread_.join();
             }
         }
-        // The virtual time at which the wait ends.
-        static uint64_t Deadline() {
-            platform::ClockWaiter waiter{};
-            return platform::TestClockWaiters(&waiter, 1) == 1 ? waiter.deadlineMs : 0;
+        // The virtual time at which the collection's wait ends; 0 while it does not wait.
+        uint64_t Deadline() const {
+            platform::ClockWaiter waiters[8] = {};
+            const size_t count = std::min<size_t>(platform::TestClockWaiters(waiters, 8), 8);
+            for (size_t i = 0; i < count; ++i) {
+                if (threadId_.load() != 0 && waiters[i].threadId == threadId_.load()) {
+                    return waiters[i].deadlineMs;
+                }
+            }
+            return 0;
         }
         Collected Finish() {
             thread_.join();
@@ -123,6 +140,7 @@ protected:
         }
 
     private:
+        std::atomic<uint64_t> threadId_{0};
         Collected run_;
         std::thread thread_;
     };

@@ -34,7 +34,7 @@ TEST_F(RecordsTest, TheWaitFollowsTheAddressTypeAndTheCount) {
         dev().on(Op::AcquireRecords2).dropCallback();
         const uint64_t start = platform::NowMs();
         Pending pending(channel, 1, c.number);
-        EXPECT_EQ(Pending::Deadline(), start + c.waitMs);
+        EXPECT_EQ(pending.Deadline(), start + c.waitMs);
         platform::TestClockAdvance(c.waitMs);
         const Collected run = pending.Finish();
         EXPECT_EQ(run.status, XDMR_NO_RESPONSE) << "no record and no last batch";
