@@ -863,7 +863,7 @@ XDMR_STATUS XDMR_DiscoverAsync(const XDMR_REPLY_TARGET* target, const XDMR_ADDRE
  * batches follow, then 1; an empty range (or one wholly past the newest record) gives one batch of count 0
  * with 1; a range that starts before the oldest record held gives one batch with 11. A batch with a status
  * other than 29 and 1 (11, 0x8009 when its record cannot be made, or an injected one) carries no record
- * (null) and is the last. Each record is a callback record, given back with XDMR_ReleaseParam; batches not
+ * (null) and is the last; a batch made late by a fault may still come after the one with 1. Each record is a callback record, given back with XDMR_ReleaseParam; batches not
  * yet run when the binding ends are cancelled and never delivered. */
 
 /* The request: the log object (500001 job log, 500002 service-call log), 2, the first record number, the

@@ -25,7 +25,8 @@ struct Acquisition {
     uint64_t binding = 0;
     XDMR_RESULT_CALLBACK callback = nullptr;
     void* context = nullptr;
-    // Set once the last batch (or one that failed) was delivered: later ones deliver nothing.
+    // Set once a batch that failed was delivered: later ones deliver nothing. A late batch still comes
+    // after the last one, as from a device whose answers cross.
     std::atomic<bool> ended{false};
 };
 
@@ -72,7 +73,7 @@ void Deliver(Acquisition& acquisition, const Batch& batch) {
             record->dataLength = static_cast<uint32_t>(length < 0 ? 0 : length);
         }
     }
-    if (status != XDMR_MORE_RECORDS) {
+    if (status != XDMR_MORE_RECORDS && status != XDMR_OK) {
         acquisition.ended.store(true);
     }
     LogBatch(acquisition, status, record ? record->count : 0);

@@ -327,13 +327,15 @@ TEST_F(XdmrRecordsTest, FaultsDropDelayFailOrCutTheBatches) {
 
 TEST_F(XdmrRecordsTest, LateBatchesWaitForTheClockAndUnbindCancelsThem) {
     devsim::Device& device = addLogDevice(20);
-    device.on(Op::AcquireRecords2).batch(3).lateCallback(5000);
+    device.on(Op::AcquireRecords2).batch(1).lateCallback(5000);
     ASSERT_EQ(acquire(binding_, 1, 20), XDMR_OK);
     net().flushCallbacks();
-    EXPECT_EQ(collected_.statuses(), (std::vector<uint16_t>{XDMR_MORE_RECORDS, XDMR_MORE_RECORDS}));
+    EXPECT_EQ(collected_.statuses(), (std::vector<uint16_t>{XDMR_MORE_RECORDS, XDMR_OK}));
     platform::TestClockAdvance(5000);
     net().flushCallbacks();
-    EXPECT_EQ(collected_.statuses(), (std::vector<uint16_t>{XDMR_MORE_RECORDS, XDMR_MORE_RECORDS, XDMR_OK}));
+    EXPECT_EQ(collected_.statuses(), (std::vector<uint16_t>{XDMR_MORE_RECORDS, XDMR_OK, XDMR_MORE_RECORDS}))
+        << "a late batch comes even after the last one";
+    EXPECT_EQ(collected_.batches.back().number, 1);
 
     collected_.batches.clear();
     device.on(Op::AcquireRecords2).lateCallback(1000);
