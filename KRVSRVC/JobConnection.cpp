@@ -1,6 +1,8 @@
 // Print-job connections: the connection record, its message thread and procedure, the transport's
-// callbacks, the synchronous and asynchronous sends, and closing. Every transport call runs on the
-// connection's own message thread; the caller posts and waits for an event.
+// callbacks, the synchronous and asynchronous sends, and closing. The transport's callbacks run on the
+// connection's own message thread. Opens, closes and asynchronous sends are posted to it and the caller
+// waits for an event; a synchronous send is handed to the transport in the caller's own call (the
+// socket takes the bytes then and there) and waits for its outcome's callback the same way.
 #include "KRVSRVC/JobConnection.h"
 
 #include "KRVSRVC/Lpr.h"
@@ -39,6 +41,7 @@ constexpr uint32_t kOpenTakeWaitMs = 30000;
 constexpr uint32_t kPendingWaitMs = 10;
 constexpr uint32_t kOwnSendWaitMs = 200;
 constexpr size_t kPacketHeader = 4;
+constexpr unsigned kPauseLooks = 2000;
 
 std::atomic<uint32_t> gOpenTakeWaitMs{kOpenTakeWaitMs};
 std::atomic<uint32_t> gOpenDelayMs{0};
@@ -154,6 +157,7 @@ struct JobConnection {
     platform::Event openEvent{false};
     platform::Event sendEvent{false};
     std::atomic<bool> sendDone{false};  // set with sendEvent, for the short watch before a wait
+    platform::Event received{false};    // a packet was queued or the peer ended
     TransportRequest* openRequest = nullptr;
     TransportRequest* sendRequest = nullptr;
 };
@@ -198,6 +202,9 @@ void StatusCallbackB(uint64_t, int32_t status, void* context) {
     }
     StoreStatus(request, status);
     SignalRequest(request);
+    if (request->kind == kRequestOpen && request->owner) {
+        request->owner->received.Set();  // an acknowledgement wait learns of the end at once
+    }
 }
 
 void ReceiveCallback(uint64_t, uintptr_t, const uint8_t* unit, int32_t status, void* context) {
@@ -226,6 +233,7 @@ void ReceiveCallback(uint64_t, uintptr_t, const uint8_t* unit, int32_t status, v
         connection->queueHead = queued;
     }
     connection->queueTail = queued;
+    connection->received.Set();
 }
 
 // ---- The message procedure ----
@@ -252,6 +260,19 @@ void HandleOpen(PathMessageBlock* block) {
     block->event->Set();
 }
 
+// Hands a send request's packet to the transport. Its outcome comes by status callback A; when the
+// transport refuses the call itself, the outcome is set here.
+void IssueSend(TransportRequest* request) {
+    const int32_t result = AuTransSendPDU(request->path, request->packet, request);
+    if (result < 0) {
+        StoreStatus(request, result);
+        if (Low16(result) == kCodeHeld) {
+            SetStopped(request, true);
+        }
+        SignalRequest(request);
+    }
+}
+
 intptr_t jobConnMessageProc(uintptr_t target, uint32_t message, void* record, uint32_t flag) {
     if (AuTransMessageProc(target, message, record, flag) != 0) {
         return 1;
@@ -266,18 +287,9 @@ intptr_t jobConnMessageProc(uintptr_t target, uint32_t message, void* record, ui
         ReleaseBlock(block);
         return 1;
     }
-    case kMessageSend: {
-        auto* request = static_cast<TransportRequest*>(record);
-        const int32_t result = AuTransSendPDU(request->path, request->packet, request);
-        if (result < 0) {
-            StoreStatus(request, result);
-            if (Low16(result) == kCodeHeld) {
-                SetStopped(request, true);
-            }
-            SignalRequest(request);
-        }
+    case kMessageSend:
+        IssueSend(static_cast<TransportRequest*>(record));
         return 1;
-    }
     case kMessageClosePath: {
         auto* block = static_cast<PathMessageBlock*>(record);
         block->status = AuTransClosePathEx(block->pathWord1, flag);
@@ -387,8 +399,8 @@ JobConnection* CreateAndStart() {
     auto* connection = new (memory) JobConnection;
     connection->openRequest = static_cast<TransportRequest*>(platform::GlobalBlockAlloc(sizeof(TransportRequest)));
     connection->sendRequest = static_cast<TransportRequest*>(platform::GlobalBlockAlloc(sizeof(TransportRequest)));
-    if (!connection->openEvent.Valid() || !connection->sendEvent.Valid() || !connection->openRequest ||
-        !connection->sendRequest ||
+    if (!connection->openEvent.Valid() || !connection->sendEvent.Valid() || !connection->received.Valid() ||
+        !connection->openRequest || !connection->sendRequest ||
         RscStartMessageThread(&connection->messageThread, &connection->messageTarget, jobConnMessageProc) < 0) {
         platform::GlobalBlockFree(connection->openRequest);
         platform::GlobalBlockFree(connection->sendRequest);
@@ -480,14 +492,30 @@ void PrepareSend(JobConnection* connection, uint8_t* packet) {
     connection->sendEvent.Reset();
 }
 
+// One look of a short watch: the processor's pause hint for the first looks (a few microseconds, no
+// system call, the other thread keeps its core), a yield of the processor after that.
+void WatchPause(unsigned look) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (look < kPauseLooks) {
+        __builtin_ia32_pause();
+        return;
+    }
+#else
+    (void)look;
+#endif
+    std::this_thread::yield();
+}
+
 // Waits for the send request's event. A packet that the socket takes at once completes within
 // microseconds, so its completion mark is watched for a short while before the caller sleeps on the
 // event: the host sending packet after packet then runs without a wake-up per packet.
 void WaitForSend(JobConnection* connection) {
     constexpr auto kWatch = std::chrono::microseconds(200);
     const auto until = std::chrono::steady_clock::now() + kWatch;
-    while (!connection->sendDone.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
+    for (unsigned look = 0; !connection->sendDone.load(std::memory_order_acquire) &&
+                            std::chrono::steady_clock::now() < until;
+         ++look) {
+        WatchPause(look);
     }
     connection->sendEvent.Wait(platform::kWaitForever);
 }
@@ -509,11 +537,11 @@ int32_t SendSynchronous(JobConnection* connection, const void* data, uint32_t le
     platform::StoreU16LE(packet, 2, static_cast<uint16_t>(n));
     std::memcpy(packet + kPacketHeader, data, n);
     PrepareSend(connection, packet);
-    int32_t result = kJobGeneralFailure;
-    if (RscPostMessage(connection->messageThread, kMessageSend, connection->sendRequest, 0) >= 0) {
-        WaitForSend(connection);
-        result = SendOutcome(LoadStatus(connection->sendRequest));
-    }
+    // Handed to the transport in this call: it writes what the socket takes at once, and its outcome
+    // still comes as a callback on the message thread, which the wait below picks up.
+    IssueSend(connection->sendRequest);
+    WaitForSend(connection);
+    const int32_t result = SendOutcome(LoadStatus(connection->sendRequest));
     connection->sendRequest->packet = nullptr;
     if (result == kJobOk) {
         *accepted = n;
@@ -732,6 +760,8 @@ size_t jobConnQueueTake(JobConnection* connection, uint8_t* out, size_t size) {
     }
     return taken;
 }
+
+void jobConnWaitReceived(JobConnection* connection, uint32_t waitMs) { connection->received.Wait(waitMs); }
 
 void jobConnSetOpenWaitForTest(uint32_t waitMs, uint32_t delayMs) {
     gOpenTakeWaitMs.store(waitMs, std::memory_order_relaxed);

@@ -54,6 +54,9 @@ void jobConnQueueClear(JobConnection* connection);
 // empty; each packet taken is freed, and the part of a packet beyond out is dropped. Returns the bytes
 // copied.
 size_t jobConnQueueTake(JobConnection* connection, uint8_t* out, size_t size);
+// Waits at most waitMs for a packet from the printer or the end of its side; returns early when one
+// came since the last wait. The caller looks at the queue again either way.
+void jobConnWaitReceived(JobConnection* connection, uint32_t waitMs);
 
 // ---- Test seams ----
 

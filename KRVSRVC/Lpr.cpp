@@ -112,7 +112,8 @@ bool lprWaitAck(JobConnection* connection, uint64_t deadlineMs) {
         if (ended || platform::TickMs() >= deadlineMs) {
             return false;
         }
-        platform::SleepMs(kPollMs);
+        // Looked at every 10 ms, and at once when a packet or the peer's end comes in between.
+        jobConnWaitReceived(connection, kPollMs);
     }
     return false;
 }

@@ -1,8 +1,9 @@
 // A 100 MB print job through the job exports to a loopback LPD receiver, beside a plain socket send of
 // the same bytes to the same kind of receiver in the same run. The ratio of the two rates is printed at
-// the end (goal: at least 90%).
+// the end from the medians of the repetitions (goal: at least 90%).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -118,8 +119,25 @@ const std::vector<uint8_t>& JobBytes() {
     return bytes;
 }
 
-double gExportsRate = 0;
-double gPlainRate = 0;
+// The rate of each repetition, bytes per second, and the median the library reports over them; the
+// ratio printed at the end is that of the medians.
+struct Rates {
+    std::vector<double> runs;
+    double reportedMedian = 0;
+};
+Rates gExportsRates;
+Rates gPlainRates;
+
+// The median of the runs seen, or the one reported where only the aggregates are.
+double Median(const Rates& seen) {
+    std::vector<double> rates = seen.runs;
+    if (rates.empty()) {
+        return seen.reportedMedian;
+    }
+    std::sort(rates.begin(), rates.end());
+    const size_t middle = rates.size() / 2;
+    return rates.size() % 2 ? rates[middle] : (rates[middle - 1] + rates[middle]) / 2;
+}
 
 void BM_JobThroughExports(benchmark::State& state) {
     const std::vector<uint8_t>& data = JobBytes();
@@ -180,20 +198,26 @@ void BM_PlainSocketSend(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
-// Keeps each benchmark's rate for the ratio printed at the end.
+// Keeps each repetition's rate for the ratio printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto found = run.counters.find("bytes_per_second");
-            if (found == run.counters.end() || run.error_occurred) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (found == run.counters.end() || run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
                 continue;
             }
-            const double rate = found->second.value;
+            Rates* rates = nullptr;
             if (run.benchmark_name().find("JobThroughExports") != std::string::npos) {
-                gExportsRate = rate;
+                rates = &gExportsRates;
             } else if (run.benchmark_name().find("PlainSocketSend") != std::string::npos) {
-                gPlainRate = rate;
+                rates = &gPlainRates;
+            }
+            if (rates && median) {
+                rates->reportedMedian = found->second.value;
+            } else if (rates) {
+                rates->runs.push_back(found->second.value);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -205,13 +229,25 @@ public:
 BENCHMARK(BM_PlainSocketSend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JobThroughExports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Five repetitions of each benchmark by default, run in a random interleaved order so that a change in
+// the machine's load during the run falls on both; arguments given on the command line come later and
+// take precedence.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving});
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gPlainRate > 0 && gExportsRate > 0) {
-        std::printf("job through the exports: %.0f MB/s, plain socket send: %.0f MB/s, ratio %.1f%% (goal 90%%)\n",
-                    gExportsRate / 1e6, gPlainRate / 1e6, 100.0 * gExportsRate / gPlainRate);
+    const double exportsRate = Median(gExportsRates);
+    const double plainRate = Median(gPlainRates);
+    if (plainRate > 0 && exportsRate > 0) {
+        std::printf("job through the exports: %.0f MB/s, plain socket send: %.0f MB/s (medians of the repetitions), "
+                    "ratio %.1f%% (goal 90%%)\n",
+                    exportsRate / 1e6, plainRate / 1e6, 100.0 * exportsRate / plainRate);
     }
     benchmark::Shutdown();
     return 0;

@@ -60,10 +60,17 @@ ObjHeader* BridgeRoundTrip(ObjHeader* text) {
         return nullptr;
     }
     ObjHeader* written = PlistCreateXmlData(ObjDefaultAllocator(), tree);
+    ObjHeader* throughDom = PlistCreateXmlDataThroughDom(ObjDefaultAllocator(), tree);
     ObjRelease(tree);
-    if (!written) {
+    if (!written || !throughDom) {
         std::abort();  // every parsed tree can be written
     }
+    // The write straight from the tree gives the bytes of the write through a DOM.
+    if (DataGetLength(written) != DataGetLength(throughDom) ||
+        std::memcmp(DataGetBytePtr(written), DataGetBytePtr(throughDom), DataGetLength(written)) != 0) {
+        std::abort();
+    }
+    ObjRelease(throughDom);
     return written;
 }
 

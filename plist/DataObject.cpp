@@ -60,6 +60,22 @@ ObjHeader* DataCreateMutable(ObjAllocator allocator, uint32_t size) {
     return MakeData(allocator, nullptr, size, false);
 }
 
+ObjHeader* DataCreateAdopting(ObjAllocator allocator, uint8_t* bytes, uint32_t length, uint32_t capacity) {
+    if (!bytes || length == 0 || capacity < length) {
+        return nullptr;
+    }
+    ScopedLock guard(&ObjLock());
+    ObjHeader* obj = MakeData(allocator, nullptr, 0, false);
+    if (!obj) {
+        return nullptr;
+    }
+    auto* data = reinterpret_cast<DataObject*>(obj);
+    data->bytes = bytes;
+    data->length = length;
+    data->capacity = capacity;
+    return obj;
+}
+
 uint32_t DataGetLength(const ObjHeader* obj) {
     ScopedLock guard(&ObjLock());
     const DataObject* data = AsData(obj);

@@ -24,6 +24,10 @@ ObjHeader* DataCreate(ObjAllocator allocator, const uint8_t* bytes, uint32_t len
 ObjHeader* DataCreateCopy(ObjAllocator allocator, const ObjHeader* data);
 // A mutable object of size bytes (zero-filled) for the caller to fill through DataGetMutableBytePtr.
 ObjHeader* DataCreateMutable(ObjAllocator allocator, uint32_t size);
+// A mutable object of length bytes that takes over bytes, a run-time heap block (platform::HeapAllocZeroed
+// or HeapResize) of capacity bytes, capacity >= length > 0. On success the object owns the block; null,
+// with the block still the caller's, when the object cannot be made.
+ObjHeader* DataCreateAdopting(ObjAllocator allocator, uint8_t* bytes, uint32_t length, uint32_t capacity);
 
 // The byte count; 0 when not a data object.
 uint32_t DataGetLength(const ObjHeader* data);

@@ -8,6 +8,7 @@
 #include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
 #include "plist/DictObject.h"
+#include "plist/ObjPool.h"
 #include "plist/Lock.h"
 #include "plist/NumberObject.h"
 #include "plist/StringObject.h"
@@ -74,6 +75,40 @@ ObjHeader* FindConstString(const ObjHeader* table, const char* text) {
     return nullptr;
 }
 
+// The constants last looked up, by the address of the text they were asked with: the system asks for the
+// same literals again and again. A hit is checked against the text's bytes, so a buffer that was reused
+// for another text is only a miss. Under ObjLock.
+class ConstStringCache {
+public:
+    ObjHeader* Find(const char* text) const {
+        const Entry& entry = entries_[SlotOf(text)];
+        if (entry.text != text || !entry.string) {
+            return nullptr;
+        }
+        const auto* string = reinterpret_cast<const StringObject*>(entry.string);
+        const size_t length = string->length;
+        if ((length != 0 && std::memcmp(string->bytes, text, length) != 0) || text[length] != '\0') {
+            return nullptr;
+        }
+        return entry.string;
+    }
+    void Keep(const char* text, ObjHeader* string) { entries_[SlotOf(text)] = {text, string}; }
+
+private:
+    static constexpr size_t kEntries = 64;
+    static size_t SlotOf(const char* text) {
+        const auto address = reinterpret_cast<uintptr_t>(text);
+        return (address ^ (address >> 6) ^ (address >> 12)) % kEntries;
+    }
+    struct Entry {
+        const char* text;
+        ObjHeader* string;
+    };
+    Entry entries_[kEntries] = {};
+};
+
+ConstStringCache gConstStringCache;
+
 }  // namespace
 
 ObjHeader* ObjConstString(const char* text) {
@@ -81,6 +116,9 @@ ObjHeader* ObjConstString(const char* text) {
         return nullptr;
     }
     ScopedLock guard(&ObjLock());
+    // Constants live for the rest of the process in blocks of their own, so that no chunk of short-lived
+    // objects is kept alive by one.
+    const ObjPoolBypass ownBlocks;
     // The table lives for the rest of the process; it is constant, so it never counts as a live object.
     static ObjHeader* table = nullptr;
     if (!table) {
@@ -90,7 +128,11 @@ ObjHeader* ObjConstString(const char* text) {
         }
         ObjSetConstant(table);
     }
+    if (ObjHeader* cached = gConstStringCache.Find(text)) {
+        return cached;
+    }
     if (ObjHeader* stored = FindConstString(table, text)) {
+        gConstStringCache.Keep(text, stored);
         return stored;
     }
     ObjHeader* fresh = StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding());
@@ -102,6 +144,7 @@ ObjHeader* ObjConstString(const char* text) {
         return nullptr;
     }
     ObjSetConstant(fresh);
+    gConstStringCache.Keep(text, fresh);
     // The table's two references and the creation one are moot now: a constant object is never freed.
     return fresh;
 }

@@ -4,17 +4,23 @@
 
 #include <atomic>
 
-#include "platform/heap.h"
 #include "plist/Lock.h"
 #include "plist/ObjKinds.h"
+#include "plist/ObjPool.h"
 
 namespace {
 
+// Changed only under ObjLock, so a plain load and store suffice; atomic so that ObjLiveCount may read it
+// from any thread.
 std::atomic<int64_t> gLiveObjects{0};
 
+void CountLive(int64_t change) {
+    gLiveObjects.store(gLiveObjects.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+}
+
 // The boolean pair has static storage: it exists from load to unload and is never freed.
-ObjHeader gTrueObject{kObjTypeBool, 1, 1, 0};
-ObjHeader gFalseObject{kObjTypeBool, 1, 1, 0};
+ObjHeader gTrueObject{kObjTypeBool, 1, 1, 0, 0, 0};
+ObjHeader gFalseObject{kObjTypeBool, 1, 1, 0, 0, 0};
 
 }  // namespace
 
@@ -47,14 +53,14 @@ ObjHeader* ObjCreate(ObjAllocator, uint32_t typeId, size_t extraBytes) {
     if (!row || extraBytes > SIZE_MAX - row->instanceSize) {
         return nullptr;
     }
-    auto* obj = static_cast<ObjHeader*>(platform::HeapAllocZeroed(row->instanceSize + extraBytes));
+    ObjHeader* obj = ObjBlockAlloc(row->instanceSize + extraBytes);
     if (!obj) {
         return nullptr;
     }
     obj->typeId = typeId;
     obj->retainCount = 1;
     obj->constant = 0;
-    gLiveObjects.fetch_add(1);
+    CountLive(1);
     return obj;
 }
 
@@ -64,8 +70,8 @@ void ObjDiscard(ObjHeader* obj) {
     }
     ScopedLock guard(&ObjLock());
     ObjKindDeallocate(obj);
-    gLiveObjects.fetch_sub(1);
-    platform::HeapFree(obj);
+    CountLive(-1);
+    ObjBlockFree(obj);
 }
 
 uint32_t ObjGetTypeIdUnlocked(const ObjHeader* obj) { return obj ? obj->typeId : 0; }
@@ -122,7 +128,7 @@ void ObjSetConstant(ObjHeader* obj) {
     ScopedLock guard(&ObjLock());
     if (obj && !obj->constant) {
         obj->constant = 1;
-        gLiveObjects.fetch_sub(1);
+        CountLive(-1);
     }
 }
 
@@ -138,4 +144,4 @@ ObjHeader* BoolFalse() { return &gFalseObject; }
 
 bool BoolGetValue(const ObjHeader* obj) { return obj != nullptr && obj == &gTrueObject; }
 
-int64_t ObjLiveCount() { return gLiveObjects.load(); }
+int64_t ObjLiveCount() { return gLiveObjects.load(std::memory_order_relaxed); }

@@ -12,8 +12,13 @@ struct ObjHeader {
     uint32_t typeId;
     int32_t retainCount;  // 1 at creation
     uint8_t constant;     // 1: never retained, released or freed
-    uint32_t kind;        // the number type of a number, the version of an XML node
+    // Where the object's memory lies (ObjPool.h): 0 a block of its own, else its chunk's size class + 1
+    // and its slot there. Set by the pool alone; in bytes the header has anyway.
+    uint8_t poolClass;
+    uint16_t poolSlot;
+    uint32_t kind;  // the number type of a number, the version of an XML node
 };
+static_assert(sizeof(ObjHeader) == 16, "the header stays four words");
 
 enum ObjTypeId : uint32_t {
     kObjTypeArray = 2,

@@ -2,10 +2,15 @@
 // readers and the merge of one ticket into another.
 #include "plist/Ticket.h"
 
+#include <functional>
+#include <new>
 #include <string_view>
+#include <unordered_map>
 
+#include "platform/heap.h"
 #include "plist/ArrayObject.h"
 #include "plist/DictObject.h"
+#include "plist/Lock.h"
 #include "plist/StringObject.h"
 #include "plist/TicketItem.h"
 #include "plist/TicketValues.h"
@@ -110,20 +115,21 @@ TicketStatus MergeEntry(ObjHeader* destination, ObjHeader* destEntry, ObjHeader*
     return status;
 }
 
-TicketStatus Merge(ObjHeader* destination, ObjHeader* source);
+TicketStatus Merge(ObjHeader* destination, ObjHeader* source, bool byScan);
 
 // Merges a value that is not an entry (a nested "dict") into the destination's value of the key, or into a
 // new "dict" appended under the key.
-TicketStatus MergeNested(ObjHeader* destination, ObjHeader* destValue, ObjHeader* sourceValue, ObjHeader* key) {
+TicketStatus MergeNested(ObjHeader* destination, ObjHeader* destValue, ObjHeader* sourceValue, ObjHeader* key,
+                         bool byScan) {
     if (destValue) {
         TreeRemoveAllChildren(destValue);
-        return Merge(destValue, sourceValue);
+        return Merge(destValue, sourceValue, byScan);
     }
     ObjHeader* dict = nullptr;
     if (!TreeAppendElement(nullptr, &dict, ObjConstString("dict"), nullptr, 0)) {
         return kTicketOutOfMemory;
     }
-    TicketStatus status = Merge(dict, sourceValue);
+    TicketStatus status = Merge(dict, sourceValue, byScan);
     if (status == kTicketOk && !TreeAppendElement(destination, nullptr, ObjConstString("key"), key, kXmlText)) {
         status = kTicketOutOfMemory;
     }
@@ -134,9 +140,70 @@ TicketStatus MergeNested(ObjHeader* destination, ObjHeader* destValue, ObjHeader
     return status;
 }
 
-TicketStatus Merge(ObjHeader* destination, ObjHeader* source) {
+// The "key" children of a node by their text, each the first of its text, as TreeFindChildElement finds
+// them: a merge looks every source key up here instead of scanning the destination once per key. The node
+// only gains children at its end while it is merged into, and Refresh takes those in. Where the table's
+// memory cannot be had, every lookup scans, with the same results.
+class KeyChildren {
+public:
+    // With byScan, the table is never made and every lookup scans.
+    KeyChildren(ObjHeader* node, bool byScan) : node_(node), usable_(!byScan) { Refresh(); }
+
+    // The first "key" child whose text is key; null when there is none.
+    ObjHeader* Find(const ObjHeader* key) {
+        if (!usable_) {
+            ObjHeader* found = nullptr;
+            return TreeFindChildElement(node_, "key", key, nullptr, nullptr, &found) ? found : nullptr;
+        }
+        ScopedLock guard(&ObjLock());
+        const auto hit = keys_.find(StrTextUnlocked(key));
+        return hit == keys_.end() ? nullptr : hit->second;
+    }
+
+    // From now on every lookup scans: a merge is about to change the children of one of the "key" children
+    // (a key followed by a key), which may change which of them the scan finds.
+    void Drop() {
+        usable_ = false;
+        keys_.clear();
+    }
+
+    // Takes in the children appended since the last call.
+    void Refresh() {
+        if (!usable_) {
+            return;
+        }
+        ScopedLock guard(&ObjLock());
+        ObjHeader* child = seen_ ? TreeNextSiblingUnlocked(seen_) : TreeFirstChildUnlocked(node_);
+        try {
+            for (; child; child = TreeNextSiblingUnlocked(child)) {
+                seen_ = child;
+                if (!TreeElementNamedUnlocked(child, "key")) {
+                    continue;
+                }
+                const ObjHeader* text = XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(TreeFirstChildUnlocked(child)));
+                if (ObjGetTypeIdUnlocked(text) == kObjTypeString) {
+                    keys_.try_emplace(StrTextUnlocked(text), child);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            Drop();
+        }
+    }
+
+private:
+    using Map = std::unordered_map<std::string_view, ObjHeader*, std::hash<std::string_view>,
+                                   std::equal_to<std::string_view>,
+                                   platform::SeamAllocator<std::pair<const std::string_view, ObjHeader*>>>;
+    ObjHeader* node_;
+    ObjHeader* seen_ = nullptr;  // the last child taken in
+    bool usable_;
+    Map keys_;
+};
+
+TicketStatus Merge(ObjHeader* destination, ObjHeader* source, bool byScan) {
     TicketStatus result = kTicketOk;
     ObjHeader* sourceValue = nullptr;
+    KeyChildren destinationKeys(destination, byScan);
     for (ObjHeader* keyElement = TreeGetFirstChild(source); keyElement;
          keyElement = sourceValue ? TreeGetNextSibling(sourceValue) : nullptr) {
         ObjHeader* key = TreeGetElementText(keyElement);
@@ -150,15 +217,18 @@ TicketStatus Merge(ObjHeader* destination, ObjHeader* source) {
         if (!key || !sourceValue || IsHeaderKey(key)) {
             continue;
         }
-        int32_t position = 0;
-        const bool present = TreeFindChildElement(destination, "key", key, nullptr, &position, nullptr);
-        ObjHeader* destValue = present ? TreeGetChildAt(destination, static_cast<uint32_t>(position) + 1) : nullptr;
+        ObjHeader* destKey = destinationKeys.Find(key);
+        ObjHeader* destValue = destKey ? TreeGetNextSibling(destKey) : nullptr;
         if (!TreeIsItemEntry(sourceValue) && !TreeElementIs(sourceValue, "dict")) {
             continue;  // a leaf or list outside an entry has no pairs to merge; the destination keeps its own
         }
+        if (TreeElementIs(destValue, "key")) {
+            destinationKeys.Drop();
+        }
         const TicketStatus status = TreeIsItemEntry(sourceValue)
                                         ? MergeEntry(destination, destValue, sourceValue, key)
-                                        : MergeNested(destination, destValue, sourceValue, key);
+                                        : MergeNested(destination, destValue, sourceValue, key, byScan);
+        destinationKeys.Refresh();
         if (result == kTicketOk) {
             result = status;
         }
@@ -317,7 +387,14 @@ TicketStatus TicketMerge(ObjHeader* destination, ObjHeader* source) {
     if (!IsTree(destination) || !IsTree(source)) {
         return kTicketBadParameter;
     }
-    return Merge(destination, source);
+    return Merge(destination, source, false);
+}
+
+TicketStatus TicketMergeByScan(ObjHeader* destination, ObjHeader* source) {
+    if (!IsTree(destination) || !IsTree(source)) {
+        return kTicketBadParameter;
+    }
+    return Merge(destination, source, true);
 }
 
 TicketStatus TicketCopyMerged(ObjAllocator allocator, ObjHeader* ticket, ObjHeader* second, ObjHeader** merged) {

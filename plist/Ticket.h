@@ -58,7 +58,10 @@ TicketStatus TicketFindKeyValue(ObjHeader* tree, TreeText key, ObjHeader** value
 // children of the destination's value of that key by its own merged pairs, or is appended merged into a
 // new "dict". Other values outside entries (leaves, lists) and keys without a value are left out.
 // -50 for null arguments; otherwise 0 or the first failure of a write (-108).
+// Each source key is looked up in a table of the destination's keys, so a merge is linear.
 TicketStatus TicketMerge(ObjHeader* destination, ObjHeader* source);
+// The same merge with a scan of the destination per source key (what the table stands in for).
+TicketStatus TicketMergeByScan(ObjHeader* destination, ObjHeader* source);
 // TicketCopy of ticket, then TicketMerge of second into the copy. -50 for null arguments, the codes of
 // both; on failure the copy is disposed of and *merged stays null.
 TicketStatus TicketCopyMerged(ObjAllocator allocator, ObjHeader* ticket, ObjHeader* second, ObjHeader** merged);

@@ -18,8 +18,8 @@ struct TreeNode {
     ObjHeader* info;
     uint8_t releaseInfo;  // the info object is released when the node is freed
     uint8_t retainInfo;   // the info object was retained at creation
-    TreeNode* lastChild;  // null for a leaf
     uint32_t childCount;
+    TreeNode* lastChild;  // null for a leaf
     struct EntryIndex* entryIndex;  // the key index of the entry search from this node (EntryIndex.h); owned
 };
 

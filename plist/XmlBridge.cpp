@@ -12,6 +12,7 @@
 #include "plist/StringObject.h"
 #include "plist/TreeNode.h"
 #include "plist/XmlNode.h"
+#include "siblings/qmx/TextSink.h"
 #include "siblings/qmx/qmx.h"
 
 namespace {
@@ -282,6 +283,120 @@ bool ToDom(const ObjHeader* tree, qmx::Document* document, qmx::Node* domParent,
     return true;
 }
 
+// The text straight from the tree: the bytes the DOM writer gives for the DOM that ToDom would make, without
+// making that DOM. It takes the shapes the system's trees have (an optional instruction first, then one
+// element; containers of elements and texts; leaves); any other shape (an instruction or a text where the
+// DOM would refuse or move it, a name the DOM refuses, deep nesting, huge strings) is kOther, and the
+// write then goes through the DOM, which gives such trees their result.
+enum class DirectResult { kWritten, kFailed, kOther };
+
+// Nesting past this goes through the DOM, whose walks decide exactly where the cap lies.
+constexpr uint32_t kDirectMaxDepth = qmx::kMaxDepth - 8;
+
+bool IsContainerBytes(std::string_view name) {
+    for (const char* container : kContainerNames) {
+        if (name == container) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct DirectState {
+    qmx::text::Sink& sink;
+    LockYield yield;
+};
+
+DirectResult WriteDirect(const ObjHeader* tree, uint32_t depth, DirectState& state) {
+    qmx::text::Sink& sink = state.sink;
+    const bool top = depth == 1;
+    bool elementWritten = false;
+    bool first = true;
+    for (ObjHeader* child = TreeFirstChildUnlocked(tree); child; child = TreeNextSiblingUnlocked(child)) {
+        state.yield.Node();
+        TreeCountVisits(1);
+        const ObjHeader* xml = XmlTreeGetNodeUnlocked(child);
+        const uint32_t kind = XmlNodeGetKindUnlocked(xml);
+        const std::string_view name = StrTextUnlocked(XmlNodeGetStringUnlocked(xml));
+        const bool wasFirst = first;
+        first = false;
+        if (name.size() > INT32_MAX) {
+            return DirectResult::kOther;
+        }
+        if (kind == kXmlProcessingInstruction) {
+            if (!top || !wasFirst || !qmx::text::IsNodeName(name.data(), name.size())) {
+                return DirectResult::kOther;
+            }
+            sink.PutTag("<?", 2, name.data(), name.size(), " ", 1);
+            sink.Put(kWrittenInstructionData, sizeof kWrittenInstructionData - 1);
+            sink.Put("?>", 2);
+            continue;
+        }
+        if (kind == kXmlText || kind == kXmlSetterText) {
+            if (top) {
+                return DirectResult::kOther;
+            }
+            sink.PutEscapedText(name.data(), name.size());
+            continue;
+        }
+        if ((top && elementWritten) || depth > kDirectMaxDepth || !qmx::text::IsNodeName(name.data(), name.size())) {
+            return DirectResult::kOther;
+        }
+        elementWritten = true;
+        ObjHeader* firstChild = TreeFirstChildUnlocked(child);
+        if (!firstChild) {
+            sink.PutTag("<", 1, name.data(), name.size(), "/>", 2);
+            continue;
+        }
+        sink.PutTag("<", 1, name.data(), name.size(), ">", 1);
+        if (IsContainerBytes(name)) {
+            const DirectResult inner = WriteDirect(child, depth + 1, state);
+            if (inner != DirectResult::kWritten) {
+                return inner;
+            }
+        } else {
+            // A leaf: the text of its first child, an empty one included.
+            const std::string_view text = StrTextUnlocked(XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(firstChild)));
+            if (text.size() > INT32_MAX) {
+                return DirectResult::kOther;
+            }
+            sink.PutEscapedText(text.data(), text.size());
+        }
+        sink.PutTag("</", 2, name.data(), name.size(), ">", 1);
+    }
+    return sink.Failed() ? DirectResult::kFailed : DirectResult::kWritten;
+}
+
+// The bytes of a sink in a new data object; null when there are none or memory is exhausted.
+ObjHeader* DataOfText(ObjAllocator allocator, const char* text, size_t length) {
+    if (length == 0 || length > UINT32_MAX) {
+        return nullptr;
+    }
+    ObjRef data(DataCreateMutable(allocator, static_cast<uint32_t>(length)));
+    uint8_t* bytes = DataGetMutableBytePtr(data.get());
+    if (!bytes) {
+        return nullptr;
+    }
+    std::memcpy(bytes, text, length);
+    return data.release();
+}
+
+// A data object that takes over the sink's block; null when the text is empty or memory is exhausted (the
+// sink then frees the block).
+ObjHeader* DataOfSink(ObjAllocator allocator, qmx::text::Sink& sink) {
+    const size_t length = sink.Size();
+    const size_t capacity = sink.Capacity();
+    if (length == 0 || capacity > UINT32_MAX) {
+        return nullptr;
+    }
+    auto* bytes = reinterpret_cast<uint8_t*>(const_cast<char*>(sink.Bytes()));
+    ObjHeader* data = DataCreateAdopting(allocator, bytes, static_cast<uint32_t>(length), static_cast<uint32_t>(capacity));
+    if (data) {
+        sink.Detach();  // the object owns the block now
+    }
+    return data;
+}
+
 // Frees a DOM document at the end of a scope.
 class DocumentHolder {
 public:
@@ -330,6 +445,25 @@ ObjHeader* PlistCreateXmlData(ObjAllocator allocator, const ObjHeader* tree) {
 }
 
 ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* tree) {
+    {
+        qmx::text::Sink sink(qmx::text::Sink::Mode::kGrowing, nullptr, 0);
+        DirectResult result = DirectResult::kOther;
+        {
+            ScopedLock guard(&ObjLock());
+            DirectState state{sink, {}};
+            result = WriteDirect(tree, 1, state);
+        }
+        if (result == DirectResult::kFailed) {
+            return nullptr;
+        }
+        if (result == DirectResult::kWritten) {
+            return DataOfSink(allocator, sink);
+        }
+    }
+    return PlistCreateXmlDataThroughDom(allocator, tree);
+}
+
+ObjHeader* PlistCreateXmlDataThroughDom(ObjAllocator allocator, const ObjHeader* tree) {
     qmx::DOMParser parser;
     DocumentHolder document(parser, parser.createDocument());
     if (!document.get() || !XmlTreeToDom(tree, document.get(), document.get())) {
@@ -337,16 +471,10 @@ ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* t
     }
     // One walk of the DOM into a text of its own, then its bytes into the data object.
     qmx::Xstring text;
-    if (!parser.writeText(document.get(), &text) || text.length() == 0 || text.length() > UINT32_MAX) {
+    if (!parser.writeText(document.get(), &text)) {
         return nullptr;
     }
-    ObjRef data(DataCreateMutable(allocator, static_cast<uint32_t>(text.length())));
-    uint8_t* bytes = DataGetMutableBytePtr(data.get());
-    if (!bytes) {
-        return nullptr;
-    }
-    std::memcpy(bytes, text.jis_str(), text.length());
-    return data.release();
+    return DataOfText(allocator, text.jis_str(), text.length());
 }
 
 ObjHeader* XmlDocumentTreeCreate() {

@@ -27,8 +27,12 @@ ObjHeader* PlistParseData(ObjAllocator allocator, const ObjHeader* data, const O
 ObjHeader* PlistCreateXmlData(ObjAllocator allocator, const ObjHeader* tree);
 // Writes the children of the tree (a document tree: its processing instruction and the root element) as
 // XML text into a new data object, which the caller owns. Null when the tree cannot be written (a name the
-// DOM refuses, nesting deeper than the DOM's cap, an empty text) or memory is exhausted.
+// DOM refuses, nesting deeper than the DOM's cap, an empty text) or memory is exhausted. The trees the
+// system makes are written straight from the tree; any other goes through PlistCreateXmlDataThroughDom.
+// Both give the same bytes.
 ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* tree);
+// The same write through a DOM made from the tree (XmlTreeToDom) and the DOM's writer.
+ObjHeader* PlistCreateXmlDataThroughDom(ObjAllocator allocator, const ObjHeader* tree);
 
 // A new document tree (document node: kind 1, version 1, encoding 0x08000100) holding one child, the
 // processing instruction "xml" with the data "version=\"1.0\" encoding=\"UTF-8\"". The caller owns it.

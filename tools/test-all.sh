@@ -30,6 +30,9 @@ cmake --preset linux-debug >/dev/null
 cmake --build --preset linux-debug -j "$jobs"
 ctest --preset linux-debug
 
+echo "== LPRng's lpd as a real peer of an LPR job (in namespaces of its own)"
+bash tools/lprng-peer.sh build/linux-debug/bin/test_job
+
 echo "== Linux (ThreadSanitizer: every suite whose name ends in Threads)"
 cmake --preset linux-tsan >/dev/null
 cmake --build --preset linux-tsan -j "$jobs"

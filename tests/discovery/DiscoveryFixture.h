@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -73,8 +74,54 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        caller.join();
-        ASSERT_TRUE(done.load()) << "the discovery did not end";
+        joinOrRelease(caller, done, 0, "the discovery did not end");
+    }
+
+    // Waits up to realTimeoutMs of real time until a wait with this deadline is pending on the test
+    // clock; a failure lists the waits that are pending instead.
+    static bool awaitClockWait(uint64_t deadlineMs, uint32_t realTimeoutMs) {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
+        do {
+            platform::ClockWaiter waiters[8];
+            const size_t pending = std::min<size_t>(platform::TestClockWaiters(waiters, 8), 8);
+            for (size_t i = 0; i < pending; ++i) {
+                if (waiters[i].deadlineMs == deadlineMs) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (std::chrono::steady_clock::now() < guard);
+        ADD_FAILURE() << "no wait until " << deadlineMs << " is pending; pending: " << pendingClockWaits();
+        return false;
+    }
+
+    // Joins a thread that sets `done` when it ends, waiting up to realTimeoutMs of real time for it. A
+    // thread still running then is a failure; the test clock goes off, which ends every wait on it as a
+    // timeout, so that the join cannot hang.
+    static bool joinOrRelease(std::thread& thread, const std::atomic<bool>& done, uint32_t realTimeoutMs,
+                              const char* failure) {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
+        while (!done.load() && std::chrono::steady_clock::now() < guard) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const bool ended = done.load();
+        if (!ended) {
+            ADD_FAILURE() << failure << "; pending: " << pendingClockWaits();
+            platform::TestClockOff();
+        }
+        thread.join();
+        return ended;
+    }
+
+    // The waits pending on the test clock, as "deadline (thread)".
+    static std::string pendingClockWaits() {
+        platform::ClockWaiter waiters[8];
+        const size_t pending = platform::TestClockWaiters(waiters, 8);
+        std::string text = std::to_string(pending) + " at " + std::to_string(platform::TickMs());
+        for (size_t i = 0; i < std::min<size_t>(pending, 8); ++i) {
+            text += ", " + std::to_string(waiters[i].deadlineMs) + " (" + std::to_string(waiters[i].threadId) + ")";
+        }
+        return text;
     }
 
     // Lets every callback still queued run: moves the clock on past the latest due time.

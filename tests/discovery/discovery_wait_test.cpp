@@ -14,10 +14,6 @@ using devsim::Op;
 class DiscoveryWaitTest : public DiscoveryFixture {};
 
 TEST_F(DiscoveryWaitTest, TheWorkerWaitsItsTimeOutOnTheClockAndLogsWhenNoResultCame) {
-#if defined(_WIN32)
-    // Under wine this run does not end yet; it stays off there until the cause is found.
-    GTEST_SKIP() << "does not end under wine";
-#endif
     struct Case {
         const char* name;
         DiscoveryRequest request;
@@ -37,7 +33,9 @@ TEST_F(DiscoveryWaitTest, TheWorkerWaitsItsTimeOutOnTheClockAndLogsWhenNoResultC
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(net().reset());
         net().on(Op::DiscoverAsync).dropCallback();
-        const uint64_t start = platform::TickMs();
+        // The worker's wait is told from any other by its deadline: the clock stands still until the
+        // advances below.
+        const uint64_t deadline = platform::TickMs() + c.waitMs;
         const size_t linesBefore = logLinesWith(c.logged).size();
         std::atomic<bool> done{false};
         intptr_t result = -99;
@@ -46,16 +44,18 @@ TEST_F(DiscoveryWaitTest, TheWorkerWaitsItsTimeOutOnTheClockAndLogsWhenNoResultC
             result = xdmrLibDiscover(&c.request, &found, 1);
             done.store(true);
         });
-        ASSERT_TRUE(platform::TestClockAwaitWaiters(1, 10000));
-        platform::ClockWaiter waiter{};
-        ASSERT_EQ(platform::TestClockWaiters(&waiter, 1), 1u);
-        EXPECT_EQ(waiter.deadlineMs, start + c.waitMs);
-        platform::TestClockAdvance(c.waitMs - 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(done.load()) << "the wait ended before its deadline";
-        EXPECT_EQ(logLinesWith(c.logged).size(), linesBefore);
-        platform::TestClockAdvance(1);
-        caller.join();
+        const bool waiting = awaitClockWait(deadline, 10000);
+        if (waiting) {
+            platform::TestClockAdvance(c.waitMs - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_FALSE(done.load()) << "the wait ended before its deadline";
+            EXPECT_EQ(logLinesWith(c.logged).size(), linesBefore);
+            platform::TestClockAdvance(1);
+        }
+        const char* failure = waiting ? "the wait did not end at its deadline" : "the discovery did not end";
+        if (!joinOrRelease(caller, done, 10000, failure) || !waiting) {
+            return;
+        }
         EXPECT_EQ(result, 0);
         EXPECT_EQ(found.count, 0u);
         EXPECT_EQ(found.entries, nullptr);

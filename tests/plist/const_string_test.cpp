@@ -89,7 +89,7 @@ TEST_F(ConstStringTest, AllocationFailureGivesNullAndLeavesNothing) {
         }
         if (string) {
             AllowPermanentBlocks(platform::HeapLiveBlocks() - blocks);
-            EXPECT_GE(n, 3u) << "a failure of the string and of its bytes came first";
+            EXPECT_GE(n, 2u) << "a failure of the string's bytes came first";
             EXPECT_EQ(Const(text.c_str()), string);
             break;
         }

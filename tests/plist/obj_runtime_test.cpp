@@ -44,10 +44,12 @@ TEST_F(ObjRuntimeTest, ConstantObjectsAreNeverFreed) {
     // A new object in every run, kept reachable to the end of the process (the list is never destroyed):
     // a constant object is never freed.
     static auto* kept = new std::vector<ObjHeader*>();
+    const int64_t blocks = platform::HeapLiveBlocks();
     ObjHeader* obj = ObjCreate(0, kObjTypeBare, 0);
     ASSERT_NE(obj, nullptr);
     kept->push_back(obj);
-    AllowPermanentBlocks(1);
+    // Its own block, or none when it was cut from a chunk that was there already (which it now keeps).
+    AllowPermanentBlocks(platform::HeapLiveBlocks() - blocks);
     const int64_t liveBefore = ObjLiveCount();
     ObjSetConstant(obj);
     EXPECT_EQ(ObjLiveCount(), liveBefore - 1) << "a constant object lives as long as the process";
@@ -112,8 +114,9 @@ TEST_F(ObjRuntimeTest, TypeIdAccessors) {
 
 TEST_F(ObjRuntimeTest, InjectedAllocationFailureGivesNullAndLeavesTheLockFree) {
     {
+        // Large enough for a block of its own: a small object may come from a chunk already made.
         platform::HeapFailureScope failNext(1);
-        EXPECT_EQ(ObjCreate(0, kObjTypeBare, 0), nullptr);
+        EXPECT_EQ(ObjCreate(0, kObjTypeBare, 4096), nullptr);
     }
     std::atomic<bool> created{false};
     std::thread other([&] {

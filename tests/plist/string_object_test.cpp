@@ -280,6 +280,13 @@ TEST_F(StringObjectTest, ByteHelpersCompareStringsAndData) {
     EXPECT_EQ(ObjGetLengthUnlocked(nullptr), 0u);
 }
 
+// An object's own block comes from a chunk that other objects may already have made, so a creator makes
+// between its payload's blocks (most - 1) and those plus a chunk (most).
+void ExpectAllocations(uint64_t made, uint64_t most) {
+    EXPECT_GE(made, most - 1);
+    EXPECT_LE(made, most);
+}
+
 TEST_F(StringObjectTest, AllocationFailuresInCreatorsLeaveNothing) {
     const uint8_t bytes[] = {1, 2, 3};
     ObjRef source(Str("source"));
@@ -288,15 +295,15 @@ TEST_F(StringObjectTest, AllocationFailuresInCreatorsLeaveNothing) {
         ObjRelease(obj);
         return obj != nullptr;
     };
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(Str("text")); }), 2u);
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(StrCreateCopy(0, source.obj)); }), 2u);
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(StrCreateWithFormat(0, nullptr, "%d", 5)); }), 2u);
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(Str("")); }), 1u);
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(DataCreate(0, bytes, 3)); }), 2u);
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(DataCreateCopy(0, sourceData.obj)); }), 2u);
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(DataCreateMutable(0, 10)); }), 2u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(Str("text")); }), 2u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(StrCreateCopy(0, source.obj)); }), 2u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(StrCreateWithFormat(0, nullptr, "%d", 5)); }), 2u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(Str("")); }), 1u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(DataCreate(0, bytes, 3)); }), 2u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(DataCreateCopy(0, sourceData.obj)); }), 2u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(DataCreateMutable(0, 10)); }), 2u);
     const int32_t value = 5;
-    EXPECT_EQ(WalkAllocationFailures([&] { return made(NumCreate(0, kNumSInt32, &value)); }), 1u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(NumCreate(0, kNumSInt32, &value)); }), 1u);
 }
 
 }  // namespace

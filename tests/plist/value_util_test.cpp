@@ -147,7 +147,7 @@ TEST_F(ValueUtilTest, ArrayCopyValuesFailsWhole) {
         ArrayReleaseDeep(copy);
         return whole;
     });
-    EXPECT_GT(allocations, 5u);
+    EXPECT_GT(allocations, 2u);
     ArrayReleaseDeep(source);
 }
 

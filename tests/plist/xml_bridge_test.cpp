@@ -168,6 +168,9 @@ TEST_F(XmlBridgeTest, TreesComeBackFromTheirText) {
         ASSERT_NE(tree.obj, nullptr);
         ObjRef text(PlistCreateXmlData(ObjDefaultAllocator(), tree.obj));
         ASSERT_NE(text.obj, nullptr);
+        ObjRef throughDom(PlistCreateXmlDataThroughDom(ObjDefaultAllocator(), tree.obj));
+        ASSERT_NE(throughDom.obj, nullptr);
+        EXPECT_EQ(TextOf(text.obj), TextOf(throughDom.obj));
         ObjRef copy(PlistParseData(ObjDefaultAllocator(), text.obj, nullptr, 0, 1));
         ASSERT_NE(copy.obj, nullptr) << TextOf(text.obj).substr(0, 300);
         EXPECT_EQ(Describe(copy.obj, true), Describe(tree.obj, true));
@@ -177,6 +180,59 @@ TEST_F(XmlBridgeTest, TreesComeBackFromTheirText) {
         const auto* info = static_cast<const XmlDocumentInfo*>(XmlNodeGetInfo(XmlTreeGetNode(copy.obj)));
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->encoding, kXmlDocumentEncoding);
+    }
+}
+
+// A document node with the described children and no instruction of its own; the caller owns it.
+ObjHeader* BareDocumentOf(const std::vector<Spec>& children) {
+    const XmlDocumentInfo info{nullptr, kXmlDocumentEncoding};
+    ObjRef xml(XmlNodeCreate(ObjDefaultAllocator(), kXmlDocument, nullptr, &info, 1));
+    ObjHeader* tree = xml.obj ? XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.obj) : nullptr;
+    for (const Spec& child : children) {
+        if (tree && !Build(tree, child)) {
+            ObjRelease(tree);
+            return nullptr;
+        }
+    }
+    return tree;
+}
+
+TEST_F(XmlBridgeTest, TheWriteGivesTheBytesOfTheDomWriteForEveryShape) {
+    const Spec instruction = T("xml", kXmlProcessingInstruction);
+    const std::vector<std::vector<Spec>> documents = {
+        {},
+        {instruction},
+        {E("plist")},
+        {T("pi", kXmlProcessingInstruction), E("plist", {Leaf("string", "v")})},
+        {T("a b", kXmlProcessingInstruction), E("plist")},
+        {instruction, T("other", kXmlProcessingInstruction), E("plist")},
+        {instruction, E("plist"), T("late", kXmlProcessingInstruction)},
+        {instruction, E("a"), E("b")},
+        {instruction, T("text at the top")},
+        {instruction, E("plist", {instruction})},
+        {instruction, E("plist", {E("dict", {T("pi", kXmlProcessingInstruction)})})},
+        {instruction, E("plist", {E("")})},
+        {instruction, E("plist", {E("a b")})},
+        {instruction, E("plist", {Leaf("", "x")})},
+        {instruction, E("plist", {E("leaf", {E("inner", {T("deeper")})})})},
+        {instruction, E("plist", {E("leaf", {T(""), T("second")})})},
+        {instruction, E("plist", {E("leaf", {T("a&b<c>\"\x01\t\r\n", kXmlSetterText)})})},
+        {instruction, E("dict", {T("a&b<c>\x1F"), E("array", {T("")}), T("after")})},
+        {instruction, E("plist", {Nested(qmx::kMaxDepth - 10)})},
+        {instruction, E("plist", {Nested(qmx::kMaxDepth - 8)})},
+        {instruction, E("plist", {Nested(qmx::kMaxDepth - 7)})},
+        {instruction, E("plist", {Nested(qmx::kMaxDepth)})},
+        {instruction, E("plist", {E("dict", {Leaf("key", "k"), Nested(qmx::kMaxDepth - 3)})})},
+    };
+    for (size_t i = 0; i < documents.size(); ++i) {
+        ObjRef tree(BareDocumentOf(documents[i]));
+        ASSERT_NE(tree.obj, nullptr) << i;
+        ObjRef text(PlistCreateXmlData(ObjDefaultAllocator(), tree.obj));
+        ObjRef throughDom(PlistCreateXmlDataThroughDom(ObjDefaultAllocator(), tree.obj));
+        ASSERT_EQ(text.obj == nullptr, throughDom.obj == nullptr) << i;
+        if (text.obj) {
+            EXPECT_EQ(TextOf(text.obj), TextOf(throughDom.obj)) << i;
+        }
     }
 }
 
@@ -309,7 +365,7 @@ TEST_F(XmlBridgeTest, AppendElementMakesWholeElementsOrNone) {
         ObjRelease(made);
         return ok;
     });
-    EXPECT_GT(allocations, 4u);
+    EXPECT_GE(allocations, 2u) << "at least the bytes of the name's and the text's copies";
 }
 
 TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
@@ -325,7 +381,7 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
         ObjRelease(tree);
         return tree != nullptr;
     });
-    EXPECT_GT(allocations, 40u);
+    EXPECT_GT(allocations, 15u);
 }
 
 TEST_F(XmlBridgeTest, AllocationFailuresInAWriteGiveNull) {
@@ -342,7 +398,7 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAWriteGiveNull) {
         ObjRelease(text);
         return text != nullptr;
     });
-    EXPECT_GT(allocations, 10u);
+    EXPECT_GT(allocations, 2u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // at each allocation; the text round trip; and the merge of one ticket into a copy of another.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 
 #include "FailureWalk.h"
@@ -298,6 +300,67 @@ TEST_F(TicketCopyTest, FindKeyValueAndSmallHelpers) {
     EXPECT_EQ(TicketAppendChild(ticket, child), kTicketOk);
     EXPECT_EQ(TicketAppendChild(ticket, child), kTicketBadParameter) << "a node is linked once";
     ObjRelease(child);
+}
+
+// The texts of a random ticket: pairs drawn from a few keys, so that keys repeat, in every shape a merge
+// meets (entries, nested classes, leaves, a key followed by a key, a key ending the ticket).
+std::string RandomTicketText(std::mt19937& random) {
+    static const char* const kKeys[] = {"A", "B", "C", "D", "E"};
+    const auto key = [&] { return std::string(kKeys[random() % 5]); };
+    const auto entry = [](const std::string& k, const std::string& value) {
+        return "<key>" + k + "</key><dict><key>com.apple.print.ticket.creator</key><string>cr." + value +
+               "</string><key>com.apple.print.ticket.itemArray</key><array><dict><key>" + k + "</key><string>" +
+               value + "</string><key>com.apple.print.ticket.client</key><string>cl." + value +
+               "</string><key>com.apple.print.ticket.modDate</key><date/><key>com.apple.print.ticket.stateFlag"
+               "</key><integer>0</integer></dict></array></dict>";
+    };
+    std::function<std::string(int)> pairs = [&](int depth) {
+        std::string text;
+        const int count = static_cast<int>(random() % 7);
+        for (int i = 0; i < count; ++i) {
+            const std::string value = std::to_string(random() % 1000);
+            switch (random() % 6) {
+                case 0:
+                case 1: text += entry(key(), value); break;
+                case 2: text += depth < 3 ? "<key>" + key() + "</key><dict>" + pairs(depth + 1) + "</dict>" : ""; break;
+                case 3: text += "<key>" + key() + "</key><string>" + value + "</string>"; break;
+                case 4: text += "<key>" + key() + "</key><key>" + key() + "</key>"; break;
+                default: text += "<key>" + key() + "</key><dict><key>x</key><string>1</string><key>y</key>"
+                                 "<string>2</string></dict>"; break;  // four children: passes for an entry
+            }
+        }
+        return text;
+    };
+    std::string body = pairs(0);
+    if (random() % 4 == 0) {
+        body += "<key>" + key() + "</key>";
+    }
+    return "<?xml version=\"1.0\"?><plist><dict><key>com.apple.print.ticket.APIVersion</key><string>00.20</string>" +
+           body + "</dict></plist>";
+}
+
+TEST_F(TicketCopyTest, MergeThroughTheKeyTableGivesWhatTheScanGives) {
+    const auto parse = [&](const std::string& text) {
+        ObjHeader* data = DataCreate(ObjDefaultAllocator(), reinterpret_cast<const uint8_t*>(text.data()),
+                                     static_cast<uint32_t>(text.size()));
+        ObjHeader* ticket = nullptr;
+        EXPECT_EQ(TicketFromXmlData(ObjDefaultAllocator(), data, &ticket, 1), kTicketOk) << text;
+        ObjRelease(data);
+        return Keep(ticket);
+    };
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const std::string destinationText = RandomTicketText(random);
+        const std::string sourceText = RandomTicketText(random);
+        ObjHeader* byTable = parse(destinationText);
+        ObjHeader* byScan = parse(destinationText);
+        ObjHeader* source = parse(sourceText);
+        ASSERT_TRUE(byTable && byScan && source);
+        EXPECT_EQ(TicketMerge(byTable, source), TicketMergeByScan(byScan, source));
+        EXPECT_EQ(DescribeTree(TreeFindRoot(byTable)), DescribeTree(TreeFindRoot(byScan)))
+            << destinationText << "\n" << sourceText;
+    }
 }
 
 }  // namespace

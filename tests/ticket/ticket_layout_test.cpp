@@ -132,8 +132,11 @@ TEST_F(TicketLayoutTest, CreationFailingAtEachAllocationLeavesNothing) {
         TicketDispose(ticket);
         return status == kTicketOk;
     });
-    // The document node, its tree node, then everything else.
-    EXPECT_EQ(codes, (std::set<TicketStatus>{kTicketOk, kTicketOutOfMemory, kTicketNodeNotBuildable}));
+    // The document node, its tree node, then everything else. The tree node comes from the chunk the
+    // document node was cut from unless that one was full, so its own failure (-30891) may not be reached.
+    EXPECT_TRUE(codes.count(kTicketOk) && codes.count(kTicketOutOfMemory));
+    codes.erase(kTicketNodeNotBuildable);
+    EXPECT_EQ(codes, (std::set<TicketStatus>{kTicketOk, kTicketOutOfMemory}));
 }
 
 }  // namespace

@@ -200,11 +200,15 @@ TEST_F(TicketScaleTest, TheIndexKeepsTheWalksOrderOnAParsedText) {
     EXPECT_EQ(TicketFindItemEntry(ticket, S("D")), nullptr);
 }
 
-// Child steps and node visits of a build, a read and a copy of n integer items, per item.
+// Child steps and node visits of a build, a read, a copy, a write, a parse and a merge of n integer items,
+// per item.
 struct Work {
     double build;
     double read;
     double copy;
+    double write;
+    double parse;
+    double merge;
 };
 
 class TicketWorkTest : public TicketTest {
@@ -223,7 +227,7 @@ protected:
         for (uint32_t i = 0; i < n; ++i) {
             EXPECT_EQ(TicketItemSetSInt32(ticket, C(kKrvAgent), keys[i], static_cast<int32_t>(i), 0), kTicketOk);
         }
-        Work work{total() / n, 0, 0};
+        Work work{total() / n, 0, 0, 0, 0, 0};
         TreeCountersReset();
         for (uint32_t i = 0; i < n; ++i) {
             int32_t value = -1;
@@ -235,12 +239,34 @@ protected:
         ObjHeader* copy = nullptr;
         EXPECT_EQ(TicketCopy(ObjDefaultAllocator(), ticket, &copy), kTicketOk);
         work.copy = total() / n;
+        TreeCountersReset();
+        ObjHeader* text = nullptr;
+        EXPECT_EQ(TicketToXmlData(ticket, &text), kTicketOk);
+        work.write = total() / n;
+        TreeCountersReset();
+        ObjHeader* parsed = nullptr;
+        EXPECT_EQ(TicketFromXmlData(ObjDefaultAllocator(), text, &parsed, 1), kTicketOk);
+        work.parse = total() / n;
+        ObjRelease(text);
+        // Half the keys are the copy's own (their items are rewritten), half are new (appended).
+        ObjHeader* second = NewTicket();
+        for (uint32_t i = 0; i < n; ++i) {
+            ObjHeader* key = i % 2 == 0 ? keys[i] : S("Quellan.Other." + std::to_string(i));
+            EXPECT_EQ(TicketItemSetSInt32(second, C(kKrvAgent), key, static_cast<int32_t>(i) + 1, 0), kTicketOk);
+        }
+        TreeCountersReset();
+        EXPECT_EQ(TicketMerge(copy, second), kTicketOk);
+        work.merge = total() / n;
+        int32_t value = -1;
+        EXPECT_EQ(TicketItemGetSInt32(copy, nullptr, nullptr, keys[0], &value), kTicketOk);
+        EXPECT_EQ(value, 1) << "the second ticket's item";
         TicketDispose(copy);
+        TicketDispose(parsed);
         return work;
     }
 };
 
-TEST_F(TicketWorkTest, BuildReadAndCopyGrowLinearlyWithTheItemCount) {
+TEST_F(TicketWorkTest, EveryOperationGrowsLinearlyWithTheItemCount) {
     if (!TreeCountersKept()) {
         GTEST_SKIP() << "the tree's work counters exist in debug builds only";
     }
@@ -250,6 +276,9 @@ TEST_F(TicketWorkTest, BuildReadAndCopyGrowLinearlyWithTheItemCount) {
     EXPECT_LT(large.build, small.build * 1.25) << small.build << " per item at 100";
     EXPECT_LT(large.read, small.read * 1.25) << small.read << " per item at 100";
     EXPECT_LT(large.copy, small.copy * 1.25) << small.copy << " per item at 100";
+    EXPECT_LT(large.write, small.write * 1.25) << small.write << " per item at 100";
+    EXPECT_LT(large.parse, small.parse * 1.25) << small.parse << " per item at 100";
+    EXPECT_LT(large.merge, small.merge * 1.25) << small.merge << " per item at 100";
 }
 
 TEST_F(TicketScaleTest, AHundredThousandItemTicketBuildsCopiesAndReadsBack) {

@@ -1,0 +1,170 @@
+// Object blocks in chunks: each object's header names its size class and slot, from which its chunk
+// follows; each chunk keeps the list of its freed blocks and a count of those in use, and each size class
+// keeps the chunks that still have room.
+#include "plist/ObjPool.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/heap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KRV_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRV_POOL_ASAN 1
+#endif
+#endif
+#if defined(KRV_POOL_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// Under AddressSanitizer the slots not handed out are poisoned, so a use after free of an object is
+// still reported.
+#if defined(KRV_POOL_ASAN)
+void Poison(void* bytes, size_t size) { ASAN_POISON_MEMORY_REGION(bytes, size); }
+void Unpoison(void* bytes, size_t size) { ASAN_UNPOISON_MEMORY_REGION(bytes, size); }
+#else
+void Poison(void*, size_t) {}
+void Unpoison(void*, size_t) {}
+#endif
+
+// A chunk stays a small request of the run-time heap (under 1 KB), which a glibc heap serves from its
+// per-thread cache and without consolidating its fast bins.
+constexpr size_t kChunkBytes = 992;
+constexpr size_t kSlotSizes[] = {32, 48, 64, 80, 96, 128};
+constexpr size_t kClasses = sizeof kSlotSizes / sizeof kSlotSizes[0];
+
+struct FreeSlot {
+    FreeSlot* next;
+};
+
+struct Chunk {
+    Chunk* prev;  // in its class's list of chunks with room
+    Chunk* next;
+    FreeSlot* freed;
+    uint32_t used;
+    uint32_t fresh;  // slots from here on were never handed out (still zero from the heap)
+    uint32_t slots;
+    uint32_t sizeClass;
+    uint64_t pad;  // keeps the first slot 16-byte aligned
+};
+static_assert(sizeof(Chunk) % 16 == 0, "slots stay 16-byte aligned");
+static_assert((kChunkBytes - sizeof(Chunk)) / 32 <= UINT16_MAX, "a slot number fits the header");
+
+struct SizeClass {
+    Chunk* withRoom = nullptr;
+};
+
+SizeClass gClasses[kClasses];
+uint32_t gBypassDepth = 0;
+
+uint8_t* SlotAt(Chunk* chunk, uint32_t index) {
+    return reinterpret_cast<uint8_t*>(chunk) + sizeof(Chunk) + size_t{index} * kSlotSizes[chunk->sizeClass];
+}
+
+void LinkWithRoom(Chunk* chunk) {
+    SizeClass& cls = gClasses[chunk->sizeClass];
+    chunk->prev = nullptr;
+    chunk->next = cls.withRoom;
+    if (cls.withRoom) {
+        cls.withRoom->prev = chunk;
+    }
+    cls.withRoom = chunk;
+}
+
+void UnlinkWithRoom(Chunk* chunk) {
+    SizeClass& cls = gClasses[chunk->sizeClass];
+    if (chunk->prev) {
+        chunk->prev->next = chunk->next;
+    } else {
+        cls.withRoom = chunk->next;
+    }
+    if (chunk->next) {
+        chunk->next->prev = chunk->prev;
+    }
+    chunk->prev = chunk->next = nullptr;
+}
+
+Chunk* NewChunk(uint32_t sizeClass) {
+    auto* chunk = static_cast<Chunk*>(platform::HeapAllocZeroed(kChunkBytes));
+    if (!chunk) {
+        return nullptr;
+    }
+    chunk->sizeClass = sizeClass;
+    chunk->slots = static_cast<uint32_t>((kChunkBytes - sizeof(Chunk)) / kSlotSizes[sizeClass]);
+    Poison(SlotAt(chunk, 0), size_t{chunk->slots} * kSlotSizes[sizeClass]);
+    LinkWithRoom(chunk);
+    return chunk;
+}
+
+Chunk* ChunkOf(const ObjHeader* block) {
+    const size_t sizeClass = block->poolClass - 1u;
+    return reinterpret_cast<Chunk*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(block)) -
+                                    sizeof(Chunk) - size_t{block->poolSlot} * kSlotSizes[sizeClass]);
+}
+
+}  // namespace
+
+ObjHeader* ObjBlockAlloc(size_t size) {
+    if (size < sizeof(ObjHeader)) {
+        size = sizeof(ObjHeader);
+    }
+    uint32_t sizeClass = 0;
+    while (sizeClass < kClasses && size > kSlotSizes[sizeClass]) {
+        ++sizeClass;
+    }
+    if (sizeClass == kClasses || gBypassDepth > 0) {
+        return static_cast<ObjHeader*>(platform::HeapAllocZeroed(size));  // poolClass 0: its own block
+    }
+    Chunk* chunk = gClasses[sizeClass].withRoom;
+    if (!chunk && !(chunk = NewChunk(sizeClass))) {
+        return nullptr;
+    }
+    uint8_t* slot = nullptr;
+    if (chunk->freed) {
+        slot = reinterpret_cast<uint8_t*>(chunk->freed);
+        Unpoison(slot, kSlotSizes[sizeClass]);
+        chunk->freed = chunk->freed->next;
+        std::memset(slot, 0, kSlotSizes[sizeClass]);
+    } else {
+        slot = SlotAt(chunk, chunk->fresh++);
+        Unpoison(slot, kSlotSizes[sizeClass]);
+    }
+    if (++chunk->used == chunk->slots) {
+        UnlinkWithRoom(chunk);
+    }
+    auto* block = reinterpret_cast<ObjHeader*>(slot);
+    block->poolClass = static_cast<uint8_t>(sizeClass + 1);
+    block->poolSlot = static_cast<uint16_t>((slot - SlotAt(chunk, 0)) / kSlotSizes[sizeClass]);
+    return block;
+}
+
+ObjPoolBypass::ObjPoolBypass() { ++gBypassDepth; }
+ObjPoolBypass::~ObjPoolBypass() { --gBypassDepth; }
+
+void ObjBlockFree(ObjHeader* block) {
+    if (!block) {
+        return;
+    }
+    if (block->poolClass == 0) {
+        platform::HeapFree(block);
+        return;
+    }
+    Chunk* chunk = ChunkOf(block);
+    auto* slot = reinterpret_cast<uint8_t*>(block);
+    if (chunk->used == chunk->slots) {
+        LinkWithRoom(chunk);
+    }
+    auto* freed = reinterpret_cast<FreeSlot*>(slot);
+    freed->next = chunk->freed;
+    chunk->freed = freed;
+    Poison(slot, kSlotSizes[chunk->sizeClass]);
+    if (--chunk->used == 0) {
+        UnlinkWithRoom(chunk);
+        Unpoison(SlotAt(chunk, 0), size_t{chunk->slots} * kSlotSizes[chunk->sizeClass]);
+        platform::HeapFree(chunk);
+    }
+}

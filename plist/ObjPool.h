@@ -1,0 +1,26 @@
+// Blocks for value objects: small ones are cut from chunks of the platform heap, so that the many small
+// objects of a ticket tree cost a chunk allocation now and then instead of a heap allocation each; larger
+// ones come from the platform heap one by one. A chunk is given back as soon as its last block is freed,
+// so the heap's live blocks count objects' chunks exactly while they are in use, and a failed chunk
+// allocation fails the object that needed it. Called under ObjLock only.
+#pragma once
+
+#include <cstddef>
+
+#include "plist/ObjRuntime.h"
+
+// A zero-filled block of size bytes (at least a header), 16-byte aligned, whose header records where it
+// lies; null when memory is exhausted.
+ObjHeader* ObjBlockAlloc(size_t size);
+// Frees a block of ObjBlockAlloc.
+void ObjBlockFree(ObjHeader* block);
+
+// While one exists, every block comes from the platform heap on its own (for objects that are never freed,
+// which would otherwise keep a chunk alive for good). Made and destroyed under ObjLock.
+class ObjPoolBypass {
+public:
+    ObjPoolBypass();
+    ~ObjPoolBypass();
+    ObjPoolBypass(const ObjPoolBypass&) = delete;
+    ObjPoolBypass& operator=(const ObjPoolBypass&) = delete;
+};
