@@ -7,6 +7,7 @@
 
 #include "WrapXdmr/WrapNamespace.h"
 #include "WrapXdmr/XdmrWrap.h"
+#include "WrapXdmr/XdmrWrapCall.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapHooks.h"
 #include "WrapXdmr/XdmrWrapListWriters.h"
@@ -35,12 +36,7 @@ public:
 
     XdmrStatus Run(XdmrWrapClass& object, XDMR_SYNC_FUNCTION function, const XdmrWrapSession& session,
                    const uint32_t* control, const void* request) {
-        XdmrReplyTarget target{};
-        const XdmrStatus prepared = object.PrepareReplyTarget(session.binding, control, &target);
-        if (prepared != kXdmrSuccess) {
-            return prepared;
-        }
-        return function(XDMR_MODE_SYNC, &target, session.binding, control, request, &answer);
+        return xdmrWrapCallClient(object, function, session.binding, control, request, &answer);
     }
 
     ClientAnswer answer{};

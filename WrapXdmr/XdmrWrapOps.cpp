@@ -7,6 +7,7 @@
 #include "WrapXdmr/WrapNamespace.h"
 #include "WrapXdmr/XdmrWrapAnswer.h"
 #include "WrapXdmr/XdmrWrap.h"
+#include "WrapXdmr/XdmrWrapCall.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapHooks.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
@@ -21,30 +22,11 @@ constexpr uint32_t kListCheckSize = 512;
 constexpr size_t kMaxBlock = 0xFFFF;  // answer lengths are 16-bit
 constexpr size_t kResultBytes = 4;
 
-// Gives the client's answer memory back when the operation ends, whatever the path.
-template <class T>
-class ClientMemory {
-public:
-    explicit ClientMemory(T* const& data) : data_(data) {}
-    ~ClientMemory() { XDMR_FreeMemory(data_); }
-    ClientMemory(const ClientMemory&) = delete;
-    ClientMemory& operator=(const ClientMemory&) = delete;
-
-private:
-    T* const& data_;
-};
-
-// The session object while the wrapper is started; null before the first start and after a stop.
-XdmrWrapClass* Started() {
-    XdmrWrapClass* object = xdmrWrapObject();
-    return object && __atomic_load_n(&object->state, __ATOMIC_ACQUIRE) == 1 ? object : nullptr;
-}
-
 // The opening of every operation with a request and an answer: the started object (6 without one, before
 // any argument is read), 11 for a missing control pair, request or answer, and the answer cleared.
 template <class Answer>
 XdmrStatus Open(XdmrWrapClass*& object, const uint32_t* control, const void* request, Answer* answer) {
-    object = Started();
+    object = xdmrWrapStarted();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -53,17 +35,6 @@ XdmrStatus Open(XdmrWrapClass*& object, const uint32_t* control, const void* req
     }
     *answer = Answer{};
     return kXdmrSuccess;
-}
-
-// One synchronous client request on the binding, with a reply target prepared for it.
-XdmrStatus CallClient(XdmrWrapClass& object, XDMR_SYNC_FUNCTION function, uint64_t binding, const uint32_t* control,
-                      const void* request, void* answer) {
-    XdmrReplyTarget target{};
-    const XdmrStatus prepared = object.PrepareReplyTarget(binding, control, &target);
-    if (prepared != kXdmrSuccess) {
-        return prepared;
-    }
-    return function(XDMR_MODE_SYNC, &target, binding, control, request, answer);
 }
 
 // A copy of the client's data in a new zero-filled block of exactly its length: 1 (no block for no
@@ -101,7 +72,7 @@ XdmrStatus HandOver(Answer& answer, const void* data, size_t length) {
 
 XdmrStatus Forward(XDMR_SYNC_FUNCTION function, uint64_t binding, const uint32_t* control, const void* request,
                    void* answer, XdmrStatus missingRequest = kXdmrNotStarted) {
-    XdmrWrapClass* object = Started();
+    XdmrWrapClass* object = xdmrWrapStarted();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -111,7 +82,7 @@ XdmrStatus Forward(XDMR_SYNC_FUNCTION function, uint64_t binding, const uint32_t
     if (!request) {
         return missingRequest;
     }
-    return CallClient(*object, function, binding, control, request, answer);
+    return xdmrWrapCallClient(*object, function, binding, control, request, answer);
 }
 
 XdmrStatus CheckBufferSize(int version, const XdmrWrapSession* session, uint32_t length, uint32_t checkSize,
@@ -142,7 +113,7 @@ XdmrStatus SetAttribute(uint16_t attribute, const uint8_t* value, uint16_t lengt
     if (status == kXdmrSuccess) {
         XDMR_ATTRIBUTE_ANSWER client{};
         {
-            ClientMemory memory(client.data);
+            XdmrClientMemory memory(client.data);
             status = send(record, lengthPair[0], client);
             if (status == kXdmrSuccess) {
                 answer.object = client.object;
@@ -243,8 +214,8 @@ XdmrStatus xdmrWrapEcho(uint64_t binding, const uint32_t* control, const XdmrWra
         return opened;
     }
     XDMR_ECHO_ANSWER client{};
-    ClientMemory memory(client.data);
-    const XdmrStatus status = CallClient(*object, XDMR_Echo, binding, control, request, &client);
+    XdmrClientMemory memory(client.data);
+    const XdmrStatus status = xdmrWrapCallClient(*object, XDMR_Echo, binding, control, request, &client);
     if (status != kXdmrSuccess || !client.data || client.length == 0) {
         return status;
     }
@@ -270,8 +241,8 @@ XdmrStatus xdmrWrapGet(uint64_t binding, const uint32_t* control, const XdmrWrap
         return opened;
     }
     XDMR_ATTRIBUTE_ANSWER client{};
-    ClientMemory memory(client.data);
-    const XdmrStatus status = CallClient(*object, XDMR_Get, binding, control, request, &client);
+    XdmrClientMemory memory(client.data);
+    const XdmrStatus status = xdmrWrapCallClient(*object, XDMR_Get, binding, control, request, &client);
     if (status != kXdmrSuccess) {
         return status;
     }
@@ -289,7 +260,7 @@ XdmrStatus xdmrWrapSet(uint64_t binding, const uint32_t* control, const XdmrWrap
     return SetAttribute(request->attribute, request->value, request->length, *answer,
                         [&](const XDMR_TEXT* value, uint16_t length, XDMR_ATTRIBUTE_ANSWER& client) {
                             const XDMR_SET_REQUEST set{request->object, request->attribute, value, length};
-                            return CallClient(*object, XDMR_Set, binding, control, &set, &client);
+                            return xdmrWrapCallClient(*object, XDMR_Set, binding, control, &set, &client);
                         });
 }
 
@@ -311,7 +282,7 @@ XdmrStatus xdmrWrapSet2(uint64_t binding, const uint32_t* control, const XdmrWra
                           [&](const XDMR_TEXT* value, uint16_t length, XDMR_ATTRIBUTE_ANSWER& client) {
                               const XDMR_SET2_REQUEST set{request->flags, request->extraLength, extra,
                                                           request->object, request->attribute, value, length};
-                              return CallClient(*object, XDMR_Set2, binding, control, &set, &client);
+                              return xdmrWrapCallClient(*object, XDMR_Set2, binding, control, &set, &client);
                           });
     xdmrWrapFree(extra);
     return status;
@@ -334,9 +305,9 @@ XdmrStatus xdmrWrapExecuteMethod(uint64_t binding, const uint32_t* control, cons
         }
     }
     XDMR_METHOD_ANSWER client{};
-    ClientMemory memory(client.result);
+    XdmrClientMemory memory(client.result);
     const XDMR_METHOD_REQUEST call{request->object, request->method, params, lengthPair[0]};
-    XdmrStatus status = CallClient(*object, XDMR_ExecuteMethod, binding, control, &call, &client);
+    XdmrStatus status = xdmrWrapCallClient(*object, XDMR_ExecuteMethod, binding, control, &call, &client);
     if (converted) {
         GlueToXdmrMethodFree(params, request->method);
     }
@@ -369,7 +340,7 @@ XdmrStatus xdmrWrapExecuteFile() {
 
 XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t* control,
                                   XdmrWrapListAttributesRequest* request, XdmrWrapListAttributesAnswer* answer) {
-    XdmrWrapClass* object = Started();
+    XdmrWrapClass* object = xdmrWrapStarted();
     if (!object) {
         return kXdmrNotStarted;
     }
@@ -379,8 +350,8 @@ XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t
     *answer = XdmrWrapListAttributesAnswer{};
     request->maxSize = xdmrGetPacketSize(session->bindAddressRecord);
     XDMR_LIST_ATTRIBUTES_ANSWER client{};
-    ClientMemory memory(client.values);
-    XdmrStatus status = CallClient(*object, XDMR_ListAttributes, session->binding, control, request, &client);
+    XdmrClientMemory memory(client.values);
+    XdmrStatus status = xdmrWrapCallClient(*object, XDMR_ListAttributes, session->binding, control, request, &client);
     if (status != kXdmrSuccess && status != kXdmrMore) {
         return status;
     }
@@ -412,7 +383,7 @@ XdmrStatus xdmrWrapListAttributes(const XdmrWrapSession* session, const uint32_t
 
 XdmrStatus xdmrWrapReserve(const XdmrWrapSession* session, const uint32_t* control, XdmrWrapReserveRequest* request,
                            XdmrWrapReserveAnswer* answer) {
-    XdmrWrapClass* object = Started();
+    XdmrWrapClass* object = xdmrWrapStarted();
     if (!object || !session || !session->bindAddressRecord || !request) {
         return kXdmrNotStarted;
     }
@@ -425,7 +396,7 @@ XdmrStatus xdmrWrapReserve(const XdmrWrapSession* session, const uint32_t* contr
         return kXdmrBadArgument;
     }
     request->transportKind = kind;
-    return CallClient(*object, XDMR_Reserve, session->binding, control, request, answer);
+    return xdmrWrapCallClient(*object, XDMR_Reserve, session->binding, control, request, answer);
 }
 
 XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const XdmrWrapDeleteFilesRequest* request,
@@ -435,8 +406,8 @@ XdmrStatus xdmrWrapDeleteFiles(uint64_t binding, const uint32_t* control, const 
         return opened;
     }
     XDMR_DELETE_FILES_ANSWER client{};
-    ClientMemory memory(client.results);
-    const XdmrStatus status = CallClient(*object, XDMR_DeleteFiles, binding, control, request, &client);
+    XdmrClientMemory memory(client.results);
+    const XdmrStatus status = xdmrWrapCallClient(*object, XDMR_DeleteFiles, binding, control, request, &client);
     return status != kXdmrSuccess ? status : HandOverResults(*answer, client);
 }
 
@@ -447,8 +418,8 @@ XdmrStatus xdmrWrapReplaceFiles(uint64_t binding, const uint32_t* control, const
         return opened;
     }
     XDMR_REPLACE_FILES_ANSWER client{};
-    ClientMemory memory(client.results);
-    const XdmrStatus status = CallClient(*object, XDMR_ReplaceFiles, binding, control, request, &client);
+    XdmrClientMemory memory(client.results);
+    const XdmrStatus status = xdmrWrapCallClient(*object, XDMR_ReplaceFiles, binding, control, request, &client);
     if (status != kXdmrSuccess) {
         return status;
     }

@@ -2,7 +2,8 @@
 // 9; the dry run measures exactly what the write into a block of that size writes, the write never passes
 // the block (a heap block of exactly the measured size), and a refused value leaves nothing behind. The
 // same tree, packed as event items, gives a packet whose items all end inside it, and the
-// writer of multi-attribute answers runs over the children of every list or record.
+// writers of multi-attribute answers, objects, tagged values and log records run over the children of
+// every list or record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "WrapXdmr/WrapNamespace.h"
 #include "WrapXdmr/XdmrWrapListWriters.h"
 #include "WrapXdmr/XdmrWrapAnswer.h"
+#include "WrapXdmr/XdmrWrapCompositeWriters.h"
 #include "WrapXdmr/XdmrWrapEvent.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
 
@@ -161,6 +163,40 @@ void PackEvent(const uint8_t* data, size_t size, const XDMR_VALUE& root) {
     xdmrFree(packet);
 }
 
+// The composite writers over the root's children, as the attributes of two objects, as values tagged
+// with an object, and as two log records, each appended twice to one growing block: a failure leaves the
+// block as it was, a success grows it, and the writing stays inside each new block.
+void AppendComposites(const XDMR_VALUE& root) {
+    const auto count = static_cast<uint16_t>(root.count);
+    const XDMR_OBJECT objects[2] = {{0x1001, count, 0, root.u.items}, {0x1002, count, 0, root.u.items}};
+    std::vector<XDMR_TAGGED_VALUE> tagged(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        tagged[i].object = 0x2000u + i;
+        tagged[i].value = root.u.items[i];
+    }
+    uint8_t* block = nullptr;
+    uint16_t length = 0;
+    auto append = [&](auto&& write) {
+        for (int round = 0; round < 2; ++round) {
+            uint8_t* const before = block;
+            const uint16_t beforeLength = length;
+            const XdmrStatus status = write();
+            if (status != kXdmrSuccess && (block != before || length != beforeLength)) {
+                std::abort();
+            }
+            if (status == kXdmrSuccess && (length < beforeLength || (block == nullptr) != (length == 0))) {
+                std::abort();
+            }
+        }
+    };
+    append([&] { return xdmrWrapAppendObjects(&block, &length, XdmrObjectForm::kHandleAttributes, objects, 2); });
+    append([&] { return xdmrWrapAppendObjects(&block, &length, XdmrObjectForm::kGet2, objects, 2); });
+    append([&] { return xdmrWrapAppendTaggedValues(&block, &length, tagged.data(), count); });
+    append([&] { return xdmrWrapAppendObjectValues(&block, &length, 0x3001, root.u.items, count); });
+    append([&] { return xdmrWrapAppendRecords(&block, &length, objects, 2); });
+    xdmrFree(block);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -222,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         xdmrFree(answer);
+        AppendComposites(root);
     }
     return 0;
 }

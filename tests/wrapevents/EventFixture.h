@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DevsimFixture.h"
+#include "SubscriptionDescriptor.h"
 #include "WrapXdmr/XdmrWrapComposite.h"
 #include "WrapXdmr/XdmrWrapEvent.h"
 #include "devsim/events.h"
@@ -51,26 +52,7 @@ protected:
 
     // The parameter bytes of a subscription: count, ids, delivery mode 7, an IPv4 notify address, lease.
     static std::vector<uint8_t> parameters(const std::vector<uint16_t>& ids, uint32_t lease) {
-        std::vector<uint8_t> bytes;
-        auto put = [&](uint64_t v, int width) {
-            for (int i = 0; i < width; ++i) {
-                bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-            }
-        };
-        put(ids.size(), 2);
-        for (uint16_t id : ids) {
-            put(id, 2);
-        }
-        put(7, 4);
-        put(9, 2);
-        put(2, 2);
-        put(6, 1);
-        for (uint8_t b : {192, 0, 2, 99}) {
-            put(b, 1);
-        }
-        put(47545, 2);
-        put(lease, 4);
-        return bytes;
+        return SubscriptionDescriptor(ids, lease);
     }
 
     // Subscribes the class through the wrapper's operation of that version, with the plug-in's default

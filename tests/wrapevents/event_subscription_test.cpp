@@ -135,6 +135,33 @@ TEST_F(EventSubscriptionTest, UnsubscribeGivesOneAndEndsDelivery) {
     }
 }
 
+// The event-subscription list element subscribes as the version-2 plug-in does: its events reach the
+// version-2 sink with the session given, and removing the element ends them.
+TEST_F(EventSubscriptionTest, TheSubscriptionListElementReachesTheVersionTwoSink) {
+    startWrapper();
+    devsim::Device& device = addV2();
+    const uint64_t binding = wrapBind(ipAddress("192.0.2.12"));
+    params_ = parameters({218}, kLease);
+    XdmrWrapSetListElementRequest request{};
+    request.operation = 1;
+    request.object = kJobClass;
+    request.kind = kXdmrEventSubscriptionList;
+    request.value = params_.data();
+    request.valueLength = static_cast<uint16_t>(params_.size());
+    uint32_t answer[2] = {};
+    ASSERT_EQ(xdmrWrapSetListElement(binding, control_, &request, answer, nullptr, &session_), kXdmrSuccess);
+    device.emit(kJobClass, {ev::jobNotice218(3, 1)});
+    const std::vector<SeenPacket> packets = seen();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].version, kXdmrPluginV2);
+    EXPECT_EQ(packets[0].session, &session_);
+    request.operation = 3;
+    EXPECT_EQ(xdmrWrapSetListElement(binding, control_, &request, answer, nullptr, &session_), kXdmrSuccess);
+    device.emit(kJobClass, {ev::jobNotice218(4, 1)});
+    EXPECT_EQ(seenCount(), 1u);
+    EXPECT_EQ(device.subscriptions(), 0u);
+}
+
 TEST_F(EventSubscriptionTest, DescriptorOfCountZeroRemovesTheSubscription) {
     const uint64_t binding = boundAndSubscribed(kXdmrPluginV2, {218});
     EXPECT_EQ(subscribe(kXdmrPluginV2, binding, kJobClass, {}, &session_, 0), kXdmrSuccess);
