@@ -9,8 +9,8 @@
 
 #include "plist/ObjRuntime.h"
 
-// A zero-filled block of size bytes (at least a header), 16-byte aligned, whose header records where it
-// lies; null when memory is exhausted.
+// A zero-filled block of size bytes (at least a header), aligned for any field of an object (8 bytes),
+// whose header records where it lies; null when memory is exhausted.
 ObjHeader* ObjBlockAlloc(size_t size);
 // Frees a block of ObjBlockAlloc.
 void ObjBlockFree(ObjHeader* block);
