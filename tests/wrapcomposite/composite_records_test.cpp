@@ -121,6 +121,8 @@ TEST_F(RecordsTest, ALateBatchTouchesNothingAndIsGivenBack) {
     // The second batch comes long after the wait of 4 x 10000 ms.
     dev().on(Op::AcquireRecords2).batch(2).lateCallback(100000);
     Pending pending(channel, 1, 4);
+    // The first batch is due at once: let it arrive before the clock passes the wait's end.
+    net().flushCallbacks();
     platform::TestClockAdvance(40000);
     const Collected run = pending.Finish();
     EXPECT_EQ(run.status, kXdmrSuccess);
