@@ -41,7 +41,6 @@ constexpr uint32_t kOpenTakeWaitMs = 30000;
 constexpr uint32_t kPendingWaitMs = 10;
 constexpr uint32_t kOwnSendWaitMs = 200;
 constexpr size_t kPacketHeader = 4;
-constexpr unsigned kPauseLooks = 2000;
 
 std::atomic<uint32_t> gOpenTakeWaitMs{kOpenTakeWaitMs};
 std::atomic<uint32_t> gOpenDelayMs{0};
@@ -492,31 +491,12 @@ void PrepareSend(JobConnection* connection, uint8_t* packet) {
     connection->sendEvent.Reset();
 }
 
-// One look of a short watch: the processor's pause hint for the first looks (a few microseconds, no
-// system call, the other thread keeps its core), a yield of the processor after that.
-void WatchPause(unsigned look) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (look < kPauseLooks) {
-        __builtin_ia32_pause();
-        return;
-    }
-#else
-    (void)look;
-#endif
-    std::this_thread::yield();
-}
-
 // Waits for the send request's event. A packet that the socket takes at once completes within
 // microseconds, so its completion mark is watched for a short while before the caller sleeps on the
 // event: the host sending packet after packet then runs without a wake-up per packet.
 void WaitForSend(JobConnection* connection) {
-    constexpr auto kWatch = std::chrono::microseconds(200);
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    for (unsigned look = 0; !connection->sendDone.load(std::memory_order_acquire) &&
-                            std::chrono::steady_clock::now() < until;
-         ++look) {
-        WatchPause(look);
-    }
+    platform::WatchBriefly(std::chrono::microseconds(200),
+                           [&] { return connection->sendDone.load(std::memory_order_acquire); });
     connection->sendEvent.Wait(platform::kWaitForever);
 }
 

@@ -2,7 +2,9 @@
 // current thread's id.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 
@@ -64,5 +66,28 @@ private:
 
 // The id of the calling thread, unique among the threads that run at the same time.
 uint64_t CurrentThreadId();
+
+// Watches done() for up to watch before a caller sleeps on its event: what it waits for often comes
+// within microseconds, and a wake-up from sleep costs more than that. The first looks use the processor's
+// pause hint (no system call, the other thread keeps its core), later ones yield the processor. True when
+// done() became true.
+template <typename Done>
+bool WatchBriefly(std::chrono::microseconds watch, Done done) {
+    constexpr unsigned kPauseLooks = 2000;
+    const auto until = std::chrono::steady_clock::now() + watch;
+    for (unsigned look = 0; !done(); ++look) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        if (look < kPauseLooks) {
+            __builtin_ia32_pause();
+            continue;
+        }
+#endif
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 }  // namespace platform

@@ -68,23 +68,11 @@ void Destroy(MessageThread* messageThread) {
 
 // Waits until the thread is woken. A message often follows the last one within microseconds (a
 // sender that posts packet after packet), so the count of posts is watched for a short while before the
-// thread sleeps on its event: that saves the sender a wake-up of the thread for each message. The first
-// looks use the processor's pause hint (no system call), later ones yield the processor.
+// thread sleeps on its event: that saves the sender a wake-up of the thread for each message.
 void WaitForWork(MessageThread* self) {
-    constexpr auto kWatch = std::chrono::microseconds(100);
-    constexpr unsigned kPauseLooks = 2000;
     const uint32_t seen = self->posts.load(std::memory_order_acquire);
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    for (unsigned look = 0;
-         self->posts.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until; ++look) {
-#if defined(__x86_64__) || defined(__i386__)
-        if (look < kPauseLooks) {
-            __builtin_ia32_pause();
-            continue;
-        }
-#endif
-        std::this_thread::yield();
-    }
+    platform::WatchBriefly(std::chrono::microseconds(100),
+                           [&] { return self->posts.load(std::memory_order_acquire) != seen; });
     self->wake.Wait(platform::kWaitForever);
 }
 
