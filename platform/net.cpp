@@ -1,5 +1,5 @@
-// Network names: inet_addr and getaddrinfo, the same calls on both targets; the back end of each target
-// only makes the socket library ready.
+// Network names: inet_addr and getaddrinfo, the same calls on both targets (or the test seam's answers in
+// getaddrinfo's place); the back end of each target only makes the socket library ready.
 #include "platform/net.h"
 
 #if defined(_WIN32)
@@ -12,11 +12,30 @@
 #include <sys/socket.h>
 #endif
 
+#include <atomic>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/net_backend.h"
 
 namespace platform {
+namespace {
+
+std::atomic<const NetTestAnswers*> gTestAnswers{nullptr};
+
+bool TestAnswer(const NetTestAnswers& answers, const char* name, Ipv4Bytes& out) {
+    for (const auto& [host, address] : answers.hosts) {
+        if (AsciiSameNoCase(host, name)) {
+            out = address;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void NetSetTestAnswers(const NetTestAnswers* answers) { gTestAnswers.store(answers); }
 
 Ipv4Bytes Ipv4BytesOf(uint32_t networkOrderValue) {
     Ipv4Bytes bytes{};
@@ -32,7 +51,13 @@ uint32_t Ipv4FromText(const char* text) {
 }
 
 bool ResolveHostIpv4(const char* name, Ipv4Bytes& out) {
-    if (!name || !*name || !backend::SocketsReady()) {
+    if (!name || !*name) {
+        return false;
+    }
+    if (const NetTestAnswers* answers = gTestAnswers.load()) {
+        return TestAnswer(*answers, name, out);
+    }
+    if (!backend::SocketsReady()) {
         return false;
     }
     addrinfo hints{};

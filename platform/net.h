@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -19,5 +22,14 @@ Ipv4Bytes Ipv4BytesOf(uint32_t networkOrderValue);
 // Resolves a host name to its first IPv4 address (getaddrinfo, family AF_INET: safe on any thread).
 // False when the name is null or empty or has no IPv4 address.
 bool ResolveHostIpv4(const char* name, Ipv4Bytes& out);
+
+// Test seam: while answers are set, ResolveHostIpv4 answers from them instead of the system's resolver,
+// so nothing is asked of a name server: a listed name (without regard to ASCII case, as host names
+// compare; the first entry counts) gets its address, any other name none. Null goes back to the system.
+// The caller keeps the answers alive and unchanged while they are set.
+struct NetTestAnswers {
+    std::vector<std::pair<std::string, Ipv4Bytes>> hosts;
+};
+void NetSetTestAnswers(const NetTestAnswers* answers);
 
 }  // namespace platform

@@ -1,9 +1,16 @@
 // The platform's text and name services as the searches use them: ANSI and UTF-16 with the ANSI code
-// page, the system language, dotted addresses and host names.
+// page, the system language, dotted addresses and host names (from the tests' own answers, and from the
+// system's resolver only for a name of the machine's hosts file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
+#include "HostAnswers.h"
 #include "SpoolerSetup.h"
 #include "WideText.h"
 #include "platform/net.h"
@@ -12,6 +19,59 @@
 namespace {
 
 using platform::WideText;
+
+// The first line of the file at path whose first word is key (followed by ':' as in nsswitch.conf), the
+// rest of that line; none when there is no such line or no file. Text after '#' is a comment.
+std::optional<std::string> LineOf(const std::string& path, const std::string& key) {
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        line.resize(std::min(line.size(), line.find('#')));
+        std::istringstream words(line);
+        std::string first;
+        if (words >> first && first == key) {
+            std::string rest;
+            std::getline(words, rest);
+            return rest;
+        }
+    }
+    return std::nullopt;
+}
+
+// The IPv4 address that the machine's hosts file gives "localhost" (its first line that names it), when
+// the system's resolver reads that file before it asks a name server; none otherwise.
+std::optional<platform::Ipv4Bytes> LocalhostOfHostsFile() {
+#if defined(_WIN32)
+    const char* root = std::getenv("SystemRoot");
+    const std::string path = std::string(root ? root : "C:\\Windows") + "\\System32\\drivers\\etc\\hosts";
+#else
+    // Without a hosts line the C library asks a name server first.
+    const auto sources = LineOf("/etc/nsswitch.conf", "hosts:");
+    std::istringstream order(sources.value_or(""));
+    std::string first;
+    if (!(order >> first) || first != "files") {
+        return std::nullopt;
+    }
+    const std::string path = "/etc/hosts";
+#endif
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        line.resize(std::min(line.size(), line.find('#')));
+        std::istringstream words(line);
+        std::string address;
+        if (!(words >> address) || std::count(address.begin(), address.end(), '.') != 3) {
+            continue;
+        }
+        const uint32_t value = platform::Ipv4FromText(address.c_str());
+        for (std::string name; value != 0xFFFFFFFFu && words >> name;) {
+            if (name == "localhost") {
+                return platform::Ipv4BytesOf(value);
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 TEST(TextServicesTest, AnsiAndWideWithTheAnsiCodePage) {
     if (platform::AnsiCodePage() != 932) {
@@ -109,6 +169,43 @@ TEST(NetServicesTest, DottedAddressesAndHostNames) {
     EXPECT_FALSE(platform::ResolveHostIpv4("nohost.invalid", bytes));
     EXPECT_FALSE(platform::ResolveHostIpv4("", bytes));
     EXPECT_FALSE(platform::ResolveHostIpv4(nullptr, bytes));
+}
+
+TEST(NetServicesTest, HostNamesFromTheTestsAnswers) {
+    ScopedHostAnswers hosts({{"printer.test", {10, 20, 30, 40}}, {"twice.test", {10, 0, 0, 1}},
+                             {"TWICE.test", {10, 0, 0, 2}}});
+    struct Row {
+        const char* name;
+        bool resolves;
+        platform::Ipv4Bytes bytes;
+    };
+    const Row rows[] = {
+        {"printer.test", true, {10, 20, 30, 40}},
+        {"Printer.TEST", true, {10, 20, 30, 40}},
+        {"twice.test", true, {10, 0, 0, 1}},  // the first entry counts
+        {"printer", false, {}},
+        {"localhost", false, {}},  // only the names given
+        {"", false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const platform::Ipv4Bytes before{9, 9, 9, 9};
+        platform::Ipv4Bytes bytes = before;
+        ASSERT_EQ(platform::ResolveHostIpv4(row.name, bytes), row.resolves);
+        EXPECT_EQ(bytes, row.resolves ? row.bytes : before) << "untouched on failure";
+    }
+}
+
+// The system's resolver itself, only for a name that the hosts file answers: nothing leaves the machine.
+TEST(NetServicesTest, LocalhostThroughTheSystemResolver) {
+    const auto expected = LocalhostOfHostsFile();
+    if (!expected) {
+        GTEST_SKIP() << "the hosts file does not answer localhost before a name server";
+    }
+    ScopedSystemResolver system;
+    platform::Ipv4Bytes bytes{};
+    ASSERT_TRUE(platform::ResolveHostIpv4("localhost", bytes));
+    EXPECT_EQ(bytes, *expected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "HostAnswers.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 
 #if defined(_WIN32)
@@ -34,5 +35,7 @@ int main(int argc, char** argv) {
     // here, before any test counts heap blocks, so that a test that starts the protocol first does not
     // count it as a leak.
     XdmrWrapClass::GetInstance();
+    // Host names resolve from the tests' own answers, never through a name server.
+    UseDefaultHostAnswers();
     return RUN_ALL_TESTS();
 }
