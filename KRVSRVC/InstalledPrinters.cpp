@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "KRVSRVC/PrinterAddressLayout.h"
+#include "platform/ascii.h"
 #include "platform/net.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -227,7 +228,53 @@ SpoolerStatus enumPortsWide(std::vector<platform::SpoolerPortW>& out) {
 
 uint32_t portEnumLastError() { return tLastEnumError; }
 
+std::string textFoldedCase(std::string_view text) {
+    std::string folded(text);
+    for (size_t i = 0; i < folded.size(); ++i) {
+        if (IsShiftJisLead(static_cast<uint8_t>(folded[i]), true) && i + 1 < folded.size() &&
+            IsShiftJisTrail(static_cast<uint8_t>(folded[i + 1]))) {
+            ++i;
+            continue;
+        }
+        folded[i] = platform::AsciiLower(folded[i]);
+    }
+    return folded;
+}
+
 intptr_t addressFromPortAndPrinter(const char* portName, const char* printerName, PrinterAddress* out) {
+    return PortResolver().addressFromPortAndPrinter(portName, printerName, out);
+}
+
+bool addressFromPortName(const char* portName, PrinterAddress* out) {
+    return PortResolver().addressFromPortName(portName, out);
+}
+
+PortResolver::PortResolver(std::vector<SpoolerPort> ports) {
+    std::unordered_map<std::string, size_t> byName;
+    byName.reserve(ports.size());
+    for (size_t i = 0; i < ports.size(); ++i) {
+        byName.emplace(textFoldedCase(ports[i].name), i);  // the first port of a name is the one found
+    }
+    ports_ = std::move(ports);
+    byName_ = std::move(byName);
+    enumerated_ = true;
+}
+
+const SpoolerPort* PortResolver::findPort(std::string_view name) {
+    if (!enumerated_) {
+        // The enumeration runs under the port-enumeration lock; the look-ups that follow read this copy.
+        std::vector<SpoolerPort> ports;
+        if (enumPortsAnsi(ports) == SpoolerStatus::kFailed) {
+            return nullptr;
+        }
+        *this = PortResolver(std::move(ports));
+    }
+    const auto found = byName_.find(textFoldedCase(name));
+    return found == byName_.end() ? nullptr : &ports_[found->second];
+}
+
+intptr_t PortResolver::addressFromPortAndPrinter(const char* portName, const char* printerName,
+                                                 PrinterAddress* out) {
     if (!portName || !printerName || !out) {
         return KRV_ERR_BAD_ARGUMENT;
     }
@@ -246,24 +293,12 @@ intptr_t addressFromPortAndPrinter(const char* portName, const char* printerName
     return addressFromNetWareName(printerName, out) ? KRV_OK : KRV_ERR_NETWARE_NAME;
 }
 
-bool addressFromPortName(const char* portName, PrinterAddress* out) {
+bool PortResolver::addressFromPortName(const char* portName, PrinterAddress* out) {
     if (!portName || !out) {
         return false;
     }
-    // The port's entry is copied out under the lock; its registry value is read after it.
-    std::optional<SpoolerPort> listed;
-    {
-        ScopedLock hold(&PortEnumLock());
-        std::vector<SpoolerPort> ports;
-        if (enumPortsAnsi(ports) == SpoolerStatus::kListed) {
-            for (SpoolerPort& port : ports) {
-                if (textSameIgnoringCase(port.name, portName)) {
-                    listed = std::move(port);
-                    break;
-                }
-            }
-        }
-    }
+    // Registry values are read outside the port-enumeration lock.
+    const SpoolerPort* listed = findPort(portName);
     if (listed && ResolveListedPort(portName, *listed, out)) {
         return true;
     }

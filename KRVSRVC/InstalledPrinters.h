@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "krvsrvc/krvsrvc.h"
@@ -43,6 +45,30 @@ intptr_t addressFromPortAndPrinter(const char* portName, const char* printerName
 // nothing gives an address; out is written only on success.
 bool addressFromPortName(const char* portName, PrinterAddress* out);
 
+// The machine's ports as one search sees them: enumerated at the first resolution that needs them and
+// kept for the ones that follow, so that a search over many printers enumerates once and finds each port
+// in constant time (an enumeration that failed is tried again at the next resolution). Each resolution
+// answers as the free function of the same name does.
+class PortResolver {
+public:
+    PortResolver() = default;
+    // Starts from ports already enumerated (listed, in the order of the enumeration).
+    explicit PortResolver(std::vector<platform::SpoolerPort> ports);
+
+    intptr_t addressFromPortAndPrinter(const char* portName, const char* printerName, PrinterAddress* out);
+    bool addressFromPortName(const char* portName, PrinterAddress* out);
+
+private:
+    // The first listed port of that name (without regard to case, as textSameIgnoringCase); null when
+    // there is none or the ports cannot be enumerated.
+    const platform::SpoolerPort* findPort(std::string_view name);
+    void index();
+
+    bool enumerated_ = false;
+    std::vector<platform::SpoolerPort> ports_;
+    std::unordered_map<std::string, size_t> byName_;  // by textFoldedCase of the name
+};
+
 // The IPv4 address in the registry value valueName of the port's key under the monitor's key, a dotted
 // address or a host name; kind 17. False when the key or value is missing or empty, or does not resolve.
 bool portAddressFromRegistry(const char* monitorKey, const char* valueName, const char* portName,
@@ -57,3 +83,6 @@ bool addressFromNetWareName(const char* name, PrinterAddress* out);
 // True when the two texts are equal without regard to ASCII case, a Shift-JIS double-byte character
 // compared as it stands (its trail byte may look like a letter).
 bool textSameIgnoringCase(std::string_view a, std::string_view b);
+// The form of text that textSameIgnoringCase compares: A-Z as a-z outside Shift-JIS double-byte
+// characters. Two texts are the same without regard to case exactly when their folded forms are equal.
+std::string textFoldedCase(std::string_view text);

@@ -188,6 +188,7 @@ intptr_t SearchInstalled(void* list, const void* keys) {
         case SpoolerStatus::kListed:
             break;
     }
+    PortResolver ports;
     for (const auto& printer : printers) {
         if (printer.driver.empty() || !KeyMatches<CharT>(keys, printer.driver)) {
             continue;
@@ -197,7 +198,7 @@ intptr_t SearchInstalled(void* list, const void* keys) {
         PrinterAddress address{};
         // A printer whose port does not give an address is left out.
         if (!Form<CharT>::ToAnsi(printer.port, port) || !Form<CharT>::ToAnsi(printer.name, name) ||
-            addressFromPortAndPrinter(port.c_str(), name.c_str(), &address) != KRV_OK) {
+            ports.addressFromPortAndPrinter(port.c_str(), name.c_str(), &address) != KRV_OK) {
             continue;
         }
         if (!printerListAddEntry(list, printer.name.c_str(), &address)) {
@@ -268,11 +269,13 @@ intptr_t SearchLocal(void* list, const void* keys) {
     set->addresses = reinterpret_cast<PrinterAddress*>(set + 1);
     intptr_t outcome = KRV_OK;
     try {
-        // Each port is resolved once; pass 2 takes the IEEE 1394 ports of the same resolution.
+        // Each port is resolved once, from the ports enumerated above; pass 2 takes the IEEE 1394 ports of
+        // the same resolution.
+        PortResolver resolver(ports);
         std::vector<PrinterAddress> ieee1394;
         for (const platform::SpoolerPort& port : ports) {
             PrinterAddress address{};
-            if (!addressFromPortName(port.name.c_str(), &address)) {
+            if (!resolver.addressFromPortName(port.name.c_str(), &address)) {
                 continue;
             }
             const uint16_t kind = addressKind(address);
@@ -306,6 +309,8 @@ intptr_t SearchLocal(void* list, const void* keys) {
 template <typename CharT>
 intptr_t RunSearch(const SearchType& type, const uint32_t* parameters, void* list, const void* keys) {
     try {
+        // The printers, ports and registry values are read once for the whole search.
+        const platform::SpoolerReadingScope reading;
         switch (type.kind) {
             case SearchKind::kInstalled:
                 return SearchInstalled<CharT>(list, keys);

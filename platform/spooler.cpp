@@ -1,5 +1,5 @@
-// The print spooler's portable part: the test seam, the open and close counts, and the wide forms of
-// ANSI-only answers. The system's own calls are in the back end of each target.
+// The print spooler's portable part: the test seam, the open and close counts, the reading scopes of each
+// thread, and the wide forms of ANSI-only answers. The system's own calls are in the back end of each target.
 #include "platform/spooler.h"
 
 #include <atomic>
@@ -13,6 +13,8 @@ namespace {
 std::atomic<const SpoolerTestAnswers*> gTestAnswers{nullptr};
 std::atomic<uint64_t> gOpens{0};
 std::atomic<uint64_t> gCloses{0};
+std::atomic<uint64_t> gEnumerations{0};
+thread_local unsigned tReadingScopes = 0;
 
 // The address of a printer handle of the test seam: any non-zero value will do, it is never read.
 constexpr uintptr_t kTestPrinterHandle = 0x5e7;
@@ -75,6 +77,7 @@ void WidenPorts(const std::vector<SpoolerPort>& in, std::vector<SpoolerPortW>& o
 }
 
 SpoolerStatus SpoolerEnumPrinters(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t* error) {
+    gEnumerations.fetch_add(1);
     return Guarded(error, [&](uint32_t& code) {
         out.clear();
         if (const SpoolerTestAnswers* answers = gTestAnswers.load()) {
@@ -85,6 +88,7 @@ SpoolerStatus SpoolerEnumPrinters(uint32_t flags, std::vector<SpoolerPrinter>& o
 }
 
 SpoolerStatus SpoolerEnumPrintersW(uint32_t flags, std::vector<SpoolerPrinterW>& out, uint32_t* error) {
+    gEnumerations.fetch_add(1);
     return Guarded(error, [&](uint32_t& code) {
         out.clear();
         if (const SpoolerTestAnswers* answers = gTestAnswers.load()) {
@@ -97,6 +101,7 @@ SpoolerStatus SpoolerEnumPrintersW(uint32_t flags, std::vector<SpoolerPrinterW>&
 }
 
 SpoolerStatus SpoolerEnumPorts(std::vector<SpoolerPort>& out, uint32_t* error) {
+    gEnumerations.fetch_add(1);
     return Guarded(error, [&](uint32_t& code) {
         out.clear();
         if (const SpoolerTestAnswers* answers = gTestAnswers.load()) {
@@ -107,6 +112,7 @@ SpoolerStatus SpoolerEnumPorts(std::vector<SpoolerPort>& out, uint32_t* error) {
 }
 
 SpoolerStatus SpoolerEnumPortsW(std::vector<SpoolerPortW>& out, uint32_t* error) {
+    gEnumerations.fetch_add(1);
     return Guarded(error, [&](uint32_t& code) {
         out.clear();
         if (const SpoolerTestAnswers* answers = gTestAnswers.load()) {
@@ -149,9 +155,20 @@ void SpoolerClosePrinter(uintptr_t printer) {
     gCloses.fetch_add(1);
 }
 
+SpoolerReadingScope::SpoolerReadingScope() { ++tReadingScopes; }
+
+SpoolerReadingScope::~SpoolerReadingScope() {
+    if (--tReadingScopes == 0) {
+        backend::ReadingScopeEnded();
+    }
+}
+
+bool SpoolerReadingScopeHeld() { return tReadingScopes > 0; }
+
 void SpoolerSetTestAnswers(const SpoolerTestAnswers* answers) { gTestAnswers.store(answers); }
 
 uint64_t SpoolerOpenCount() { return gOpens.load(); }
 uint64_t SpoolerCloseCount() { return gCloses.load(); }
+uint64_t SpoolerEnumerationCount() { return gEnumerations.load(); }
 
 }  // namespace platform

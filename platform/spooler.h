@@ -1,8 +1,8 @@
 // The print spooler: installed printers (name, port, driver), ports (name, monitor, description), in ANSI
 // and in UTF-16, and opening and closing a printer. On Windows the spooler itself answers; on Linux an
 // emulation read from the INI file named by KRV_SPOOLER_FILE (sections `[Printer <name>]` and
-// `[Port <name>]`, read at every call, in file order; its bytes are ANSI text). Tests can also set the
-// answers directly, on both targets.
+// `[Port <name>]`, read at every call or once per reading scope, in file order; its bytes are ANSI text).
+// Tests can also set the answers directly, on both targets.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +62,23 @@ struct SpoolerTestAnswers {
 };
 void SpoolerSetTestAnswers(const SpoolerTestAnswers* answers);
 
+// Holds one reading of the printers, ports and registry values for the calling thread while it lives, so
+// that work over many printers (a search) reads them once. On Linux the emulation file is read at the
+// first call inside the scope that needs it, and the calls of this thread answer from that reading until
+// the outermost scope ends (a read that failed is tried again at the next call); on Windows the spooler
+// and the registry answer every call as they do outside a scope.
+class SpoolerReadingScope {
+public:
+    SpoolerReadingScope();
+    ~SpoolerReadingScope();
+    SpoolerReadingScope(const SpoolerReadingScope&) = delete;
+    SpoolerReadingScope& operator=(const SpoolerReadingScope&) = delete;
+};
+
 // Printers opened and closed since the start of the process, for tests.
 uint64_t SpoolerOpenCount();
 uint64_t SpoolerCloseCount();
+// Enumerations of printers or ports (either form) since the start of the process, for tests.
+uint64_t SpoolerEnumerationCount();
 
 }  // namespace platform

@@ -11,6 +11,8 @@ SpoolerStatus EnumPortEntries(std::vector<SpoolerPort>& out, uint32_t& error);
 SpoolerStatus EnumPortEntriesW(std::vector<SpoolerPortW>& out, uint32_t& error);
 uintptr_t OpenPrinterByName(const char* name);
 void ClosePrinterHandle(uintptr_t printer);
+// The calling thread's outermost SpoolerReadingScope has ended: a reading kept for it is dropped.
+void ReadingScopeEnded();
 
 }  // namespace platform::backend
 
@@ -20,5 +22,8 @@ namespace platform {
 // seam): each text converted with AnsiToWide, a text that does not convert left empty.
 void WidenPrinters(const std::vector<SpoolerPrinter>& in, std::vector<SpoolerPrinterW>& out);
 void WidenPorts(const std::vector<SpoolerPort>& in, std::vector<SpoolerPortW>& out);
+
+// True while the calling thread is inside a SpoolerReadingScope.
+bool SpoolerReadingScopeHeld();
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The registry on Linux: `[Registry <key path under HKLM>]` sections of the spooler emulation file, with
 // `name=value` lines. Key paths and value names compare without regard to case; the first match counts.
-// Every value is a string.
+// Every value is a string. The file is read at every call, or once per reading scope (platform/spooler.h).
 #include "platform/registry.h"
 
 #include <cstdlib>
@@ -42,19 +42,19 @@ bool RegistryReadString(const char* keyPath, const char* valueName, char* buffer
     if (!keyPath || !valueName) {
         return false;
     }
-    std::vector<IniSection> sections;
+    std::optional<EmulationFile> own;
+    const EmulationFile* file = EmulationFileReading(own);
+    const std::vector<size_t>* keys = nullptr;
     try {
-        if (!IniReadFile(EmulationFilePath(), sections)) {
-            return false;
-        }
+        keys = file ? file->RegistryKey(keyPath) : nullptr;
     } catch (...) {
         return false;
     }
-    for (const IniSection& section : sections) {
-        std::string_view path;
-        if (!EmulationSectionName(section.name, "Registry", path) || !IniSameName(path, keyPath)) {
-            continue;
-        }
+    if (!keys) {
+        return false;
+    }
+    for (const size_t index : *keys) {
+        const IniSection& section = file->Sections()[index];
         for (const auto& [name, value] : section.values) {
             if (!IniSameName(name, valueName)) {
                 continue;

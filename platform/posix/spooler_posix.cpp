@@ -1,7 +1,7 @@
 // The spooler on Linux: an emulation read from the INI file named by KRV_SPOOLER_FILE. `[Printer <name>]`
 // sections give printers (Port=, Driver=), `[Port <name>]` sections give ports (Monitor=, Description=);
-// a section without lines still lists its printer or port. The file is read at every call, in file
-// order; no file means no printers and no ports.
+// a section without lines still lists its printer or port. The file is read at every call (once per
+// reading scope), in file order; no file means no printers and no ports.
 #include "platform/spooler_backend.h"
 
 #include <cstdlib>
@@ -26,11 +26,12 @@ std::string ValueOf(const IniSection& section, std::string_view key) {
 // Every section of the emulation file whose name is `<kind> <name>`, in file order, with the name.
 template <typename Visit>
 void ForEachNamed(std::string_view kind, Visit&& visit) {
-    std::vector<IniSection> sections;
-    if (!IniReadFile(EmulationFilePath(), sections)) {
+    std::optional<EmulationFile> own;
+    const EmulationFile* file = EmulationFileReading(own);
+    if (!file) {
         return;
     }
-    for (const IniSection& section : sections) {
+    for (const IniSection& section : file->Sections()) {
         std::string_view name;
         if (EmulationSectionName(section.name, kind, name)) {
             visit(section, name);
@@ -70,9 +71,9 @@ SpoolerStatus EnumPortEntriesW(std::vector<SpoolerPortW>& out, uint32_t& error) 
 
 // A printer of the emulation opens when it is listed; the handle carries nothing.
 uintptr_t OpenPrinterByName(const char* name) {
-    bool listed = false;
-    ForEachNamed("Printer", [&](const IniSection&, std::string_view printer) { listed = listed || printer == name; });
-    return listed ? 1 : 0;
+    std::optional<EmulationFile> own;
+    const EmulationFile* file = EmulationFileReading(own);
+    return file && file->HasPrinter(name) ? 1 : 0;
 }
 
 void ClosePrinterHandle(uintptr_t printer) {}

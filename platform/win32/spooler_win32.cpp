@@ -118,4 +118,7 @@ uintptr_t OpenPrinterByName(const char* name) {
 
 void ClosePrinterHandle(uintptr_t printer) { ::ClosePrinter(reinterpret_cast<HANDLE>(printer)); }
 
+// The spooler and the registry answer every call; a reading scope keeps nothing here.
+void ReadingScopeEnded() {}
+
 }  // namespace platform::backend

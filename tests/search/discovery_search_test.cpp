@@ -13,6 +13,11 @@
 #include "KRVSRVC/PrinterAddressLayout.h"
 #include "KRVSRVC/PrinterSearch.h"
 #include "SearchFixture.h"
+#include "platform/spooler.h"
+
+#if !defined(_WIN32)
+#include "platform/posix/emulation_file.h"
+#endif
 
 namespace {
 
@@ -302,6 +307,68 @@ TEST_F(DiscoverySearchTest, LocalWithoutProbeablePorts) {
     EXPECT_EQ(KRV_PrinterListCreate("Local", nullptr, Keys({"MX"}), &list), KRV_ERR_BAD_ARGUMENT)
         << "a probe of no address fails";
     EXPECT_EQ(recorder_.calls, std::vector<std::string>{"probe"});
+}
+
+// However many printers and ports there are, one search enumerates the printers and the ports at most
+// once each and, on Linux, reads the emulation file once.
+TEST_F(DiscoverySearchTest, OneSearchEnumeratesOnceWhateverTheNumberOfPrinters) {
+    constexpr int kPrinters = 40;
+    for (int i = 1; i <= kPrinters; ++i) {
+        const std::string port = UniquePortName("IP_" + std::to_string(i));
+        setup_.Port(port, "", "Standard TCP/IP Port")
+            .Registry("Standard TCP/IP Port", port, "IPAddress", "10.0.1." + std::to_string(i))
+            .Port("USB" + std::to_string(100 + i), "USB Monitor", "")
+            .Printer("Printer " + std::to_string(i), port, "Morvek LaserDrive");
+    }
+    setup_.Apply();
+    struct Counts {
+        uint64_t enumerations = platform::SpoolerEnumerationCount();
+#if !defined(_WIN32)
+        uint64_t reads = platform::EmulationFileReadCount();
+#else
+        uint64_t reads = 0;
+#endif
+    };
+    struct Row {
+        const char* what;
+        bool wide;
+        const char* type;
+        uint64_t enumerations;
+        uint32_t entries;
+    };
+    const Row rows[] = {
+        {"ANSI SystemInstalled", false, "SystemInstalled", 2, kPrinters},
+        {"wide SystemInstalled", true, "SystemInstalled", 2, kPrinters},
+        {"Local", false, "Local", 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        recorder_.calls.clear();
+        const Counts before;
+        KRV_PRINTERLIST list = nullptr;
+        const WideName wideType(row.type, row.type + std::strlen(row.type));
+        ASSERT_EQ(row.wide ? KRV_PrinterListCreateW(wideType.c_str(), nullptr, WideKeys({KRV_W("Drive")}), &list)
+                           : KRV_PrinterListCreate(row.type, nullptr, Keys({"Drive"}), &list),
+                  0);
+        const Counts after;
+        EXPECT_LE(after.enumerations - before.enumerations, row.enumerations);
+#if !defined(_WIN32)
+        EXPECT_EQ(after.reads - before.reads, 1u);
+#endif
+        ASSERT_EQ(row.wide ? KRV_PrinterListGetCountW(list) : KRV_PrinterListGetCount(list), row.entries);
+        if (row.entries > 0) {
+            PrinterAddress* last = nullptr;
+            ASSERT_EQ(row.wide ? KRV_PrinterListGetAddressW(list, kPrinters - 1, nullptr, &last)
+                               : KRV_PrinterListGetAddress(list, kPrinters - 1, nullptr, &last),
+                      0);
+            EXPECT_EQ(addressIpv4(*last), (std::array<uint8_t, 4>{10, 0, 1, kPrinters}));
+            KRV_PrinterAddressDispose(last);
+        } else {
+            ASSERT_EQ(recorder_.calls.size(), 1u);
+            EXPECT_TRUE(recorder_.calls[0].starts_with("probe USB101,USB102,")) << recorder_.calls[0];
+        }
+        row.wide ? KRV_PrinterListDisposeW(list) : KRV_PrinterListDispose(list);
+    }
 }
 
 }  // namespace

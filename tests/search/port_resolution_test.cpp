@@ -2,6 +2,7 @@
 // rules, the resolution of an installed printer's port, and Internet port URLs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,45 @@ TEST_F(PortResolutionTest, RulesInOrderThenNameRules) {
             EXPECT_EQ(addressPortName(address), row.portName);
         }
         EXPECT_EQ(std::memcmp(&address, &expected, sizeof(address)), 0) << "every other byte is 0";
+    }
+}
+
+// A port is found in the list without regard to ASCII case, the first of a name counting; a Shift-JIS
+// trail byte is not a letter. The listed port reads its registry value; a port listed second under the
+// asked name (an Internet port, which does not resolve) must not be the one found.
+TEST_F(PortResolutionTest, ListedPortsFoundWithoutRegardToCase) {
+    const std::string latin = UniquePortName("Laser_P");
+    std::string upper = latin;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string sjis = UniquePortName("\x83\x41P");  // a double-byte character with the trail byte 'A'
+    std::string sjisOther = sjis;
+    sjisOther[1] = 'a';  // another character, not the first in lower case
+    struct Row {
+        const char* what;
+        std::string listed;
+        std::string asked;
+        bool resolves;
+    };
+    const Row rows[] = {
+        {"the same name", latin, latin, true},
+        {"other letter case", latin, upper, true},
+        {"the same double-byte name", sjis, sjis, true},
+        {"a trail byte differing in case is another character", sjis, sjisOther, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpoolerSetup setup;
+        setup.Port(row.listed, "", "Standard TCP/IP Port")
+            .Port(row.asked, "Internet Port", "")
+            .Registry("Standard TCP/IP Port", row.asked, "IPAddress", "10.6.6.6");
+        setup.Apply();
+        PrinterAddress address{};
+        ASSERT_EQ(addressFromPortName(row.asked.c_str(), &address), row.resolves);
+        if (row.resolves) {
+            EXPECT_EQ(addressIpv4(address), (Ipv4{10, 6, 6, 6}));
+        }
     }
 }
 
