@@ -29,6 +29,7 @@ echo "== Linux (Debug, sanitizers)"
 cmake --preset linux-debug >/dev/null
 cmake --build --preset linux-debug -j "$jobs"
 ctest --preset linux-debug
+if refusal=$(unshare -n true 2>&1); then unshare -n sh -c 'ip link set lo up && exec build/linux-debug/bin/test_search'; else echo "skipped: the search tests with only loopback need a network namespace, and unshare -n was refused: $refusal"; fi
 
 echo "== LPRng's lpd as a real peer of an LPR job (in namespaces of its own)"
 bash tools/lprng-peer.sh build/linux-debug/bin/test_job
