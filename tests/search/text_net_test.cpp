@@ -20,8 +20,9 @@ namespace {
 
 using platform::WideText;
 
-// The first line of the file at path whose first word is key (followed by ':' as in nsswitch.conf), the
-// rest of that line; none when there is no such line or no file. Text after '#' is a comment.
+#if !defined(_WIN32)
+// The first line of the file at path whose first word is key, the rest of that line; none when there is
+// no such line or no file. Text after '#' is a comment.
 std::optional<std::string> LineOf(const std::string& path, const std::string& key) {
     std::ifstream file(path);
     std::string line;
@@ -37,6 +38,7 @@ std::optional<std::string> LineOf(const std::string& path, const std::string& ke
     }
     return std::nullopt;
 }
+#endif
 
 // The IPv4 address that the machine's hosts file gives "localhost" (its first line that names it), when
 // the system's resolver reads that file before it asks a name server; none otherwise.
