@@ -188,7 +188,7 @@ intptr_t SearchInstalled(void* list, const void* keys) {
         case SpoolerStatus::kListed:
             break;
     }
-    PortResolver ports;
+    PortResolver resolver;
     for (const auto& printer : printers) {
         if (printer.driver.empty() || !KeyMatches<CharT>(keys, printer.driver)) {
             continue;
@@ -198,7 +198,7 @@ intptr_t SearchInstalled(void* list, const void* keys) {
         PrinterAddress address{};
         // A printer whose port does not give an address is left out.
         if (!Form<CharT>::ToAnsi(printer.port, port) || !Form<CharT>::ToAnsi(printer.name, name) ||
-            ports.addressFromPortAndPrinter(port.c_str(), name.c_str(), &address) != KRV_OK) {
+            resolver.addressFromPortAndPrinter(port.c_str(), name.c_str(), &address) != KRV_OK) {
             continue;
         }
         if (!printerListAddEntry(list, printer.name.c_str(), &address)) {
