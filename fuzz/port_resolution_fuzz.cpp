@@ -1,10 +1,11 @@
 // Fuzzes the spooler emulation file and what resolves a port from it. The bytes, as the file, read by the
-// INI reader give trimmed names and values without line ends, and the look-up of one value finds what the
-// whole read lists first. Every listed port and every printer's port resolves or not without fault, to an
-// address of a kind that port resolution makes. The same bytes, as an Internet port URL, give kind 17 only
-// to a text of the URL's shape, and a host name looked up is the URL's host without its port. Host names
-// are answered by a stand-in for getaddrinfo, so no query leaves the process. No heap block, descriptor
-// or global-heap block is left behind. A broken property aborts the run.
+// INI reader give trimmed names and values without line ends, no more of them than the file has lines
+// outside comments, and the look-up of one value finds what the whole read lists first. Every listed port
+// and every printer's port resolves or not without fault, to an address of a kind that port resolution
+// makes. The same bytes, as an Internet port URL, give kind 17 only to a text of the URL's shape, and a
+// host name looked up is the URL's host without its port. Host names are answered by a stand-in for
+// getaddrinfo, so no query leaves the process. No heap block, descriptor or global-heap block is left
+// behind. A broken property aborts the run.
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -92,7 +93,27 @@ const std::string* FirstValue(const std::vector<platform::IniSection>& sections,
     return nullptr;
 }
 
-void CheckRead(const std::vector<platform::IniSection>& sections) {
+// Lines of the file that could carry a section or a value: all but those whose first byte after blanks
+// starts a comment.
+size_t LinesOutsideComments(std::string_view file) {
+    size_t lines = 0;
+    while (!file.empty()) {
+        const size_t end = std::min(file.find('\n'), file.size());
+        const std::string_view line = file.substr(0, end);
+        const size_t first = line.find_first_not_of(" \t");
+        lines += (first == std::string_view::npos || line[first] != ';') ? 1 : 0;
+        file.remove_prefix(std::min(end + 1, file.size()));
+    }
+    return lines;
+}
+
+// One line gives at most one section or value, and a comment none.
+void CheckRead(const std::vector<platform::IniSection>& sections, std::string_view file) {
+    size_t entries = 0;
+    for (const platform::IniSection& section : sections) {
+        entries += 1 + section.values.size();
+    }
+    Check(entries <= LinesOutsideComments(file));
     size_t lookUps = 0;
     for (const platform::IniSection& section : sections) {
         Check(Trimmed(section.name) && WithoutLineEnd(section.name) && section.name.find(']') == std::string::npos);
@@ -242,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(data, size);
     std::vector<platform::IniSection> sections;
     Check(platform::IniReadFile(gPath.c_str(), sections));
-    CheckRead(sections);
+    CheckRead(sections, std::string_view(reinterpret_cast<const char*>(data), size));
     CheckPorts(sections);
     CheckUrl(data, size);
     Check(LowestFreeDescriptor() == descriptor && platform::HeapLiveBlocks() == blocks);
