@@ -29,6 +29,8 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+bool IsSjisTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
 }  // namespace
 
 std::array<char, 16> lprHostText(std::string_view host) {
@@ -46,7 +48,8 @@ std::array<char, kLprUserMax + 1> lprUserText(std::string_view user) {
     size_t out = 0;
     for (size_t i = 0; i < user.size();) {
         const auto c = static_cast<unsigned char>(user[i]);
-        if (IsSjisLead(c) && i + 1 < user.size()) {
+        const bool paired = IsSjisLead(c) && i + 1 < user.size() && IsSjisTrail(static_cast<unsigned char>(user[i + 1]));
+        if (paired) {
             if (out + 2 > kLprUserMax) {
                 break;
             }
@@ -58,7 +61,9 @@ std::array<char, kLprUserMax + 1> lprUserText(std::string_view user) {
         if (out + 1 > kLprUserMax) {
             break;
         }
-        text[out++] = IsControl(c) ? '_' : user[i];
+        // A lead byte without its trail byte (a byte outside the trail range, or the end of the text) is
+        // no character: it becomes '_' and the byte after it is judged on its own.
+        text[out++] = (IsControl(c) || IsSjisLead(c)) ? '_' : user[i];
         ++i;
     }
     return text;

@@ -22,8 +22,9 @@ struct LprCommands {
 };
 
 // The host and user texts as the control file carries them: control bytes, spaces and '/' in the host
-// and control bytes in the user become '_', and the user is cut to 31 bytes without splitting a
-// Shift-JIS character, so that the control file always fits its buffer with its terminator.
+// and control bytes in the user become '_', as does a Shift-JIS lead byte not followed by a trail byte
+// (0x40-0x7E, 0x80-0xFC), and the user is cut to 31 bytes without splitting a Shift-JIS character, so
+// that the control file always fits its buffer with its terminator.
 constexpr size_t kLprUserMax = 31;
 std::array<char, 16> lprHostText(std::string_view host);
 std::array<char, kLprUserMax + 1> lprUserText(std::string_view user);

@@ -68,6 +68,12 @@ mkdir -p build/fuzz/corpus/devsim
 build/fuzz/fuzz_devsim_setting -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/ build/fuzz/corpus/devsim fuzz/corpus/devsim
 
+echo "== Fuzzing the spooler emulation file, port resolution and Internet port URLs (about 30 s)"
+mkdir -p build/fuzz/corpus/port_resolution
+build/fuzz/fuzz_port_resolution -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ -dict=fuzz/port_resolution.dict build/fuzz/corpus/port_resolution \
+  fuzz/corpus/port_resolution
+
 echo "== Windows x64 (mingw-w64, tests under wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
