@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Settings.h"
+#include "TempFolder.h"
 #include "export_names.h"
 
 #if defined(_WIN32)
@@ -39,24 +41,28 @@ size_t HeapBytesInUse() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #elif defined(_WIN32)
+    // Every heap of the process: the C run time allocates from a heap of its own.
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
     size_t bytes = 0;
-    HANDLE heap = GetProcessHeap();
-    HeapLock(heap);
-    PROCESS_HEAP_ENTRY entry{};
-    while (HeapWalk(heap, &entry)) {
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
-            bytes += entry.cbData;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        HeapLock(heaps[i]);
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+                bytes += entry.cbData;
+            }
         }
+        HeapUnlock(heaps[i]);
     }
-    HeapUnlock(heap);
     return bytes;
 #else
     return mallinfo2().uordblks;
 #endif
 }
 
-// Loads the library, starts and stops it once, and unloads it.
-void LoadStartStopUnload() {
+// Loads the library, starts and stops it once when asked, and unloads it.
+void LoadUnload(bool startAndStop) {
     const Module module = Load();
     ASSERT_NE(module, nullptr) << kLibraryPath;
     using StartFn = intptr_t (*)();
@@ -65,24 +71,37 @@ void LoadStartStopUnload() {
     auto stop = reinterpret_cast<StopFn>(Find(module, "KRV_Terminate"));
     ASSERT_NE(start, nullptr);
     ASSERT_NE(stop, nullptr);
-    EXPECT_EQ(start(), 0);
-    stop();
+    if (startAndStop) {
+        EXPECT_EQ(start(), 0);
+        stop();
+    }
     Unload(module);
 }
 
-TEST(ExportsTest, LoadingStartingStoppingAndUnloadingAgainKeepsNothing) {
-    // The first cycles make what the process keeps for good (the loader's own records, the run time's
-    // first blocks); the later ones must add nothing, where each used to keep the simulated network.
-    for (int i = 0; i < 2; ++i) {
-        LoadStartStopUnload();
-    }
+// The heap bytes that cycles of LoadUnload leave behind.
+int64_t BytesKeptBy(int cycles, bool startAndStop) {
     const size_t before = HeapBytesInUse();
-    constexpr int kCycles = 10;
-    for (int i = 0; i < kCycles; ++i) {
-        LoadStartStopUnload();
+    for (int i = 0; i < cycles; ++i) {
+        LoadUnload(startAndStop);
     }
-    const size_t after = HeapBytesInUse();
-    EXPECT_LT(after > before ? after - before : 0, size_t{32768}) << "bytes kept by " << kCycles << " cycles";
+    return static_cast<int64_t>(HeapBytesInUse()) - static_cast<int64_t>(before);
+}
+
+TEST(ExportsTest, LoadingStartingStoppingAndUnloadingAgainKeepsNothing) {
+    // Without the exclusive-access library, which a start would load and a stop unload: the loader of
+    // some systems keeps records of every load, which is not this library's to free.
+    TempFolder noExclusiveLibrary;
+    SetSetting("KRV_EXCLUSIVE_LIB_DIR", noExclusiveLibrary.Path().string());
+    // The first cycles make what the process keeps for good (the run time's first blocks). Bare loads
+    // and unloads measure what the loader itself keeps of each; a start and a stop between them must
+    // add nothing to it, where each used to keep the simulated network (about 80 KB).
+    BytesKeptBy(2, true);
+    constexpr int kCycles = 10;
+    const int64_t bare = BytesKeptBy(kCycles, false);
+    const int64_t started = BytesKeptBy(kCycles, true);
+    SetSetting("KRV_EXCLUSIVE_LIB_DIR", "");
+    EXPECT_LT(started - bare, 32768) << "bytes kept by " << kCycles << " cycles: " << started << ", of which "
+                                     << bare << " by the loads alone";
 }
 
 TEST(ExportsTest, EveryListedExportIsFoundInTheBuiltLibrary) {
