@@ -90,8 +90,8 @@ public:
     SessionCall(const SessionCall&) = delete;
     SessionCall& operator=(const SessionCall&) = delete;
 
-    // False when the handle is not in the table.
-    bool Enter(uintptr_t handle) { return sessionEnter(handle, &session_, &call_); }
+    // False when the handle is not an administration handle in the table.
+    bool Enter(uintptr_t handle) { return sessionEnter(handle, kAdminHandleBase, &session_, &call_); }
     const SessionRecord& Session() const { return session_; }
     // A copy of the interface table of the session's plug-in version; false for any other version.
     bool PlugIn(ProtocolPlugInTable* out) const {
@@ -254,7 +254,7 @@ intptr_t IdleProc(KRV_HANDLE handle) {
 
 intptr_t Close(KRV_HANDLE handle) {
     SessionRecord session{};
-    switch (sessionDetach(handle, &session)) {
+    switch (sessionDetach(handle, kAdminHandleBase, &session)) {
         case SessionDetach::kAbsent:
             return KRV_ERR_BAD_ARGUMENT;
         case SessionDetach::kDeferred:
@@ -274,7 +274,8 @@ KRV_STATUS krvAdminEventDispatch(KRV_HANDLE handle, KRV_TICKET eventTicket) noex
     }
     KRV_AdminEventCallBack callBack = nullptr;
     void* userData = nullptr;
-    if (!sessionLookup(handle, nullptr, &callBack, &userData, nullptr, nullptr)) {
+    if (!sessionHandleIsOfKind(handle, kAdminHandleBase) ||
+        !sessionLookup(handle, nullptr, &callBack, &userData, nullptr, nullptr)) {
         return KRV_ERR_BAD_ARGUMENT;
     }
     if (!callBack) {
@@ -309,7 +310,8 @@ KRV_STATUS KRV_AdminOpen(KRV_HANDLE* outHandle, const PrinterAddress* address, K
 /*
  * KRV_AdminGetInfo, KRV_AdminSetInfo, KRV_AdminControlInfo: the plug-in reads the request ticket and
  * writes the answer ticket; both stay the host's. 10553 for a null handle, one ticket given as both
- * (two nulls included) or a handle not open; 15831 for a session of no known plug-in version.
+ * (two nulls included) or a handle that is not an open session's (a job handle included), with nothing
+ * changed; 15831 for a session of no known plug-in version.
  */
 KRV_STATUS KRV_AdminGetInfo(KRV_HANDLE handle, KRV_TICKET request, KRV_TICKET answer) noexcept {
     if (!krvIsInitialized()) {

@@ -12,7 +12,7 @@ namespace {
 JobConnection* FindJob(KRV_HANDLE handle) {
     // Only job handles name job connections; an administration handle's record holds a plug-in context.
     void* connection = nullptr;
-    if ((handle & ~static_cast<uintptr_t>(0xFFFF)) != kJobHandleBase ||
+    if (!sessionHandleIsOfKind(handle, kJobHandleBase) ||
         !sessionLookup(handle, &connection, nullptr, nullptr, nullptr, nullptr)) {
         return nullptr;
     }

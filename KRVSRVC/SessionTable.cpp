@@ -161,8 +161,8 @@ void sessionRemove(uintptr_t handle) {
     platform::HeapFree(record);
 }
 
-bool sessionEnter(uintptr_t handle, SessionRecord* outValues, SessionRecord** outCall) {
-    if (handle == 0 || !outValues || !outCall) {
+bool sessionEnter(uintptr_t handle, uintptr_t base, SessionRecord* outValues, SessionRecord** outCall) {
+    if (handle == 0 || !sessionHandleIsOfKind(handle, base) || !outValues || !outCall) {
         return false;
     }
     ScopedLock guard(&TableLock());
@@ -192,8 +192,8 @@ bool sessionLeave(SessionRecord* call, SessionRecord* outValues) {
     return closePending;
 }
 
-SessionDetach sessionDetach(uintptr_t handle, SessionRecord* outValues) {
-    if (handle == 0) {
+SessionDetach sessionDetach(uintptr_t handle, uintptr_t base, SessionRecord* outValues) {
+    if (handle == 0 || !sessionHandleIsOfKind(handle, base)) {
         return SessionDetach::kAbsent;
     }
     ScopedLock guard(&TableLock());
@@ -216,12 +216,14 @@ SessionDetach sessionDetach(uintptr_t handle, SessionRecord* outValues) {
     return SessionDetach::kClosed;
 }
 
+bool sessionHandleIsOfKind(uintptr_t handle, uintptr_t base) { return handle - base < kHandleNumbers; }
+
 bool sessionHandlesOfKind(uintptr_t base, std::vector<uintptr_t>* out) {
     ScopedLock guard(&TableLock());
     try {
         out->clear();
         for (const auto& [handle, record] : Table().records) {
-            if (handle - base < kHandleNumbers) {
+            if (sessionHandleIsOfKind(handle, base)) {
                 out->push_back(handle);
             }
         }

@@ -9,6 +9,7 @@
 
 #include "devsim/device.h"
 #include "devsim/objects.h"
+#include "devsim/releasable_instance.h"
 #include "platform/timeclock.h"
 
 namespace devsim {
@@ -30,11 +31,10 @@ struct Registry {
     uint64_t lastId = 0;
 };
 
-// Never destroyed, like the network: the callback thread may still ask while the process ends.
-Registry& TheRegistry() {
-    static Registry* registry = new Registry;
-    return *registry;
-}
+// Freed only at unload, like the network: the callback thread may ask until the client stops.
+constinit ReleasableInstance<Registry> gRegistry;
+
+Registry& TheRegistry() { return gRegistry.get(); }
 
 std::atomic<EventQueueHook> gQueueHook{nullptr};
 
@@ -203,6 +203,8 @@ size_t count() {
     Prune(registry);
     return registry.byId.size();
 }
+
+void releaseAtUnload() { gRegistry.release(); }
 
 }  // namespace subscriptions
 

@@ -96,6 +96,9 @@ void removeBinding(uint64_t binding);
 std::optional<SubscriptionTarget> live(uint64_t subscription);
 // The live subscriptions of every device.
 size_t count();
+// Frees the subscriptions and their registry: for the client's release at unload, when nothing uses
+// them any more.
+void releaseAtUnload();
 }  // namespace subscriptions
 
 }  // namespace devsim

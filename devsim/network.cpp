@@ -4,6 +4,7 @@
 
 #include "devsim/events.h"
 #include "devsim/profiles.h"
+#include "devsim/releasable_instance.h"
 #include "devsim/setting.h"
 
 namespace devsim {
@@ -14,11 +15,14 @@ void PrintTo(const Counters& counters, std::ostream* out) {
          << ", reservations " << counters.reservations << "}";
 }
 
-// Never destroyed: the client's callback thread may still use it while the process ends.
-Network& Network::instance() {
-    static Network* network = new Network;
-    return *network;
-}
+namespace {
+constinit ReleasableInstance<Network> gNetwork;
+}  // namespace
+
+// Freed only at unload, by the client once it is stopped: its callback thread may use it until then.
+Network& Network::instance() { return gNetwork.get(); }
+
+void Network::releaseAtUnload() { gNetwork.release(); }
 
 void Network::clearDevices() {
     std::lock_guard<std::mutex> hold(mutex_);

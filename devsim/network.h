@@ -13,6 +13,7 @@
 
 #include "devsim/device.h"
 #include "devsim/faults.h"
+#include "devsim/releasable_instance.h"
 #include "devsim/request_log.h"
 
 namespace devsim {
@@ -35,6 +36,9 @@ void PrintTo(const Counters& counters, std::ostream* out);
 class Network {
 public:
     static Network& instance();
+    // Frees the network (its devices, faults and log): for the client's release at unload, when nothing
+    // uses it any more. A later instance() makes a new one.
+    static void releaseAtUnload();
 
     // No devices, faults or log lines, and no allocation fault; the network counts as built by a test
     // from now on, so the client's start does not replace it. Requires the client's counters at 0 (no
@@ -93,6 +97,7 @@ public:
     Device* deviceLocked(size_t index) { return index < devices_.size() ? devices_[index].get() : nullptr; }
 
 private:
+    friend class ReleasableInstance<Network>;
     Network() = default;
     void clearDevices();
 

@@ -63,6 +63,9 @@ void RequestLog::record(LoggedCall call) {
     std::lock_guard<std::mutex> hold(mutex_);
     call.sequence = ++sequence_;
     try {
+        if (calls_.size() >= kKeptCalls) {
+            calls_.pop_front();
+        }
         calls_.push_back(std::move(call));
     } catch (const std::bad_alloc&) {
         // The log is for tests; a line that cannot be kept is dropped.
@@ -117,7 +120,7 @@ std::vector<LoggedCall> RequestLog::filter(const std::function<bool(const Logged
 
 std::vector<LoggedCall> RequestLog::entries() const {
     std::lock_guard<std::mutex> hold(mutex_);
-    return calls_;
+    return std::vector<LoggedCall>(calls_.begin(), calls_.end());
 }
 
 }  // namespace devsim

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -66,9 +67,13 @@ struct LoggedCall {
 
 void PrintTo(const LoggedCall& call, std::ostream* out);
 
+// The log keeps the last kKeptCalls calls: a host process that runs for long (or a test that makes many
+// requests) does not grow it without end. Sequence numbers go on counting over the calls dropped.
 class RequestLog {
 public:
-    // Appends a call; fills sequence, clock and thread.
+    static constexpr size_t kKeptCalls = 4096;
+
+    // Appends a call, dropping the oldest beyond kKeptCalls; fills sequence, clock and thread.
     void record(LoggedCall call);
     void clear();
 
@@ -81,7 +86,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<LoggedCall> calls_;
+    std::deque<LoggedCall> calls_;
     uint64_t sequence_ = 0;
 };
 

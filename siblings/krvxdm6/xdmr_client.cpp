@@ -6,6 +6,7 @@
 
 #include "devsim/events.h"
 #include "devsim/network.h"
+#include "devsim/releasable_instance.h"
 #include "platform/heap.h"
 #include "platform/thread.h"
 #include "platform/timeclock.h"
@@ -70,13 +71,30 @@ struct Client {
     std::atomic<uint64_t> callbackThread{0};  // id of the running callback thread, 0 for none
 };
 
-// Never destroyed: a process that ends without stopping the client may still run its callback thread.
-Client& TheClient() {
-    static Client* client = new Client;
-    return *client;
-}
+constinit devsim::ReleasableInstance<Client> gClient;
+
+Client& TheClient() { return gClient.get(); }
 
 Network& Net() { return Network::instance(); }
+
+// At unload (the end of the process included): a stopped client frees itself, the simulated network and
+// the subscriptions, so a host that loads, starts, stops and unloads the library again and again keeps
+// none of them. A client still started, or one whose lock is held, may still have its callback thread
+// using all three: then nothing is freed.
+void ReleaseAtUnload() {
+    Client& client = TheClient();
+    {
+        std::unique_lock<std::mutex> hold(client.mutex, std::try_to_lock);
+        if (!hold.owns_lock() || client.started || client.runner || client.callbackThread.load() != 0) {
+            return;
+        }
+    }
+    gClient.release();
+    devsim::subscriptions::releaseAtUnload();
+    Network::releaseAtUnload();
+}
+
+const bool kReleaseAtUnloadRegistered = std::atexit(ReleaseAtUnload) == 0;
 
 void LogStatus(Op op, uint64_t binding, XDMR_STATUS status) {
     devsim::LoggedCall call;

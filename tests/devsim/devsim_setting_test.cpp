@@ -30,6 +30,11 @@ TEST(DevsimSetting, TextsGiveTheirDevicesAndMalformedEntriesAreLeftOut) {
         {"v1@1USB", {}},
         {"v1@USB0123456789ABCDE", {}},
         {"v2@USB0123456789ABC;v1@192.0.2.9", {2, 1}},
+        // An address named twice belongs to the later entry; an entry left with none is left out.
+        {"v1@192.0.2.11;v2@192.0.2.11", {2}},
+        {"v2@usb001;v1@192.0.2.11;v1@USB001", {1, 1}},
+        {"v1@192.0.2.11,USB001;v2@usb001;v2@192.0.2.11", {2, 2}},
+        {"v1@192.0.2.11;v2@192.0.2.11;v2@192.0.2.300", {2}},
     };
     for (const SettingCase& c : cases) {
         const std::vector<devsim::DeviceBuilder> devices = devsim::devicesFromSetting(c.text);
@@ -52,6 +57,16 @@ TEST(DevsimSetting, AnEntryKeepsOnlyItsOwnAddresses) {
     EXPECT_FALSE(spec.ipx.has_value());
 }
 
+TEST(DevsimSetting, AnAddressNamedAgainBelongsToTheLaterEntryOnly) {
+    const auto devices = devsim::devicesFromSetting("v1@192.0.2.11,USB001,LPT1;v2@usb001;v2@192.0.2.11");
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_FALSE(devices[0].spec().ipv4.has_value());
+    EXPECT_EQ(devices[0].spec().ports, (std::vector<std::string>{"LPT1"}));
+    EXPECT_EQ(devices[1].spec().ports, (std::vector<std::string>{"usb001"}));
+    ASSERT_TRUE(devices[2].spec().ipv4.has_value());
+    EXPECT_EQ(*devices[2].spec().ipv4, (std::array<uint8_t, 4>{192, 0, 2, 11}));
+}
+
 class DevsimSettingStart : public DevsimFixture {};
 
 TEST_F(DevsimSettingStart, UnsetGivesTheTwoBuiltInDevicesAndEmptyGivesNone) {
@@ -68,6 +83,11 @@ TEST_F(DevsimSettingStart, UnsetGivesTheTwoBuiltInDevicesAndEmptyGivesNone) {
     EXPECT_EQ(net().deviceCount(), 0u);
     net().configureForStart("v2@192.0.2.7");
     EXPECT_EQ(net().deviceCount(), 1u);
+    net().configureForStart("v1@192.0.2.7;v2@192.0.2.7");
+    ASSERT_EQ(net().deviceCount(), 1u) << "one device answers at the address";
+    XDMR_ADDRESS shared = ipProtocolAddress("192.0.2.7");
+    ASSERT_NE(net().resolve(shared.bytes), nullptr);
+    EXPECT_EQ(net().resolve(shared.bytes)->version(), 2);
 }
 
 TEST_F(DevsimSettingStart, ANetworkATestBuiltIsNotReplacedAtTheStart) {

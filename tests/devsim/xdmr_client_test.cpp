@@ -238,4 +238,23 @@ TEST_F(XdmrClientTest, TheRequestLogHidesEndpointQueriesUnlessAsked) {
     EXPECT_EQ(XDMR_Unbind(binding), XDMR_OK);
 }
 
+TEST_F(XdmrClientTest, TheRequestLogKeepsOnlyTheLastCalls) {
+    addV1();
+    startClient();
+    const uint64_t binding = bindDirect(ipProtocolAddress("192.0.2.11"));
+    const size_t kept = devsim::RequestLog::kKeptCalls;
+    const size_t echoes = kept + 100;
+    for (size_t i = 0; i < echoes; ++i) {
+        ASSERT_EQ(echo(binding, "x"), XDMR_OK);
+    }
+    const std::vector<devsim::LoggedCall> calls = log().entries();
+    ASSERT_EQ(calls.size(), kept) << "the oldest calls are dropped";
+    EXPECT_EQ(log().count(Op::Echo), kept);
+    EXPECT_FALSE(log().last(Op::Bind).has_value()) << "the bind is among the dropped";
+    EXPECT_EQ(calls.back().sequence - calls.front().sequence + 1, kept) << "the last calls, in order";
+    EXPECT_EQ(XDMR_Unbind(binding), XDMR_OK);
+    log().clear();
+    EXPECT_TRUE(log().entries().empty());
+}
+
 }  // namespace
