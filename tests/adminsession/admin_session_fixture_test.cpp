@@ -14,25 +14,24 @@ namespace {
 
 using AdminSessionFixtureTest = AdminSessionTest;
 
-std::string Join(const std::optional<std::vector<std::string>>& texts) {
-    if (!texts) {
-        return "<none>";
-    }
-    std::string out;
-    for (const std::string& text : *texts) {
-        out += (out.empty() ? "" : ",") + text;
-    }
-    return out;
+std::string Text(const std::string& text) { return text; }
+template <class T>
+std::string Text(T value) {
+    return std::to_string(value);
 }
 
+// The elements of a list answer joined by commas; "<none>" when it could not be read.
 template <class T>
 std::string Join(const std::optional<std::vector<T>>& values) {
     if (!values) {
         return "<none>";
     }
     std::string out;
-    for (T value : *values) {
-        out += (out.empty() ? "" : ",") + std::to_string(value);
+    for (const T& value : *values) {
+        if (&value != &values->front()) {
+            out.push_back(',');
+        }
+        out.append(Text(value));
     }
     return out;
 }
