@@ -31,6 +31,7 @@ struct BindAddressRecord {
     uint64_t bindArgument;  // stored, not interpreted
     void* pluginContext;    // the plug-in context that owns the session
     uint16_t openKind;      // 2 administration, 3 bind only
+    uint8_t reserved[6];    // zero; the protocol addresses start at 32
     XdmrProtocolAddress protocolAddress;  // written by the binding; its type word decides event handling
     XdmrProtocolAddress boundAddress;     // the binding's second copy, the notify address of subscriptions
 };
