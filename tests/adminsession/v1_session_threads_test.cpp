@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +25,19 @@ protected:
     // A version-1 device like profileV1's, at the second address only.
     static devsim::Device& addSecondV1() { return net().add(devsim::profileV1().noAddresses().ip(kSecondAddress)); }
 
-    // The binds and unbinds the device at index received.
-    static size_t calls(Op op, int device) {
-        return log().filter([&](const devsim::LoggedCall& call) { return call.op == op && call.device == device; }).size();
+    // The bindings made to the device at index, and how many of them were unbound.
+    static std::set<uint64_t> bindings(int device) {
+        std::set<uint64_t> made;
+        for (const devsim::LoggedCall& call : log().filter([&](const devsim::LoggedCall& c) {
+                 return c.op == Op::Bind && c.device == device && c.status == 1;
+             })) {
+            made.insert(call.binding);
+        }
+        return made;
+    }
+    static size_t unbound(const std::set<uint64_t>& made) {
+        return log().filter([&](const devsim::LoggedCall& c) { return c.op == Op::Unbind && made.count(c.binding); })
+            .size();
     }
 };
 
@@ -84,8 +95,9 @@ TEST_F(V1SessionThreads, TwoSessionsWithTwoDevicesOpenAndCloseAtOnce) {
     for (int side = 0; side < 2; ++side) {
         SCOPED_TRACE(side);
         EXPECT_EQ(seen[side], std::vector<Round>(kRounds, expected));
-        EXPECT_EQ(calls(Op::Bind, side), size_t{kRounds}) << "each session bound its own device";
-        EXPECT_EQ(calls(Op::Unbind, side), size_t{kRounds});
+        const std::set<uint64_t> made = bindings(side);
+        EXPECT_EQ(made.size(), size_t{kRounds}) << "each session bound its own device";
+        EXPECT_EQ(unbound(made), size_t{kRounds});
     }
     EXPECT_EQ(net().counters().bindings, 0);
 }
