@@ -67,7 +67,7 @@ protected:
     static int32_t SetClassTextList(KRV_TICKET ticket, const char* classKey, const char* key,
                                     const std::vector<std::string>& texts);
     static int32_t SetClassUnknown(KRV_TICKET ticket, const char* classKey, const char* key, UnknownTypeCode code);
-    // A request of one key asked with the "UNKNOWN" text: a new ticket, disposed at tear-down.
+    // A new request ticket that asks for each key with the "UNKNOWN" text; disposed at tear-down.
     KRV_TICKET Request(std::initializer_list<const char*> textKeys);
 
     // ---- Answer readers, through the KRV_Ticket*, KRV_TicketGet2Class* and KRV_Array* exports. The export's
