@@ -103,7 +103,7 @@ TEST_F(V1SessionThreads, TwoSessionsWithTwoDevicesOpenAndCloseAtOnce) {
 }
 
 TEST_F(V1SessionThreads, ATcpipSearchRunsBesideAnOpenSession) {
-    addV1();
+    devsim::Device& device = addV1();
     addV2();
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
     ASSERT_NE(handle, 0u);
@@ -113,27 +113,47 @@ TEST_F(V1SessionThreads, ATcpipSearchRunsBesideAnOpenSession) {
     ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
     ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
 
-    // The session is asked again and again while the search discovers and probes both devices (the
-    // version-1 model reader on its own discovery record, beside the session's record).
-    std::atomic<bool> searching{true};
+    // The next model request the device receives is the search's probe (the version-1 model reader on
+    // its own zeroed discovery record); it is held there while the session is asked.
+    devsim::Gate gate;
+    device.on(Op::ListAttributes).hold(gate);
+    const uint32_t parameters[3] = {0, 0, 0};
+    KRV_PRINTERLIST list = nullptr;
+    KRV_STATUS status = -99;
+    std::atomic<bool> searched{false};
+    std::thread searcher([&] {
+        runOnClock([&] { status = KRV_PrinterListCreate("TCPIP", parameters, keys, &list); });
+        searched.store(true);
+    });
+    const bool probing = gate.awaitHeld(1);
+
+    // The session's own requests pass while the probe waits; the asking must not wait for the search.
+    constexpr int kRounds = 3;
     std::vector<Round> seen;
+    std::atomic<bool> asked{false};
     std::thread asker([&] {
-        do {
+        for (int i = 0; i < kRounds; ++i) {
             Round round{0, -99, 0, "", ""};
             round.get = KRV_AdminGetInfo(handle, request, answer);
             round.protocol = AnswerText(answer, "Quellan.ProtocolName");
             round.model = AnswerText(answer, "Quellan.ComponentModel");
             seen.push_back(round);
-            platform::SleepMs(1);
-        } while (searching.load());
+        }
+        asked.store(true);
     });
-    const uint32_t parameters[3] = {0, 0, 0};
-    KRV_PRINTERLIST list = nullptr;
-    KRV_STATUS status = -99;
-    runOnClock([&] { status = KRV_PrinterListCreate("TCPIP", parameters, keys, &list); });
-    searching.store(false);
+    // Up to 10 s of real time; an asker still waiting then is released by the gate's opening.
+    for (int ms = 0; probing && !asked.load() && ms < 10000; ++ms) {
+        platform::SleepMs(1);
+    }
+    const bool askedWhileProbing = asked.load();
+    gate.open();
     asker.join();
+    searcher.join();
 
+    EXPECT_TRUE(probing) << "the search's model request never reached the device";
+    EXPECT_TRUE(askedWhileProbing) << "the session waited for the search";
+    EXPECT_TRUE(searched.load());
+    EXPECT_EQ(seen, std::vector<Round>(kRounds, Round{0, 0, 0, "XDMRv1.0", "SimPrinter-1"}));
     EXPECT_EQ(status, 0);
     std::vector<std::string> found;
     for (uint32_t i = 0; i < KRV_PrinterListGetCount(list); ++i) {
@@ -142,8 +162,6 @@ TEST_F(V1SessionThreads, ATcpipSearchRunsBesideAnOpenSession) {
         found.emplace_back(name);
     }
     EXPECT_EQ(found, (std::vector<std::string>{"SimPrinter-1 (192.0.2.11)", "SimPrinter-2 (192.0.2.12)"}));
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen, std::vector<Round>(seen.size(), Round{0, 0, 0, "XDMRv1.0", "SimPrinter-1"}));
     KRV_PrinterListDispose(list);
     KRV_SearchKeyListDispose(keys);
     EXPECT_EQ(KRV_AdminClose(handle), 0);
