@@ -176,7 +176,7 @@ TEST_F(Xdmr1EntriesTest, ACloseAfterTheProtocolStopFreesTheSessionAndAnswersTheU
 TEST_F(Xdmr1EntriesTest, FailedOpensLeaveTheSlotEmptyAndNothingBehind) {
     addV1();
     xdmrLibTerminate();
-    AuTransTestSetOff(KRV_FAMILY_IP, true);
+    AuTransTestSetOff(KRV_FAMILY_IPV4, true);
     startWrapper();
     Xdmr1Session* session = nullptr;
     EXPECT_EQ(xdmr1OpenSession(&ip_, 2, 2, &session, context_), 10556) << "the binding refused";
