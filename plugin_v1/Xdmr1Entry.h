@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "krvsrvc/krvsrvc.h"
+#include "plugin_common/Fold.h"
 
 struct Xdmr1Session;
 
@@ -34,6 +35,11 @@ constexpr KRV_STATUS kXdmr1NoSession = 15831;
 constexpr KRV_STATUS kXdmr1Version2Supported = 15832;
 constexpr KRV_STATUS kXdmr1BadParameter = -50;
 constexpr KRV_STATUS kXdmr1OutOfMemory = -108;
+
+// The benign-result test and the folding every version-1 handler applies before it returns: -9589 and
+// the benign protocol results (low 16 bits 0-11, 13-19, 21-33) become 0, 12 becomes 15834.
+inline bool xdmr1IsBenignResult(intptr_t code) { return plugin::IsBenignResult(code); }
+inline intptr_t xdmr1FoldResult(intptr_t code) { return plugin::FoldResult(code); }
 
 KRV_STATUS xdmr1CreateContext(void** outContext, KRV_TICKET openTicket);
 KRV_STATUS xdmr1DisposeContext(void* context);

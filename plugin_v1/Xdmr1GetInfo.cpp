@@ -2,7 +2,6 @@
 // session the dispatch frame chooses; the handlers of the protocol name and the component model.
 #include "plugin_v1/Xdmr1GetInfo.h"
 
-#include "plugin_common/Fold.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v1/Xdmr1Entry.h"
@@ -27,7 +26,7 @@ intptr_t xdmr1GetInfoProtocolName(Xdmr1Session*, ObjHeader* request, ObjHeader* 
     if (result == 0) {
         result = plugin::WriteText(answer, kKeyProtocolName, kProtocolName, plugin::EmptyText::kAsIs);
     }
-    return plugin::FoldResult(result);
+    return xdmr1FoldResult(result);
 }
 
 intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
@@ -39,7 +38,7 @@ intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, O
             result = plugin::WritePascalText(answer, kKeyComponentModel, model, plugin::EmptyText::kUnknown);
         }
     }
-    return plugin::FoldResult(result);
+    return xdmr1FoldResult(result);
 }
 
 constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
