@@ -31,11 +31,13 @@ void xdmrWrapSetPluginHooks(int version, const XdmrPluginHooks& hooks) {
 }
 
 bool xdmrWrapRegisterPlugin(int version, uint16_t (*eventSink)(void*, const EventPacket*),
-                            int32_t (*readComponentModel)(void*, uint8_t*), uint32_t (*packetSize)(uint64_t)) {
+                            int32_t (*readComponentModel)(void*, uint8_t*), uint32_t (*packetSize)(uint64_t),
+                            size_t sessionRecordSize) {
     XdmrPluginHooks hooks;
     hooks.eventSink = eventSink;
     hooks.readComponentModel = readComponentModel;
     hooks.packetSize = packetSize;
+    hooks.sessionRecordSize = sessionRecordSize;
     xdmrWrapSetPluginHooks(version, hooks);
     return true;
 }

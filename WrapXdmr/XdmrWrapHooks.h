@@ -27,9 +27,10 @@ inline constexpr int kXdmrPluginV2 = 2;
 // Installs the hooks of plug-in version 1 or 2 (another version does nothing). Tests install recording
 // hooks this way before the start and put the saved ones back afterwards.
 void xdmrWrapSetPluginHooks(int version, const XdmrPluginHooks& hooks);
-// Registers a plug-in's entries (its session-record size stays 0 until set); returns true, so that a
-// plug-in can register from the initialiser of a constant at load.
+// Registers a plug-in's entries and the size of its session record (0: not given); returns true, so that
+// a plug-in can register from the initialiser of a constant at load.
 bool xdmrWrapRegisterPlugin(int version, uint16_t (*eventSink)(void*, const EventPacket*),
-                            int32_t (*readComponentModel)(void*, uint8_t*), uint32_t (*packetSize)(uint64_t));
+                            int32_t (*readComponentModel)(void*, uint8_t*), uint32_t (*packetSize)(uint64_t),
+                            size_t sessionRecordSize = 0);
 // A copy of the hooks of a version; empty ones for another version or before any registration.
 XdmrPluginHooks xdmrWrapPluginHooks(int version);

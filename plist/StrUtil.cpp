@@ -9,9 +9,11 @@
 #include "platform/heap.h"
 #include "plist/NumberText.h"
 
+bool SjisIsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 namespace {
 
-bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsSjisLead(uint8_t c) { return SjisIsLeadByte(c); }
 
 uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 

@@ -30,6 +30,8 @@ char* CStrCopy(char* destination, const char* source);
 // (the destination holds n + 1 bytes); returns the address of that NUL. n below 1 writes only the NUL.
 // A null source copies nothing (the n bytes become zero); a null destination gives null.
 char* CStrCopyN(char* destination, const char* source, int32_t n);
+// True for the first byte of a Shift-JIS double-byte character: 0x81 to 0x9F and 0xE0 to 0xFC.
+bool SjisIsLeadByte(uint8_t c);
 // The Shift-JIS-aware truncating copy: at most n bytes, a double-byte character never split, a character
 // that no longer fits written as one space, a lead byte just before the source's NUL dropped; then a NUL
 // (the destination holds n + 1 bytes). Returns the destination.

@@ -7,6 +7,7 @@
 
 #include "WrapXdmr/XdmrWrapOps.h"
 #include "platform/bytes.h"
+#include "plugin_common/Fold.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int32_t xdmr1GetComponentModel(void* session, uint8_t* pascalModel) {
         xdmrWrapListAttributes(static_cast<const XdmrWrapSession*>(session), kControl, &request, &answer);
     if (status != kXdmrSuccess) {
         xdmrWrapFree(answer.block);
-        return status;
+        return static_cast<int32_t>(plugin::WidenStatus(status));
     }
     int32_t result = kXdmr1NotRead;
     const uint8_t* data = answer.read;
@@ -49,4 +50,23 @@ int32_t xdmr1GetComponentModel(void* session, uint8_t* pascalModel) {
     }
     xdmrWrapFree(answer.block);
     return result;
+}
+
+int32_t xdmr1GetPrinterState(void* session, uint8_t* stateByte1, uint8_t* stateByte2, uint8_t* online,
+                             uint32_t* stateWord1, uint32_t* statusCode, uint32_t* stateWord2, uint32_t* detailCode,
+                             uint8_t* panelMessage, uint8_t* panelMessage2) {
+    if (!session || !stateByte1 || !stateByte2 || !online || !stateWord1 || !statusCode || !stateWord2 ||
+        !detailCode || !panelMessage || !panelMessage2) {
+        return kBadArgument;
+    }
+    *stateByte1 = 1;
+    *stateByte2 = 0;
+    *online = 1;
+    *stateWord1 = 2;
+    *statusCode = 0;
+    *stateWord2 = 2;
+    *detailCode = 0;
+    panelMessage[0] = 0;
+    panelMessage2[0] = 0;
+    return 0;
 }

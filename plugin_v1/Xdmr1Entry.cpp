@@ -1,17 +1,49 @@
-// The version-1 plug-in's entry points (least bodies until its session layer exists) and its table.
+// The version-1 plug-in's entry points and its table: the context, the opens and closes of both session
+// kinds, and the dispatchers on the session the dispatch frame chooses. SetInfo, ControlInfo, the event
+// entries and the idle procedure hold their least bodies until the plug-in's control and event layers
+// exist.
 #include "plugin_v1/Xdmr1Entry.h"
 
 #include "plist/MemHandle.h"
+#include "plist/StringObject.h"
+#include "plist/Ticket.h"
+#include "plist/TicketAnswers.h"
+#include "plugin_common/Dispatch.h"
+#include "plugin_v1/Xdmr1GetInfo.h"
+#include "plugin_v1/Xdmr1Session.h"
 
 namespace {
 
+constexpr char kKeyProtBufferSize[] = "Quellan.ProtBufferSize";
+
 Xdmr1Context* Context(void* context) { return static_cast<Xdmr1Context*>(context); }
 
-// The session the dispatchers work on: the administration session, else the bind-only one.
-Xdmr1Session* DispatchSession(void* context) {
-    Xdmr1Context* self = Context(context);
-    return self->session ? self->session : self->bindOnlySession;
+// Quellan.ProtBufferSize of the open ticket as an integer; 0 when there is no ticket, no such item, an
+// item that is not a number, or no memory to look it up.
+uint32_t ReadProtBufferSize(KRV_TICKET openTicket) {
+    if (!openTicket) {
+        return 0;
+    }
+    ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), kKeyProtBufferSize, StrSystemEncoding());
+    if (!key) {
+        return 0;
+    }
+    int32_t value = 0;
+    const TicketStatus status = TicketGetSInt32(static_cast<ObjHeader*>(openTicket), key, &value);
+    ObjRelease(key);
+    return status == kTicketOk ? static_cast<uint32_t>(value) : 0;
 }
+
+void DisposeTicket(KRV_TICKET ticket) {
+    if (ticket) {
+        TicketDispose(static_cast<ObjHeader*>(ticket));
+    }
+}
+
+// The dispatchers' least body: the frame's checks and session choice, then no handler.
+constexpr plugin::HandlerRow<Xdmr1Session> kNoHandlers[1] = {
+    {"", [](Xdmr1Session*, ObjHeader*, ObjHeader*) -> intptr_t { return 0; }},
+};
 
 }  // namespace
 
@@ -33,10 +65,12 @@ const ProtocolPlugInTable xdmr1PlugInTable = {
 };
 
 /*
- * xdmr1CreateContext: a new, zero-filled context in the block of a memory handle; the caller disposes it
- * with xdmr1DisposeContext. -50 for a null out pointer, -108 when memory is exhausted (out stays null).
+ * xdmr1CreateContext: a new, zero-filled context in the block of a memory handle, holding its own copy of
+ * the open ticket (a copy that fails is left out, unreported) and the ticket's Quellan.ProtBufferSize
+ * (0 on any failure); the caller disposes it with xdmr1DisposeContext. -50 for a null out pointer, -108
+ * when the context cannot be had (out stays null).
  */
-KRV_STATUS xdmr1CreateContext(void** outContext, KRV_TICKET) {
+KRV_STATUS xdmr1CreateContext(void** outContext, KRV_TICKET openTicket) {
     if (!outContext) {
         return kXdmr1BadParameter;
     }
@@ -45,50 +79,66 @@ KRV_STATUS xdmr1CreateContext(void** outContext, KRV_TICKET) {
     if (!handle) {
         return kXdmr1OutOfMemory;
     }
-    *outContext = *handle;
+    Xdmr1Context* context = Context(*handle);
+    if (openTicket) {
+        ObjHeader* copy = nullptr;
+        if (TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(openTicket), &copy) == kTicketOk) {
+            context->openTicket = copy;
+        }
+    }
+    context->protBufferSize = ReadProtBufferSize(openTicket);
+    *outContext = context;
     return 0;
 }
 
-/* xdmr1DisposeContext: frees the context's handle; null is ignored. Sessions are closed before. */
+/*
+ * xdmr1DisposeContext: frees the context's tickets and its handle; null is ignored. It closes no session:
+ * the caller closes first.
+ */
 KRV_STATUS xdmr1DisposeContext(void* context) {
     if (!context) {
         return 0;
     }
+    DisposeTicket(Context(context)->eventTicket);
+    DisposeTicket(Context(context)->openTicket);
     HandleDispose(HandleRecover(context));
     return 0;
 }
 
-/* xdmr1AdminOpen: -50 for a missing argument; otherwise the binding is refused, 10556. */
+/*
+ * xdmr1AdminOpen: opens the administration session (kind 2) into the context. -50 for a missing context,
+ * address, bind argument or out value (the out value is never written); otherwise what xdmr1OpenSession
+ * answers, 15832 among it for a device that supports version-2 operations.
+ */
 KRV_STATUS xdmr1AdminOpen(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument,
                            void* outValue) {
     if (!context || !address || bindArgument == 0 || !outValue) {
         return kXdmr1BadParameter;
     }
-    return kXdmr1BindRefused;
+    return xdmr1OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenAdministration,
+                            &Context(context)->session, context);
 }
 
-/* xdmr1AdminClose: -50 for a null context; 15831 while no session is open. */
+/* xdmr1AdminClose: -50 for a null context; 15831 while no session is open; else 0, the session closed and
+ * gone whatever its unbinding answered. */
 KRV_STATUS xdmr1AdminClose(void* context) {
     if (!context) {
         return kXdmr1BadParameter;
     }
-    return Context(context)->session ? 0 : kXdmr1NoSession;
-}
-
-/* The dispatchers: -50 for a missing argument; 15831 without a session, touching neither ticket. */
-KRV_STATUS xdmr1AdminGetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    if (!context || !request || !answer) {
-        return kXdmr1BadParameter;
+    if (!Context(context)->session) {
+        return kXdmr1NoSession;
     }
-    return DispatchSession(context) ? 0 : kXdmr1NoSession;
+    xdmr1CloseSessionEntry(&Context(context)->session);
+    return 0;
 }
 
+/* SetInfo and ControlInfo: the dispatch frame without handlers yet. */
 KRV_STATUS xdmr1AdminSetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return xdmr1AdminGetInfo(context, request, answer);
+    return plugin::Dispatch<Xdmr1Context, Xdmr1Session>(context, request, answer, kNoHandlers);
 }
 
 KRV_STATUS xdmr1AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return xdmr1AdminGetInfo(context, request, answer);
+    return plugin::Dispatch<Xdmr1Context, Xdmr1Session>(context, request, answer, kNoHandlers);
 }
 
 /* The event entries: -50 for a null context; 15831 without a session. */
@@ -105,12 +155,16 @@ KRV_STATUS xdmr1AdminIdleProc(void* context, IdleCallBackBlock*, KRV_HANDLE) {
     return xdmr1AdminSetEventCallBack(context, nullptr);
 }
 
-/* xdmr1OpenBindOnly: -50 for a missing argument; otherwise the binding is refused, 10556. */
+/*
+ * xdmr1OpenBindOnly: binds the printer address as the bind-only session (kind 3): no probe, no read. -50
+ * for a missing context, address or bind argument; otherwise what xdmr1OpenSession answers.
+ */
 KRV_STATUS xdmr1OpenBindOnly(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument) {
     if (!context || !address || bindArgument == 0) {
         return kXdmr1BadParameter;
     }
-    return kXdmr1BindRefused;
+    return xdmr1OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenBindOnly,
+                            &Context(context)->bindOnlySession, context);
 }
 
 /* xdmr1CheckBindOnly: -50 for a missing argument; 0 when the bind-only session is open, else 15831. */
@@ -121,10 +175,15 @@ KRV_STATUS xdmr1CheckBindOnly(void* context, void* first, void* second) {
     return Context(context)->bindOnlySession ? 0 : kXdmr1NoSession;
 }
 
-/* xdmr1CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open. */
+/* xdmr1CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open; else 0, the session
+ * closed and gone whatever its unbinding answered. */
 KRV_STATUS xdmr1CloseBindOnly(void* context) {
     if (!context) {
         return kXdmr1BadParameter;
     }
-    return Context(context)->bindOnlySession ? 0 : kXdmr1NoSession;
+    if (!Context(context)->bindOnlySession) {
+        return kXdmr1NoSession;
+    }
+    xdmr1CloseSessionEntry(&Context(context)->bindOnlySession);
+    return 0;
 }

@@ -4,13 +4,14 @@
 
 #include "WrapXdmr/XdmrWrapHooks.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
+#include "plugin_v1/Xdmr1Session.h"
 
 namespace {
 
 constexpr uint32_t kPacketSize = 2048;
 
 const bool kHooksRegistered = xdmrWrapRegisterPlugin(kXdmrPluginV1, xdmr1HandleDeviceEvent, xdmr1GetComponentModel,
-                                                     xdmr1GetPacketSize);
+                                                     xdmr1GetPacketSize, sizeof(Xdmr1Session));
 
 }  // namespace
 

@@ -12,9 +12,15 @@ jobs=${KRV_JOBS:-$(nproc)}
 echo "== The demo host, as the README runs it"
 demo_output=$(bash tools/demo.sh)
 printf '%s\n' "$demo_output"
-# The demo starts, reads back what it wrote and stops; each of these lines must be there.
+# The demo starts, reads back what it wrote, administers a simulated printer and stops; each of these
+# lines must be there.
 for line in "krvsrvc version 0x310" "KRV_Initialize: 0" "KRV_TicketCreate: 0" \
-            "  Quellan.DeviceName: 0 \"Office printer\"" "KRV_TicketDispose: done"; do
+            "  Quellan.DeviceName: 0 \"Office printer\"" "KRV_TicketDispose: done" \
+            "KRV_PrinterListCreate(\"TCPIP\", \"SimPrinter\"): 0, 2 printers" \
+            "  SimPrinter-1 (192.0.2.11)" "  SimPrinter-2 (192.0.2.12)" \
+            "KRV_AdminOpen(\"SimPrinter-1 (192.0.2.11)\"): 0" "KRV_AdminGetInfo: 0" \
+            "  Quellan.ProtocolName: 0 \"XDMRv1.0\"" "  Quellan.ComponentModel: 0 \"SimPrinter-1\"" \
+            "KRV_AdminClose: 0"; do
   if ! grep -qxF -- "$line" <<<"$demo_output"; then
     echo "the demo did not print: $line" >&2
     exit 1

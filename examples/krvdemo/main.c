@@ -3,7 +3,9 @@
  * library, shows what it answers, builds a ticket and reads it back, prints the file (or a built-in page)
  * to the named installed printer, and stops the library again. Without a printer name it starts a small
  * LPD receiver on a loopback port, describes a Standard TCP/IP printer at 127.0.0.1 in a spooler
- * emulation file (Linux), prints to it and shows what arrived.
+ * emulation file (Linux), prints to it and shows what arrived. Then it searches the simulated network
+ * (the built-in printers while KRV_DEVSIM is unset) for "SimPrinter", opens an administration session
+ * with "SimPrinter-1", reads its protocol and model names and closes it.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -229,6 +231,87 @@ static int ShowPrinting(const char* filePath, const char* printerName) {
     return result;
 }
 
+static const char kSessionPrinter[] = "SimPrinter-1";
+
+/* Asks the open session for its protocol and model names and prints them. */
+static int ShowSessionNames(KRV_HANDLE session) {
+    static const char* const kKeys[] = {"Quellan.ProtocolName", "Quellan.ComponentModel"};
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
+        KRV_TicketDispose(request);
+        return 1;
+    }
+    /* A request names each key with its "UNKNOWN" value: 1 is a text. */
+    for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
+        KRV_TicketSetAttribute(request, kKeys[i], 1);
+    }
+    KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
+    printf("KRV_AdminGetInfo: %ld\n", (long)status);
+    for (size_t i = 0; status == KRV_OK && i < sizeof kKeys / sizeof kKeys[0]; ++i) {
+        char text[256];
+        KRV_STATUS read = KRV_TicketGetCString(answer, kKeys[i], text, (uint32_t)sizeof text);
+        printf("  %s: %ld \"%s\"\n", kKeys[i], (long)read, read == KRV_OK ? text : "");
+    }
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status == KRV_OK ? 0 : 1;
+}
+
+/*
+ * Searches the simulated network for "SimPrinter" printers, lists them, and opens, asks and closes an
+ * administration session with the one named kSessionPrinter.
+ */
+static int ShowAdministration(void) {
+    /* Parameter 0 is the discovery's time-out in milliseconds; 1 and 2 would name a target. */
+    static const uint32_t kParameters[3] = {2000, 0, 0};
+    KRV_SEARCHKEYLIST keys = NULL;
+    KRV_PRINTERLIST list = NULL;
+    if (KRV_SearchKeyListCreate(&keys) != KRV_OK || KRV_SearchKeyListAppend(keys, "SimPrinter") != KRV_OK) {
+        KRV_SearchKeyListDispose(keys);
+        return 1;
+    }
+    KRV_STATUS status = KRV_PrinterListCreate("TCPIP", kParameters, keys, &list);
+    KRV_SearchKeyListDispose(keys);
+    printf("KRV_PrinterListCreate(\"TCPIP\", \"SimPrinter\"): %ld, %u printers\n", (long)status,
+           (unsigned)KRV_PrinterListGetCount(list));
+    if (status != KRV_OK) {
+        return 1;
+    }
+    PrinterAddress* address = NULL;
+    char chosen[1025] = "";
+    for (uint32_t i = 0; i < KRV_PrinterListGetCount(list); ++i) {
+        char name[1025];
+        if (KRV_PrinterListGetAddress(list, i, name, NULL) != KRV_OK) {
+            continue;
+        }
+        printf("  %s\n", name);
+        /* An entry's name is the model name and the address: "SimPrinter-1 (192.0.2.11)". */
+        if (!address && strncmp(name, kSessionPrinter, strlen(kSessionPrinter)) == 0 &&
+            name[strlen(kSessionPrinter)] == ' ' &&
+            KRV_PrinterListGetAddress(list, i, name, &address) == KRV_OK) {
+            strcpy(chosen, name);
+        }
+    }
+    /* The entry's address is a copy of its own: it outlives the list. */
+    KRV_PrinterListDispose(list);
+    if (!address) {
+        printf("no printer named %s was found\n", kSessionPrinter);
+        return 1;
+    }
+    KRV_HANDLE session = 0;
+    status = KRV_AdminOpen(&session, address, NULL);
+    printf("KRV_AdminOpen(\"%s\"): %ld\n", chosen, (long)status);
+    KRV_PrinterAddressDispose(address);
+    if (status != KRV_OK) {
+        return 1;
+    }
+    int result = ShowSessionNames(session);
+    status = KRV_AdminClose(session);
+    printf("KRV_AdminClose: %ld\n", (long)status);
+    return result == 0 && status == KRV_OK ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     const char* filePath = argc > 1 ? argv[1] : NULL;
     const char* printerName = argc > 2 ? argv[2] : NULL;
@@ -260,7 +343,7 @@ int main(int argc, char** argv) {
     printf("KRV_IOMListGetName: %ld\n", (long)KRV_IOMListGetName());
     KRV_IOMListDispose();
 
-    if (ShowTicket() != 0 || ShowPrinting(filePath, printerName) != 0) {
+    if (ShowTicket() != 0 || ShowPrinting(filePath, printerName) != 0 || ShowAdministration() != 0) {
         KRV_Terminate();
         return 1;
     }

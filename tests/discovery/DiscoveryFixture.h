@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClockRun.h"
 #include "DevsimFixture.h"
 #include "TempFolder.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
@@ -47,36 +48,12 @@ protected:
         return request;
     }
 
-    // Runs xdmrLibDiscover on a thread of its own and, while it runs, moves the test clock on to the
-    // earliest pending wait each time every thread that will wait is waiting: the worker, and the
-    // callback thread while a callback is queued.
+    // Runs xdmrLibDiscover to its end on the test clock (runOnClock).
     static intptr_t discoverOnClock(const DiscoveryRequest& request, FoundPrinterList& out, uint8_t retry = 1) {
         intptr_t result = 0;
         runOnClock([&] { result = xdmrLibDiscover(&request, &out, retry); });
         return result;
     }
-    // The same for any call that discovers (a printer search).
-    template <class Call>
-    static void runOnClock(Call call) {
-        std::atomic<bool> done{false};
-        std::thread caller([&] {
-            call();
-            done.store(true);
-        });
-        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done.load() && std::chrono::steady_clock::now() < guard) {
-            platform::ClockWaiter waiters[8];
-            const size_t pending = platform::TestClockWaiters(waiters, 8);
-            const size_t wanted = net().counters().queuedCallbacks > 0 ? 2 : 1;
-            if (pending >= wanted) {
-                const uint64_t now = platform::TickMs();
-                platform::TestClockAdvance(waiters[0].deadlineMs > now ? waiters[0].deadlineMs - now : 0);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        joinOrRelease(caller, done, 0, "the discovery did not end");
-    }
-
     // Waits up to realTimeoutMs of real time until a wait with this deadline is pending on the test
     // clock; a failure lists the waits that are pending instead.
     static bool awaitClockWait(uint64_t deadlineMs, uint32_t realTimeoutMs) {
@@ -93,35 +70,6 @@ protected:
         } while (std::chrono::steady_clock::now() < guard);
         ADD_FAILURE() << "no wait until " << deadlineMs << " is pending; pending: " << pendingClockWaits();
         return false;
-    }
-
-    // Joins a thread that sets `done` when it ends, waiting up to realTimeoutMs of real time for it. A
-    // thread still running then is a failure; the test clock goes off, which ends every wait on it as a
-    // timeout, so that the join cannot hang.
-    static bool joinOrRelease(std::thread& thread, const std::atomic<bool>& done, uint32_t realTimeoutMs,
-                              const char* failure) {
-        const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(realTimeoutMs);
-        while (!done.load() && std::chrono::steady_clock::now() < guard) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const bool ended = done.load();
-        if (!ended) {
-            ADD_FAILURE() << failure << "; pending: " << pendingClockWaits();
-            platform::TestClockOff();
-        }
-        thread.join();
-        return ended;
-    }
-
-    // The waits pending on the test clock, as "deadline (thread)".
-    static std::string pendingClockWaits() {
-        platform::ClockWaiter waiters[8];
-        const size_t pending = platform::TestClockWaiters(waiters, 8);
-        std::string text = std::to_string(pending) + " at " + std::to_string(platform::TickMs());
-        for (size_t i = 0; i < std::min<size_t>(pending, 8); ++i) {
-            text += ", " + std::to_string(waiters[i].deadlineMs) + " (" + std::to_string(waiters[i].threadId) + ")";
-        }
-        return text;
     }
 
     // Lets every callback still queued run: moves the clock on past the latest due time.

@@ -1,0 +1,131 @@
+// Key probes and text answers of the plug-ins, over the ticket accessors of "Quellan.krvagent".
+#include "plugin_common/TicketKeys.h"
+
+#include <cstring>
+
+#include "plist/ClassValues.h"
+#include "plist/MemHandle.h"
+#include "plist/StringObject.h"
+#include "plist/TicketAnswers.h"
+#include "plist/ValueUtil.h"
+
+namespace plugin {
+namespace {
+
+constexpr char kUnknownText[] = "UNKNOWN";
+
+// A key's string for one call, released at the end of the scope; null when it cannot be made.
+class KeyString {
+public:
+    explicit KeyString(const char* key)
+        : string_(key ? StrCreateWithCString(ObjDefaultAllocator(), key, StrSystemEncoding()) : nullptr) {}
+    ~KeyString() {
+        if (string_) {
+            ObjRelease(string_);
+        }
+    }
+    KeyString(const KeyString&) = delete;
+    KeyString& operator=(const KeyString&) = delete;
+    ObjHeader* get() const { return string_; }
+
+private:
+    ObjHeader* string_;
+};
+
+intptr_t Probe(ObjHeader* request, ObjHeader* key, KeyType type) {
+    switch (type) {
+        case KeyType::kText: {
+            ObjHeader* string = nullptr;  // the ticket's own: no reference
+            return TicketGetString(request, key, &string);
+        }
+        case KeyType::kSInt32: {
+            int32_t value = 0;
+            return TicketGetSInt32(request, key, &value);
+        }
+        case KeyType::kTriState: {
+            TriState value = kTriUnknown;
+            return TicketGetTriBool(request, key, &value);
+        }
+        case KeyType::kArray: {
+            ObjHeader* array = nullptr;
+            const TicketStatus status = TicketGetArray(request, key, &array);
+            if (array) {
+                ArrayReleaseDeep(array);
+            }
+            return status;
+        }
+        case KeyType::kSInt32Array: {
+            Handle values = nullptr;
+            uint32_t count = 0;
+            const TicketStatus status = TicketGetSInt32Array(request, key, &values, &count);
+            if (values) {
+                HandleDispose(values);
+            }
+            return status;
+        }
+        case KeyType::kData: {
+            ObjHeader* data = nullptr;
+            const TicketStatus status = TicketGetData(request, key, &data);
+            if (data) {
+                ObjRelease(data);
+            }
+            return status;
+        }
+        case KeyType::kClass: {
+            ObjHeader* dict = nullptr;
+            const TicketStatus status = TicketGetClass(request, key, &dict);
+            if (dict) {
+                DictReleaseDeep(dict, 1);
+            }
+            return status;
+        }
+    }
+    return kTicketBadParameter;
+}
+
+intptr_t WriteString(ObjHeader* answer, const char* key, ObjHeader* value) {
+    const KeyString keyString(key);
+    intptr_t result = kNoAnswerString;
+    if (keyString.get() && value) {
+        result = TicketSetString(answer, keyString.get(), value);
+    }
+    if (value) {
+        ObjRelease(value);
+    }
+    return result;
+}
+
+}  // namespace
+
+intptr_t ProbeKey(ObjHeader* request, const char* key, KeyType type) {
+    if (!request || !key) {
+        return kTicketBadParameter;
+    }
+    const KeyString keyString(key);
+    if (!keyString.get()) {
+        return kTicketOutOfMemory;
+    }
+    return Probe(request, keyString.get(), type);
+}
+
+intptr_t WritePascalText(ObjHeader* answer, const char* key, const uint8_t* pascal, EmptyText empty) {
+    if (!answer || !key || !pascal) {
+        return kTicketBadParameter;
+    }
+    if (pascal[0] == 0 && empty == EmptyText::kUnknown) {
+        return WriteText(answer, key, kUnknownText, EmptyText::kAsIs);
+    }
+    return WriteString(answer, key, StrCreateWithPString(ObjDefaultAllocator(), pascal, StrSystemEncoding()));
+}
+
+intptr_t WriteText(ObjHeader* answer, const char* key, const char* text, EmptyText empty) {
+    if (!answer || !key || !text) {
+        return kTicketBadParameter;
+    }
+    if (text[0] == '\0' && empty == EmptyText::kUnknown) {
+        text = kUnknownText;
+    }
+    return WriteString(answer, key, StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding()));
+}
+
+}  // namespace plugin
