@@ -63,3 +63,19 @@ std::string SessionContextName(KRV_HANDLE handle) {
     }
     return RecordingPlugIns::Get().ContextName(context);
 }
+
+KRV_STATUS NoCallBack(void*, KRV_TICKET) { return 0; }
+
+const std::vector<HandleExport>& HandleExports() {
+    static const std::vector<HandleExport> exports = {
+        {"GetInfo", [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET a) { return KRV_AdminGetInfo(h, q, a); }},
+        {"SetInfo", [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET a) { return KRV_AdminSetInfo(h, q, a); }},
+        {"ControlInfo", [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET a) { return KRV_AdminControlInfo(h, q, a); }},
+        {"SetEventCallBack",
+         [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET) { return KRV_AdminSetEventCallBack(h, q, NoCallBack, nullptr); }},
+        {"ResetEventCallBack", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET) { return KRV_AdminResetEventCallBack(h); }},
+        {"IdleProc", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET) { return KRV_AdminIdleProc(h); }},
+        {"Close", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET) { return KRV_AdminClose(h); }},
+    };
+    return exports;
+}

@@ -4,6 +4,7 @@
 
 #include "Settings.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,15 @@ protected:
 
 // The plug-in's context of a session as the recording tables name it ("#1"); "none" when absent.
 std::string SessionContextName(KRV_HANDLE handle);
+
+// A callback that takes every event and does nothing.
+KRV_STATUS NoCallBack(void* userData, KRV_TICKET event);
+
+// One export that takes a session handle, called with handle, request and answer (those it takes).
+struct HandleExport {
+    const char* name;
+    std::function<KRV_STATUS(KRV_HANDLE, KRV_TICKET, KRV_TICKET)> call;
+};
+
+// Every export that takes an administration session handle, in the order of the public header.
+const std::vector<HandleExport>& HandleExports();

@@ -19,26 +19,16 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-KRV_STATUS NoCallBack(void*, KRV_TICKET) { return 0; }
-
-struct HandleCall {
-    const char* name;
-    std::function<KRV_STATUS(KRV_HANDLE, KRV_TICKET, KRV_TICKET)> call;
-};
+using HandleCall = HandleExport;
 
 // Every export that takes an administration handle, and the dispatch the plug-ins call with one.
 const std::vector<HandleCall>& AdminCalls() {
-    static const std::vector<HandleCall> calls = {
-        {"GetInfo", [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET a) { return KRV_AdminGetInfo(h, q, a); }},
-        {"SetInfo", [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET a) { return KRV_AdminSetInfo(h, q, a); }},
-        {"ControlInfo", [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET a) { return KRV_AdminControlInfo(h, q, a); }},
-        {"SetEventCallBack",
-         [](KRV_HANDLE h, KRV_TICKET q, KRV_TICKET) { return KRV_AdminSetEventCallBack(h, q, NoCallBack, nullptr); }},
-        {"ResetEventCallBack", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET) { return KRV_AdminResetEventCallBack(h); }},
-        {"IdleProc", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET) { return KRV_AdminIdleProc(h); }},
-        {"Close", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET) { return KRV_AdminClose(h); }},
-        {"EventDispatch", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET a) { return krvAdminEventDispatch(h, a); }},
-    };
+    static const std::vector<HandleCall> calls = [] {
+        std::vector<HandleCall> all = HandleExports();
+        all.push_back(
+            {"EventDispatch", [](KRV_HANDLE h, KRV_TICKET, KRV_TICKET a) { return krvAdminEventDispatch(h, a); }});
+        return all;
+    }();
     return calls;
 }
 

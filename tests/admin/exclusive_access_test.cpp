@@ -22,8 +22,6 @@ uintptr_t ExclusiveOf(KRV_HANDLE handle) {
     return exclusive;
 }
 
-KRV_STATUS NoCallBack(void*, KRV_TICKET) { return 0; }
-
 class ExclusiveAccessTest : public AdminTest {};
 
 TEST_F(ExclusiveAccessTest, TheRightIsHeldAroundEachExchangeButNotAroundTheCallbackCallsOrClose) {
