@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,11 +89,13 @@ inline bool SendAll(KRV_HANDLE job, const std::string& data) {
 }
 
 // Sends packets of 65535 bytes, each marked with its number, until the transport holds one and asks the
-// sender to hold back (a send then takes 0 bytes); the bytes taken are appended to *sent. False when
-// the peer's buffers never filled or a send failed.
+// sender to hold back (a send then takes 0 bytes), and goes on trying until nothing has been taken for
+// 500 ms: the peer's buffers are then full for good, not only until the system grows them. The bytes
+// taken are appended to *sent. False when the buffers never filled or a send failed.
 inline bool SendUntilHeldBack(KRV_HANDLE job, std::string* sent) {
     std::string chunk(65535, '\0');
-    for (int i = 0; i < 2000; ++i) {
+    auto heldSince = std::chrono::steady_clock::time_point();
+    for (int i = 0; i < 4000; ++i) {
         for (size_t k = 0; k < chunk.size(); k += 97) {
             chunk[k] = static_cast<char>(i);
         }
@@ -101,9 +104,17 @@ inline bool SendUntilHeldBack(KRV_HANDLE job, std::string* sent) {
             return false;
         }
         sent->append(chunk, 0, length);
-        if (length == 0) {
+        if (length != 0) {
+            heldSince = std::chrono::steady_clock::time_point();
+            continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (heldSince == std::chrono::steady_clock::time_point()) {
+            heldSince = now;
+        } else if (now - heldSince >= std::chrono::milliseconds(500)) {
             return true;
         }
+        platform::SleepMs(10);
     }
     return false;
 }
