@@ -57,5 +57,8 @@ bool TcpSendAll(Socket socket, const uint8_t* data, size_t size);
 long TcpReceive(Socket socket, uint8_t* data, size_t size);
 // Makes the next TcpClose reset the connection instead of ending it in order.
 void TcpResetOnClose(Socket socket);
+// Fixes the socket's receive buffer at about `bytes` (the system no longer grows it), so that once the
+// receiver stops reading, its peer's sends stop for good instead of trickling into a growing window.
+void TcpLimitReceiveBuffer(Socket socket, int bytes);
 
 }  // namespace platform

@@ -53,7 +53,8 @@ TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, u
         pollfd entry{fd, POLLOUT, 0};
         int n = 0;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             n = poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
             if (n >= 0 || errno != EINTR) {
                 break;
@@ -173,6 +174,10 @@ long TcpReceive(Socket socket, uint8_t* data, size_t size) {
 void TcpResetOnClose(Socket socket) {
     const linger reset{1, 0};
     setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+void TcpLimitReceiveBuffer(Socket socket, int bytes) {
+    setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 }  // namespace platform

@@ -181,4 +181,8 @@ void TcpResetOnClose(Socket socket) {
     setsockopt(AsSocket(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
 }
 
+void TcpLimitReceiveBuffer(Socket socket, int bytes) {
+    setsockopt(AsSocket(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
+}
+
 }  // namespace platform

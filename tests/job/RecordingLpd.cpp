@@ -203,6 +203,7 @@ void RecordingLpd::ServeConnection(platform::Socket socket, size_t index) {
             CloseCurrent();
             return;
         case After::kStopReading: {
+            platform::TcpLimitReceiveBuffer(socket, 4096);
             std::unique_lock<std::mutex> hold(lock_);
             changed_.wait(hold, [&] { return stopping_; });
             return;

@@ -210,7 +210,8 @@ TEST_F(JobTest, PrinterThatSendsWithoutEndCostsNoMemory) {
     int64_t most = base;
     std::string sent;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; lpd.BytesFlooded() < kFlood && std::chrono::steady_clock::now() - start < std::chrono::seconds(60); ++i) {
+    for (int i = 0; lpd.BytesFlooded() < kFlood && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
+         ++i) {
         const std::string line = "line " + std::to_string(i) + "\n";
         ASSERT_TRUE(SendAll(job, line));
         sent += line;
@@ -276,7 +277,8 @@ TEST_F(JobTest, ConnectNeverAnsweredEndsTheOpenAtItsBound) {
     uint32_t detail = 0;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(KRV_JobOpen(&job, LprAddress(lpd.Port()), nullptr, &detail), KRV_ERR_OPEN_FAILED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the connect outlived the open";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the connect outlived the open";
     EXPECT_EQ(job, 0u);
     EXPECT_EQ(detail, 0u);
 }

@@ -153,7 +153,8 @@ TEST_F(JobTest, FifoWithoutReaderEndsTheCloseAtTheBound) {
     SetSetting("KRV_JOB_CLOSE_TIMEOUT_MS", "5000");
     FifoPort fifo(false);
     KRV_HANDLE job = 0;
-    ASSERT_EQ(KRV_JobOpen(&job, PortAddress(KRV_ADDR_LOCAL_PORT, "USB001", fifo.Folder()), nullptr, nullptr), KRV_OK);
+    ASSERT_EQ(KRV_JobOpen(&job, PortAddress(KRV_ADDR_LOCAL_PORT, "USB001", fifo.Folder()), nullptr, nullptr),
+              KRV_OK);
     FillPipe(job);
     intptr_t closed = KRV_OK;
     ExpectReturnsAtTheBound(5000, [&] { closed = KRV_JobClose(job, 0); }, [] { platform::SleepMs(100); });
