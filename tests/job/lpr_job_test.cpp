@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -229,17 +231,25 @@ TEST_F(JobTest, PrinterThatStopsReadingEndsTheCloseAtTheBound) {
     // The printer stops reading after the preamble and writes back without end: the transport holds the
     // last packet, and a close waits for it until the bound (30 s by default), then aborts. Meanwhile the
     // message thread is busy with the close, and what arrives costs no memory.
+    // The last KRV_Terminate closes all open jobs within one bound.
     struct Case {
         const char* what;
+        size_t jobs;
         bool terminate;
     };
-    for (const Case c : {Case{"KRV_JobClose", false}, Case{"the last KRV_Terminate", true}}) {
+    for (const Case c : {Case{"KRV_JobClose", 1, false}, Case{"the last KRV_Terminate, two jobs", 2, true}}) {
         SCOPED_TRACE(c.what);
-        RecordingLpd lpd(RecordingLpd::AnswerAt(3, {std::string(1, '\0'), After::kStopReading, true}));
-        KRV_HANDLE job = 0;
-        ASSERT_EQ(KRV_JobOpen(&job, LprAddress(lpd.Port()), nullptr, nullptr), KRV_OK);
-        std::string sent;
-        ASSERT_TRUE(SendUntilHeldBack(job, &sent)) << "the peer's buffers never filled";
+        std::vector<std::unique_ptr<RecordingLpd>> lpds;
+        std::vector<KRV_HANDLE> jobs;
+        for (size_t i = 0; i < c.jobs; ++i) {
+            lpds.push_back(std::make_unique<RecordingLpd>(
+                RecordingLpd::AnswerAt(3, {std::string(1, '\0'), After::kStopReading, true})));
+            KRV_HANDLE job = 0;
+            ASSERT_EQ(KRV_JobOpen(&job, LprAddress(lpds.back()->Port()), nullptr, nullptr), KRV_OK);
+            jobs.push_back(job);
+            std::string sent;
+            ASSERT_TRUE(SendUntilHeldBack(job, &sent)) << "the peer's buffers never filled";
+        }
         intptr_t closed = KRV_OK;
         ExpectReturnsAtTheBound(
             30000,
@@ -247,7 +257,7 @@ TEST_F(JobTest, PrinterThatStopsReadingEndsTheCloseAtTheBound) {
                 if (c.terminate) {
                     KRV_Terminate();
                 } else {
-                    closed = KRV_JobClose(job, 0);
+                    closed = KRV_JobClose(jobs[0], 0);
                 }
             },
             [&] {
@@ -263,7 +273,9 @@ TEST_F(JobTest, PrinterThatStopsReadingEndsTheCloseAtTheBound) {
         if (c.terminate) {
             ASSERT_EQ(KRV_Initialize(), KRV_OK);
         }
-        EXPECT_EQ(KRV_JobClose(job, 0), KRV_ERR_BAD_ARGUMENT) << "the job is gone";
+        for (const KRV_HANDLE job : jobs) {
+            EXPECT_EQ(KRV_JobClose(job, 0), KRV_ERR_BAD_ARGUMENT) << "the job is gone";
+        }
     }
 }
 
