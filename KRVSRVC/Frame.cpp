@@ -79,13 +79,17 @@ void CloseAllSessions() {
     });
 }
 
+// Closes every job connection and drops its handle. The jobs share one close bound: once it has passed,
+// the jobs left are closed as aborts, so that the sweep ends within the bound however many printers
+// have stopped reading.
 void CloseAllJobs() {
-    SweepHandles(kJobHandleBase, [](uintptr_t handle) {
+    const uint64_t deadline = jobCloseDeadlineMs();
+    SweepHandles(kJobHandleBase, [deadline](uintptr_t handle) {
         void* connection = nullptr;
         if (!sessionLookup(handle, &connection, nullptr, nullptr, nullptr, nullptr)) {
             return;
         }
-        jobConnectionCloseAndDestroy(connection, false);
+        jobConnectionCloseAndDestroy(connection, false, deadline);
         sessionRemove(handle);
     });
 }

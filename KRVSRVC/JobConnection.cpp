@@ -11,15 +11,19 @@
 #include "platform/heap.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "platform/timeclock.h"
 #include "plist/Lock.h"
 #include "siblings/krvrsc6/krvrsc6.h"
 #include "siblings/krvtrn6/krvtrn6.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -37,9 +41,13 @@ constexpr uint16_t kCodeOpenFailed = 8193;
 constexpr uint16_t kCodeWriteFailed = 13;
 constexpr uint16_t kCodeCommunication = 0x8003;
 
-constexpr uint32_t kOpenTakeWaitMs = 30000;
+// The open waits as long as the transport's connect may take, so that a connect that is never
+// answered ends the open in time and the message thread is free again when the open gives up.
+constexpr uint32_t kOpenTakeWaitMs = kAuTransConnectWaitMs;
 constexpr uint32_t kPendingWaitMs = 10;
 constexpr uint32_t kOwnSendWaitMs = 200;
+constexpr uint32_t kCloseTimeoutDefaultMs = 30000;
+constexpr uint64_t kNoDeadline = UINT64_MAX;
 constexpr size_t kPacketHeader = 4;
 
 std::atomic<uint32_t> gOpenTakeWaitMs{kOpenTakeWaitMs};
@@ -141,10 +149,17 @@ struct QueuedPacket {
     QueuedPacket* next;
 };
 
+// The most the queue of received packets holds, counting each packet's whole block. Only the LPR
+// preamble reads the queue (a one-byte acknowledgement per exchange); what a printer sends beyond this
+// while a job runs is dropped and counted, so that a peer that sends without end costs no memory.
+constexpr size_t kReceivedQueueMax = 4096;
+
 struct JobConnection {
-    CriticalSectionLock lock;  // guards the packet queue
+    CriticalSectionLock lock;  // guards the packet queue and its size
     QueuedPacket* queueHead = nullptr;
     QueuedPacket* queueTail = nullptr;
+    size_t queuedBytes = 0;                   // the blocks of the queued packets
+    std::atomic<uint64_t> receivedDropped{0};  // received bytes the full queue did not take
     std::atomic<uint8_t> opened{0};
     uint8_t asynchronous = 0;
     uint8_t* pendingSend = nullptr;
@@ -216,16 +231,23 @@ void ReceiveCallback(uint64_t, uintptr_t, const uint8_t* unit, int32_t status, v
     if (length == 0) {
         return;
     }
-    auto* queued = static_cast<QueuedPacket*>(
-        platform::GlobalBlockAlloc(sizeof(QueuedPacket) + kPacketHeader + length));
+    JobConnection* connection = request->owner;
+    constexpr size_t kOverhead = sizeof(QueuedPacket) + kPacketHeader;
+    // What the queue has room for is kept (the start of a packet, where an acknowledgement is read);
+    // the rest is counted and dropped.
+    ScopedLock hold(&connection->lock);
+    const size_t room = kReceivedQueueMax - connection->queuedBytes;
+    const size_t kept = room <= kOverhead ? 0 : (length < room - kOverhead ? length : room - kOverhead);
+    auto* queued = kept == 0 ? nullptr : static_cast<QueuedPacket*>(platform::GlobalBlockAlloc(kOverhead + kept));
     if (!queued) {
+        connection->receivedDropped.fetch_add(length, std::memory_order_relaxed);
         return;
     }
+    connection->receivedDropped.fetch_add(length - kept, std::memory_order_relaxed);
     auto* packet = reinterpret_cast<uint8_t*>(queued + 1);
-    platform::StoreU16LE(packet, 2, length);
-    std::memcpy(packet + kPacketHeader, unit + kPacketHeader + offset, length);
-    JobConnection* connection = request->owner;
-    ScopedLock hold(&connection->lock);
+    platform::StoreU16LE(packet, 2, static_cast<uint16_t>(kept));
+    std::memcpy(packet + kPacketHeader, unit + kPacketHeader + offset, kept);
+    connection->queuedBytes += kOverhead + kept;
     if (connection->queueTail) {
         connection->queueTail->next = queued;
     } else {
@@ -324,25 +346,38 @@ BlockWait PostBlockAndWait(JobConnection* connection, uint32_t message, PathMess
 }
 
 // Closes the path of the connection (posting 1126 with the abort flag); the path handle becomes 0. When
-// the close cannot be posted, the handle stays and the path is closed once the thread has stopped.
-void ClosePathHandle(JobConnection* connection, bool abort) {
+// the close has not ended by deadlineMs (a NowMs value, or kNoDeadline), the transport is told to drop
+// what it still holds, the close then ends at once, and the answer is false. When the close cannot be
+// posted, the handle stays and the path is closed once the thread has stopped.
+bool ClosePathHandle(JobConnection* connection, bool abort, uint64_t deadlineMs) {
     if (connection->pathHandle[0] == 0) {
-        return;
+        return true;
     }
     PathMessageBlock* block = MakeBlock(connection->messageTarget);
     if (!block) {
-        return;
+        return true;
     }
     block->pathWord1 = connection->pathHandle[0];
     block->pathWord2 = connection->pathHandle[1];
     block->state.store(kBlockHandled, std::memory_order_relaxed);
-    const BlockWait wait =
-        PostBlockAndWait(connection, kMessageClosePath, block, abort ? 1u : 0u, platform::kWaitForever);
-    ReleaseBlock(block);
-    if (wait == BlockWait::kHandled) {
-        connection->pathHandle[0] = 0;
-        connection->pathHandle[1] = 0;
+    if (RscPostMessage(connection->messageThread, kMessageClosePath, block, abort ? 1u : 0u) < 0) {
+        ReleaseBlock(block);  // the procedure's share
+        ReleaseBlock(block);
+        return true;
     }
+    bool inTime = deadlineMs == kNoDeadline ? block->event->Wait(platform::kWaitForever)
+                                            : block->event->WaitUntil(deadlineMs);
+    if (!inTime) {
+        // The peer has stopped taking bytes: what the transport holds is dropped, as an abort drops it,
+        // and the close the message thread is in goes on. Once the abort is in, the close ends within
+        // the transport's own short waits.
+        AuTransAbortPath(connection->pathHandle[0]);
+        block->event->Wait(platform::kWaitForever);
+    }
+    ReleaseBlock(block);
+    connection->pathHandle[0] = 0;
+    connection->pathHandle[1] = 0;
+    return inTime;
 }
 
 // ---- Start and stop ----
@@ -357,6 +392,7 @@ void FreeQueue(JobConnection* connection) {
     }
     connection->queueHead = nullptr;
     connection->queueTail = nullptr;
+    connection->queuedBytes = 0;
 }
 
 void Destroy(JobConnection* connection) {
@@ -448,7 +484,7 @@ int32_t OpenPath(JobConnection* connection, const PrinterAddress& address) {
     if (status < 0 || Low16(status) == kCodeOpenFailed) {
         connection->pathHandle[0] = word1;
         connection->pathHandle[1] = word2;
-        ClosePathHandle(connection, false);
+        ClosePathHandle(connection, false, kNoDeadline);
         return status < 0 ? status : kJobGeneralFailure;
     }
     connection->pathHandle[0] = word1;
@@ -577,23 +613,32 @@ int32_t SendAsynchronous(JobConnection* connection, const void* data, uint32_t l
     return kJobOk;
 }
 
-// Closes the path; without abort a pending packet's outcome is awaited first.
-int32_t jobConnClosePath(JobConnection* connection, bool abort) {
+// Closes the path; without abort a pending packet's outcome and the bytes the transport holds are
+// awaited first, until deadlineMs. Past it the close goes on as an abort and answers the general failure.
+int32_t jobConnClosePath(JobConnection* connection, bool abort, uint64_t deadlineMs) {
     if (!connection->opened.load(std::memory_order_acquire)) {
         return kJobGeneralFailure;
     }
+    bool inTime = true;
     if (!abort && connection->asynchronous && connection->pendingSend) {
-        connection->sendEvent.Wait(platform::kWaitForever);
-        CollectPending(connection);
+        if (connection->sendEvent.WaitUntil(deadlineMs)) {
+            CollectPending(connection);
+        } else {
+            inTime = false;
+            abort = true;
+        }
     }
-    ClosePathHandle(connection, abort);
+    if (!ClosePathHandle(connection, abort, deadlineMs)) {
+        inTime = false;
+    }
     if (connection->pendingSend) {
-        // Aborted: the transport has dropped the unit and will not touch the packet again.
+        // Aborted: the close ran after the send's message, so the transport has copied or dropped the
+        // unit and will not touch the packet again.
         connection->sendRequest->packet = nullptr;
         platform::GlobalBlockFree(connection->pendingSend);
         connection->pendingSend = nullptr;
     }
-    return kJobOk;
+    return inTime ? kJobOk : kJobGeneralFailure;
 }
 
 // Adjusts the connection's copy of the address by kind; false for a kind no job connection serves.
@@ -644,7 +689,7 @@ intptr_t jobOpenConnection(JobConnection** out, const PrinterAddress& address, u
         return KRV_ERR_OPEN_FAILED;
     }
     if (addressKind(copy) == KRV_ADDR_IP_LPR && lprSendPreamble(connection) != 0) {
-        jobConnectionCloseAndDestroy(connection, false);
+        jobConnectionCloseAndDestroy(connection, false, jobCloseDeadlineMs());
         return KRV_ERR_OPEN_FAILED;
     }
     *out = connection;
@@ -698,18 +743,18 @@ intptr_t jobConnMapSendStatus(int32_t status) {
     return KRV_OK;
 }
 
-intptr_t jobConnectionCloseAndDestroy(JobConnection* connection, bool abort) {
+intptr_t jobConnectionCloseAndDestroy(JobConnection* connection, bool abort, uint64_t deadlineMs) {
     if (!connection) {
         return KRV_ERR_BAD_ARGUMENT;
     }
-    jobConnClosePath(connection, abort);
+    const int32_t closed = jobConnClosePath(connection, abort, deadlineMs);
     Stop(connection);
     Destroy(connection);
-    return KRV_OK;
+    return closed == kJobOk ? KRV_OK : KRV_ERR_OPEN_FAILED;
 }
 
-void jobConnectionCloseAndDestroy(void* connection, bool abort) {
-    jobConnectionCloseAndDestroy(static_cast<JobConnection*>(connection), abort);
+intptr_t jobConnectionCloseAndDestroy(void* connection, bool abort, uint64_t deadlineMs) {
+    return jobConnectionCloseAndDestroy(static_cast<JobConnection*>(connection), abort, deadlineMs);
 }
 
 bool jobConnOpened(const JobConnection* connection) {
@@ -736,6 +781,7 @@ size_t jobConnQueueTake(JobConnection* connection, uint8_t* out, size_t size) {
         const size_t n = length < size - taken ? length : size - taken;
         std::memcpy(out + taken, packet + kPacketHeader, n);
         taken += n;
+        connection->queuedBytes -= sizeof(QueuedPacket) + kPacketHeader + length;
         platform::GlobalBlockFree(queued);
     }
     return taken;
@@ -743,7 +789,27 @@ size_t jobConnQueueTake(JobConnection* connection, uint8_t* out, size_t size) {
 
 void jobConnWaitReceived(JobConnection* connection, uint32_t waitMs) { connection->received.Wait(waitMs); }
 
+uint64_t jobConnReceivedDropped(const JobConnection* connection) {
+    return connection->receivedDropped.load(std::memory_order_relaxed);
+}
+
 void jobConnSetOpenWaitForTest(uint32_t waitMs, uint32_t delayMs) {
     gOpenTakeWaitMs.store(waitMs, std::memory_order_relaxed);
     gOpenDelayMs.store(delayMs, std::memory_order_relaxed);
+    AuTransSetConnectWaitForTest(waitMs);
 }
+
+uint32_t jobSettingMs(const char* name, uint32_t fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) {
+        return fallback;
+    }
+    const std::string_view view(text);
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    return (error == std::errc() && end == view.data() + view.size()) ? value : fallback;
+}
+
+uint32_t jobCloseTimeoutMs() { return jobSettingMs("KRV_JOB_CLOSE_TIMEOUT_MS", kCloseTimeoutDefaultMs); }
+
+uint64_t jobCloseDeadlineMs() { return platform::NowMs() + jobCloseTimeoutMs(); }

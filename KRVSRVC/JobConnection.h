@@ -38,9 +38,20 @@ intptr_t jobConnSendMapped(JobConnection* connection, const void* data, uint32_t
 intptr_t jobConnMapSendStatus(int32_t status);
 
 // Closes the path (with abort only when asked), stops the message thread and frees the connection.
-intptr_t jobConnectionCloseAndDestroy(JobConnection* connection, bool abort);
+// Without abort the close waits for the bytes the transport still holds until deadlineMs (a NowMs
+// value, see jobCloseDeadlineMs); a printer that has not taken them by then gets the close as an abort,
+// and the answer is -23 instead of 0.
+intptr_t jobConnectionCloseAndDestroy(JobConnection* connection, bool abort, uint64_t deadlineMs);
 // The same for the untyped connection a session record holds.
-void jobConnectionCloseAndDestroy(void* connection, bool abort);
+intptr_t jobConnectionCloseAndDestroy(void* connection, bool abort, uint64_t deadlineMs);
+
+// The bound of a close in ms: the setting KRV_JOB_CLOSE_TIMEOUT_MS, 30000 when unset or not a number.
+uint32_t jobCloseTimeoutMs();
+// The deadline of a close that starts now: NowMs() plus that bound.
+uint64_t jobCloseDeadlineMs();
+// A setting in ms: the decimal value of the environment variable `name`, or fallback when it is unset
+// or not a number of 32 bits.
+uint32_t jobSettingMs(const char* name, uint32_t fallback);
 
 // ---- For the LPR sender ----
 
@@ -57,9 +68,12 @@ size_t jobConnQueueTake(JobConnection* connection, uint8_t* out, size_t size);
 // Waits at most waitMs for a packet from the printer or the end of its side; returns early when one
 // came since the last wait. The caller looks at the queue again either way.
 void jobConnWaitReceived(JobConnection* connection, uint32_t waitMs);
+// The queue keeps at most a few KB of what the printer sends; the received bytes it dropped so far.
+uint64_t jobConnReceivedDropped(const JobConnection* connection);
 
 // ---- Test seams ----
 
-// The wait for the message thread to take an open (30000 ms), and a delay the message thread makes
-// before it handles an open (0), so that a test can make an open arrive late.
+// The wait for the message thread to take an open (30000 ms; the transport's connect is bounded the
+// same), and a delay the message thread makes before it handles an open (0), so that a test can make an
+// open arrive late.
 void jobConnSetOpenWaitForTest(uint32_t waitMs, uint32_t delayMs);

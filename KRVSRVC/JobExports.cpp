@@ -48,7 +48,7 @@ KRV_STATUS KRV_JobOpen(KRV_HANDLE* outHandle, const PrinterAddress* address, voi
     }
     uintptr_t handle = 0;
     if (!sessionAddJob(connection, 0, &handle)) {
-        jobConnectionCloseAndDestroy(connection, false);
+        jobConnectionCloseAndDestroy(connection, false, jobCloseDeadlineMs());
         return KRV_ERR_NO_MEMORY;
     }
     *outHandle = handle;
@@ -76,8 +76,9 @@ KRV_STATUS KRV_JobSend(KRV_HANDLE handle, const void* data, uint32_t* length) no
 }
 
 /*
- * KRV_JobClose: ends the job (aborts it when abort is exactly 1), frees its connection and handle. 0, or
- * 10553 for a handle that is not a job's.
+ * KRV_JobClose: ends the job (aborts it when abort is exactly 1), frees its connection and handle. A
+ * printer that does not take the job's last bytes within KRV_JOB_CLOSE_TIMEOUT_MS gets the close as an
+ * abort, and the answer is -23. 0, -23, or 10553 for a handle that is not a job's.
  */
 KRV_STATUS KRV_JobClose(KRV_HANDLE handle, uint8_t abort) noexcept {
     if (!krvIsInitialized()) {
@@ -88,8 +89,7 @@ KRV_STATUS KRV_JobClose(KRV_HANDLE handle, uint8_t abort) noexcept {
         return KRV_ERR_BAD_ARGUMENT;
     }
     sessionRemove(handle);
-    jobConnectionCloseAndDestroy(connection, abort == 1);
-    return KRV_OK;
+    return krvMapStatus(jobConnectionCloseAndDestroy(connection, abort == 1, jobCloseDeadlineMs()));
 }
 
 }  // extern "C"

@@ -9,8 +9,6 @@
 #include "platform/timeclock.h"
 
 #include <atomic>
-#include <charconv>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -95,16 +93,7 @@ uint32_t lprTakeJobNumber() {
 
 void lprSetNextJobNumberForTest(uint32_t number) { gNextJobNumber.store(number % kJobNumbers); }
 
-uint32_t lprAckTimeoutMs() {
-    const char* text = std::getenv("KRV_LPR_ACK_TIMEOUT_MS");
-    if (!text || !*text) {
-        return kAckTimeoutDefaultMs;
-    }
-    const std::string_view view(text);
-    uint32_t value = 0;
-    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    return (error == std::errc() && end == view.data() + view.size()) ? value : kAckTimeoutDefaultMs;
-}
+uint32_t lprAckTimeoutMs() { return jobSettingMs("KRV_LPR_ACK_TIMEOUT_MS", kAckTimeoutDefaultMs); }
 
 bool lprWaitAck(JobConnection* connection, uint64_t deadlineMs) {
     uint8_t area[kAckArea];

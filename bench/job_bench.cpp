@@ -174,7 +174,7 @@ void BM_PlainSocketSend(benchmark::State& state) {
     SinkReceiver receiver(false);
     for (auto _ : state) {
         platform::Socket s = platform::kNoSocket;
-        if (platform::TcpConnect({127, 0, 0, 1}, receiver.Port(), &s) != platform::TcpConnectResult::kConnected) {
+        if (platform::TcpConnect({127, 0, 0, 1}, receiver.Port(), 5000, &s) != platform::TcpConnectResult::kConnected) {
             state.SkipWithError("connect failed");
             break;
         }

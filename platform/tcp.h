@@ -15,13 +15,16 @@ inline constexpr Socket kNoSocket = -1;
 
 enum class TcpConnectResult : uint8_t {
     kConnected,
-    kRefused,  // nothing listens at that address and port
-    kFailed,   // any other failure (no route, no resources)
+    kRefused,   // nothing listens at that address and port
+    kFailed,    // any other failure (no route, no resources)
+    kTimedOut,  // no answer within the bound
 };
 
-// Connects to ipv4:port (both in host order as the bytes are written, ipv4 most significant first).
-// On kConnected *out is a non-blocking socket the caller closes with TcpClose; otherwise kNoSocket.
-TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, Socket* out);
+// Connects to ipv4:port (both in host order as the bytes are written, ipv4 most significant first),
+// waiting at most timeoutMs for the peer's answer: the connect itself never blocks, so a peer that
+// never answers (its SYNs dropped) costs the bound, not the system's retries. On kConnected *out is a
+// non-blocking socket the caller closes with TcpClose; otherwise kNoSocket.
+TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, uint32_t timeoutMs, Socket* out);
 
 // Results of the non-blocking transfers below: bytes moved (> 0), or one of these.
 inline constexpr long kTcpWouldBlock = 0;
@@ -43,8 +46,9 @@ void TcpClose(Socket socket);
 
 // ---- Loopback listener ----
 
-// Listens on 127.0.0.1 at an ephemeral port; *port receives it. False (nothing made) on failure.
-bool TcpListenLoopback(Socket* listener, uint16_t* port);
+// Listens on 127.0.0.1 at an ephemeral port with the given accept backlog; *port receives it. False
+// (nothing made) on failure.
+bool TcpListenLoopback(Socket* listener, uint16_t* port, int backlog = 16);
 // Waits up to timeoutMs for a connection; a blocking socket for it, or kNoSocket on timeout or failure.
 Socket TcpAccept(Socket listener, uint32_t timeoutMs);
 // Blocking transfers on an accepted socket: true once all size bytes are sent; bytes received (0 at the
@@ -53,5 +57,8 @@ bool TcpSendAll(Socket socket, const uint8_t* data, size_t size);
 long TcpReceive(Socket socket, uint8_t* data, size_t size);
 // Makes the next TcpClose reset the connection instead of ending it in order.
 void TcpResetOnClose(Socket socket);
+// Fixes the socket's receive buffer at about `bytes` (the system no longer grows it), so that once the
+// receiver stops reading, its peer's sends stop for good instead of trickling into a growing window.
+void TcpLimitReceiveBuffer(Socket socket, int bytes);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -35,25 +36,45 @@ bool WaitFor(Socket socket, short events, uint32_t timeoutMs) {
 
 }  // namespace
 
-TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, Socket* out) {
+TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, uint32_t timeoutMs, Socket* out) {
     *out = kNoSocket;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return TcpConnectResult::kFailed;
     }
     const sockaddr_in address = MakeAddress(ipv4, port);
-    int rc;
-    do {
-        rc = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int error = errno;
+    int error = 0;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        error = errno;
+    }
+    if (error == EINPROGRESS || error == EINTR) {
+        // The answer is awaited on real time: poll's own timeout, restarted with what is left.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        pollfd entry{fd, POLLOUT, 0};
+        int n = 0;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            n = poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+            if (n >= 0 || errno != EINTR) {
+                break;
+            }
+        }
+        if (n == 0) {
+            close(fd);
+            return TcpConnectResult::kTimedOut;
+        }
+        socklen_t length = sizeof error;
+        if (n < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+            error = n < 0 ? errno : EIO;
+        }
+    }
+    if (error != 0) {
         close(fd);
         return error == ECONNREFUSED ? TcpConnectResult::kRefused : TcpConnectResult::kFailed;
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     *out = fd;
     return TcpConnectResult::kConnected;
 }
@@ -99,7 +120,7 @@ void TcpClose(Socket socket) {
     }
 }
 
-bool TcpListenLoopback(Socket* listener, uint16_t* port) {
+bool TcpListenLoopback(Socket* listener, uint16_t* port, int backlog) {
     *listener = kNoSocket;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -107,7 +128,7 @@ bool TcpListenLoopback(Socket* listener, uint16_t* port) {
     }
     sockaddr_in address = MakeAddress({127, 0, 0, 1}, 0);
     socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(fd);
         return false;
@@ -153,6 +174,10 @@ long TcpReceive(Socket socket, uint8_t* data, size_t size) {
 void TcpResetOnClose(Socket socket) {
     const linger reset{1, 0};
     setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+void TcpLimitReceiveBuffer(Socket socket, int bytes) {
+    setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 }  // namespace platform

@@ -41,7 +41,7 @@ bool WaitFor(Socket socket, bool write, uint32_t timeoutMs) {
 
 }  // namespace
 
-TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, Socket* out) {
+TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, uint32_t timeoutMs, Socket* out) {
     *out = kNoSocket;
     if (!WinsockStarted()) {
         return TcpConnectResult::kFailed;
@@ -50,16 +50,41 @@ TcpConnectResult TcpConnect(const std::array<uint8_t, 4>& ipv4, uint16_t port, S
     if (s == INVALID_SOCKET) {
         return TcpConnectResult::kFailed;
     }
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
     const sockaddr_in address = MakeAddress(ipv4, port);
+    int error = 0;
     if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = WSAGetLastError();
+        error = WSAGetLastError();
+    }
+    if (error == WSAEWOULDBLOCK) {
+        // Writable once connected; in the failure set once the connect has failed.
+        fd_set connected;
+        fd_set failed;
+        FD_ZERO(&connected);
+        FD_ZERO(&failed);
+        FD_SET(s, &connected);
+        FD_SET(s, &failed);
+        timeval limit{static_cast<long>(timeoutMs / 1000), static_cast<long>((timeoutMs % 1000) * 1000)};
+        const int n = select(0, nullptr, &connected, &failed, &limit);
+        if (n == 0) {
+            closesocket(s);
+            return TcpConnectResult::kTimedOut;
+        }
+        error = 0;
+        int length = sizeof error;
+        if (n < 0 || getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0) {
+            error = WSAGetLastError();
+        } else if (error == 0 && FD_ISSET(s, &failed)) {
+            error = WSAECONNREFUSED;
+        }
+    }
+    if (error != 0) {
         closesocket(s);
         return error == WSAECONNREFUSED ? TcpConnectResult::kRefused : TcpConnectResult::kFailed;
     }
     const BOOL one = TRUE;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-    u_long nonBlocking = 1;
-    ioctlsocket(s, FIONBIO, &nonBlocking);
     *out = static_cast<Socket>(s);
     return TcpConnectResult::kConnected;
 }
@@ -97,7 +122,7 @@ void TcpClose(Socket socket) {
     }
 }
 
-bool TcpListenLoopback(Socket* listener, uint16_t* port) {
+bool TcpListenLoopback(Socket* listener, uint16_t* port, int backlog) {
     *listener = kNoSocket;
     if (!WinsockStarted()) {
         return false;
@@ -108,7 +133,7 @@ bool TcpListenLoopback(Socket* listener, uint16_t* port) {
     }
     sockaddr_in address = MakeAddress({127, 0, 0, 1}, 0);
     int length = sizeof address;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 16) != 0 ||
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, backlog) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         closesocket(s);
         return false;
@@ -154,6 +179,10 @@ long TcpReceive(Socket socket, uint8_t* data, size_t size) {
 void TcpResetOnClose(Socket socket) {
     const linger reset{1, 0};
     setsockopt(AsSocket(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+}
+
+void TcpLimitReceiveBuffer(Socket socket, int bytes) {
+    setsockopt(AsSocket(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
 }
 
 }  // namespace platform

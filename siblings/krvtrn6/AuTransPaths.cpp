@@ -64,6 +64,8 @@ struct Path {
     std::atomic<bool> stopping{false};  // the threads end
     std::atomic<bool> aborting{false};  // held bytes are dropped
     std::atomic<bool> failed{false};    // the peer ended or a write failed: later sends fail
+    std::atomic<bool> closing{false};   // a close has begun
+    std::atomic<size_t> receiveInFlight{0};  // received bytes posted and not yet run
     uint32_t resumeDelayMs = 0;             // test seam: the resume is told this much later
     CallbackItem* peerClosedItem = nullptr;  // made at open, so the end can always be told
 
@@ -74,7 +76,7 @@ struct Path {
     size_t heldDone = 0;
     CallbackItem* resumeItem = nullptr;
     platform::Event heldWork{false};
-    platform::Event heldDrained{true};
+    platform::Event heldDrained{true};  // set while nothing held is left to wait for (written or dropped)
 
     platform::Thread reader;
     platform::Thread holder;
@@ -89,6 +91,7 @@ struct OpenPaths {
 
 std::atomic<uint32_t> gHoldSendsForTest{0};
 std::atomic<uint32_t> gResumeDelayForTest{0};
+std::atomic<uint32_t> gConnectWaitMs{kAuTransConnectWaitMs};
 
 OpenPaths& Paths() {
     static OpenPaths paths;
@@ -216,6 +219,12 @@ void ReadLoop(void* argument) {
     auto* path = static_cast<Path*>(argument);
     auto* buffer = static_cast<uint8_t*>(platform::HeapAllocZeroed(kReceiveChunk));
     while (!path->stopping.load(std::memory_order_acquire)) {
+        // Nothing more is read while the message thread has not run what was posted: a peer that sends
+        // without end costs at most the bound here, however long that thread is busy.
+        if (path->receiveInFlight.load(std::memory_order_acquire) >= kAuTransReceiveInFlightMax) {
+            platform::SleepMs(kPollMs);
+            continue;
+        }
         if (!platform::TcpWaitReadable(path->socket, kReaderPollMs)) {
             continue;
         }
@@ -249,7 +258,11 @@ void ReadLoop(void* argument) {
             platform::StoreU16LE(ItemUnit(item), 2, static_cast<uint16_t>(n));
             std::memcpy(ItemUnit(item) + kUnitHeader, buffer, static_cast<size_t>(n));
             item->request = path->context;
-            PostItem(path->target, item);
+            path->receiveInFlight.fetch_add(item->unitSize, std::memory_order_acq_rel);
+            const size_t unitSize = item->unitSize;
+            if (!PostItem(path->target, item)) {
+                path->receiveInFlight.fetch_sub(unitSize, std::memory_order_acq_rel);
+            }
         }
     }
     platform::HeapFree(buffer);
@@ -360,12 +373,14 @@ int32_t ConnectPath(Path* path, const PrinterAddress& address) {
             port = LprPort();
         }
         path->isSocket = true;
-        switch (platform::TcpConnect(addressIpv4(address), port, &path->socket)) {
+        switch (platform::TcpConnect(addressIpv4(address), port, gConnectWaitMs.load(std::memory_order_relaxed),
+                                     &path->socket)) {
         case platform::TcpConnectResult::kConnected:
             return 0;
         case platform::TcpConnectResult::kRefused:
             return kAuTransRefused;
         case platform::TcpConnectResult::kFailed:
+        case platform::TcpConnectResult::kTimedOut:
             return kAuTransOpenFailed;
         }
         return kAuTransOpenFailed;
@@ -481,9 +496,9 @@ int32_t AuTransSendPDU(uint64_t pathValue, const void* packet, void* request) {
     path->lock.Lock();
     const bool holding = path->held != nullptr;
     path->lock.Unlock();
-    if (path->failed.load(std::memory_order_acquire) || holding) {
+    if (path->failed.load(std::memory_order_acquire) || holding || path->closing.load(std::memory_order_acquire)) {
         // While bytes are held the sender was told to hold back; a send that comes anyway is refused
-        // rather than reordered.
+        // rather than reordered. A path being closed takes nothing more.
         const bool posted = PostStatusA(path, outcome, kAuTransWriteFailed, request);
         ReleasePath(path);
         return posted ? 0 : kAuTransNoMemory;
@@ -550,8 +565,13 @@ int32_t AuTransSendPDU(uint64_t pathValue, const void* packet, void* request) {
 }
 
 int32_t AuTransClosePathEx(uint32_t pathWord1, uint32_t abort) {
-    Path* path = FindOpen(pathWord1, true);
+    // The path stays listed while its held bytes are written, so that AuTransAbortPath can still reach it.
+    Path* path = FindOpen(pathWord1, false);
     if (!path) {
+        return kAuTransBadArgument;
+    }
+    if (path->closing.exchange(true, std::memory_order_acq_rel)) {
+        ReleasePath(path);
         return kAuTransBadArgument;
     }
     path->closed.store(true, std::memory_order_release);
@@ -560,9 +580,26 @@ int32_t AuTransClosePathEx(uint32_t pathWord1, uint32_t abort) {
     } else {
         path->heldDrained.Wait(platform::kWaitForever);
     }
+    FindOpen(pathWord1, true);
     ShutPath(path);
+    ReleasePath(path);  // the look-up's
+    ReleasePath(path);  // the open path's own
+    return 0;
+}
+
+int32_t AuTransAbortPath(uint32_t pathWord1) {
+    Path* path = FindOpen(pathWord1, false);
+    if (!path) {
+        return kAuTransBadArgument;
+    }
+    path->aborting.store(true, std::memory_order_release);
+    path->heldDrained.Set();
     ReleasePath(path);
     return 0;
+}
+
+void AuTransSetConnectWaitForTest(uint32_t waitMs) {
+    gConnectWaitMs.store(waitMs != 0 ? waitMs : kAuTransConnectWaitMs, std::memory_order_relaxed);
 }
 
 void AuTransHoldSendsForTest(uint32_t count, uint32_t resumeDelayMs) {
@@ -579,6 +616,9 @@ intptr_t AuTransMessageProc(uintptr_t, uint32_t message, void* record, uint32_t)
         return 1;
     }
     Path* path = item->path;
+    if (path && item->kind == CallbackKind::kReceive) {
+        path->receiveInFlight.fetch_sub(item->unitSize, std::memory_order_acq_rel);
+    }
     if (path && path->closed.load(std::memory_order_acquire)) {
         platform::HeapFree(item);
         ReleasePath(path);

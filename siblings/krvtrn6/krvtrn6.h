@@ -70,6 +70,14 @@ constexpr uint32_t kAuTransCallbackMessage = 0x7A01;
 // Time a send may take before its bytes are held by the transport and the sender is asked to hold back.
 constexpr uint32_t kAuTransHoldTimeMs = 250;
 
+// The longest a TCP path's connect waits for the peer's answer before its open fails (low 16 bits
+// 8193): a caller that waits this long for the open learns its outcome in time.
+constexpr uint32_t kAuTransConnectWaitMs = 30000;
+
+// The most received bytes of one path on their way to its message thread; while that many are posted and
+// not yet run, the path reads no more (the peer's sends then wait in the network's buffers).
+constexpr size_t kAuTransReceiveInFlightMax = 2 * 65535;
+
 // Opens a path for the 54-byte printer address; call it on the target's message thread. Returns 0 when
 // the open was started (its outcome follows by statusA with context: 0, kAuTransRefused, or a status
 // with low 16 bits 8193), or a negative status when nothing was started (missing argument, no memory).
@@ -84,12 +92,18 @@ int32_t AuTransOpenPath(uintptr_t target, const void* address, uint32_t flags, A
 // A negative result (unknown path, no memory, bad packet) means no outcome follows.
 int32_t AuTransSendPDU(uint64_t path, const void* packet, void* request);
 // Closes the path named by its first word; call it on the path's message thread. Without abort the bytes
-// still held are written first. Once it returns, no callback of the path runs. 0, or negative for an
-// unknown path.
+// still held are written first, for as long as the peer takes to take them, unless AuTransAbortPath ends
+// that wait. Once it returns, no callback of the path runs. 0, or negative for an unknown path.
 int32_t AuTransClosePathEx(uint32_t pathWord1, uint32_t abort);
+// Turns a close of the path into an abort, from any thread: the bytes still held are dropped, and a close
+// waiting for them goes on at once (as does one that comes later). 0, or negative for a path that is
+// not open or already closed.
+int32_t AuTransAbortPath(uint32_t pathWord1);
 // Runs the callbacks paths post; returns 1 when the message was one of them (handled), else 0.
 intptr_t AuTransMessageProc(uintptr_t target, uint32_t message, void* record, uint32_t flag);
 
+// Test seam: the bound of a TCP connect in place of kAuTransConnectWaitMs (0: back to it).
+void AuTransSetConnectWaitForTest(uint32_t waitMs);
 // Test seam: the next `count` sends of any path hold all their bytes at once (as a slow peer would make
 // them), and each such hold tells its resume resumeDelayMs after the bytes are out.
 void AuTransHoldSendsForTest(uint32_t count, uint32_t resumeDelayMs);

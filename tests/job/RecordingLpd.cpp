@@ -12,6 +12,26 @@ RecordingLpd::RecordingLpd(std::vector<Answer> script) : script_(std::move(scrip
     }
 }
 
+RecordingLpd::RecordingLpd(NeverAccepting) {
+    if (!platform::TcpListenLoopback(&listener_, &port_, 0)) {
+        return;
+    }
+    // Connections of its own fill the queue until the system leaves one unanswered.
+    for (int i = 0; i < 8 && !queueFull_; ++i) {
+        platform::Socket filler = platform::kNoSocket;
+        switch (platform::TcpConnect({127, 0, 0, 1}, port_, 300, &filler)) {
+        case platform::TcpConnectResult::kConnected:
+            fillers_.push_back(filler);
+            break;
+        case platform::TcpConnectResult::kTimedOut:
+            queueFull_ = true;
+            break;
+        default:
+            return;
+        }
+    }
+}
+
 RecordingLpd::~RecordingLpd() {
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -24,6 +44,9 @@ RecordingLpd::~RecordingLpd() {
     changed_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
+    }
+    for (const platform::Socket filler : fillers_) {
+        platform::TcpClose(filler);
     }
     platform::TcpClose(listener_);
 }
@@ -48,6 +71,23 @@ size_t RecordingLpd::Connections() {
 size_t RecordingLpd::BytesSoFar(size_t i) {
     std::lock_guard<std::mutex> hold(lock_);
     return i < received_.size() ? received_[i].size() : 0;
+}
+
+size_t RecordingLpd::BytesFlooded() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return flooded_;
+}
+
+// Writes to the sender until a write fails (the sender has gone, or the server shut the socket down).
+void RecordingLpd::Flood(platform::Socket socket) {
+    const std::string chunk(65536, 'F');
+    while (platform::TcpSendAll(socket, reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size())) {
+        std::lock_guard<std::mutex> hold(lock_);
+        flooded_ += chunk.size();
+        if (stopping_) {
+            return;
+        }
+    }
 }
 
 void RecordingLpd::PauseReading(bool paused) {
@@ -101,6 +141,18 @@ bool RecordingLpd::ReadByte(platform::Socket socket, size_t index, uint8_t* byte
 }
 
 void RecordingLpd::ServeConnection(platform::Socket socket, size_t index) {
+    // A flood ends, once the socket is shut down, before the connection is closed.
+    struct FloodEnd {
+        std::thread flood;
+        platform::Socket socket;
+        void End() {
+            if (flood.joinable()) {
+                platform::TcpShutdown(socket);
+                flood.join();
+            }
+        }
+        ~FloodEnd() { End(); }
+    } flood{std::thread(), socket};
     bool answering = true;
     for (size_t exchange = 0; exchange < 4 && answering; ++exchange) {
         // Exchanges 0, 1 and 3 are one line; exchange 2 is the control file announced by exchange 1,
@@ -132,6 +184,9 @@ void RecordingLpd::ServeConnection(platform::Socket socket, size_t index) {
         if (!answer.reply.empty()) {
             platform::TcpSendAll(socket, reinterpret_cast<const uint8_t*>(answer.reply.data()), answer.reply.size());
         }
+        if (answer.flood && !flood.flood.joinable()) {
+            flood.flood = std::thread([this, socket] { Flood(socket); });
+        }
         switch (answer.after) {
         case After::kGoOn:
             break;
@@ -139,12 +194,20 @@ void RecordingLpd::ServeConnection(platform::Socket socket, size_t index) {
             answering = false;
             break;
         case After::kClose:
+            flood.End();
             CloseCurrent();
             return;
         case After::kReset:
+            flood.End();
             platform::TcpResetOnClose(socket);
             CloseCurrent();
             return;
+        case After::kStopReading: {
+            platform::TcpLimitReceiveBuffer(socket, 4096);
+            std::unique_lock<std::mutex> hold(lock_);
+            changed_.wait(hold, [&] { return stopping_; });
+            return;
+        }
         }
     }
     // The data file, recorded until the sender ends the connection.

@@ -5,8 +5,11 @@
 #include "FailureWalk.h"
 #include "KRVSRVC/SessionTable.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -131,18 +134,7 @@ TEST_F(JobTest, FlowControlHoldsTheSenderBackAndLosesNothing) {
     lpd.PauseReading(true);
     // Sent until the transport holds a packet and asks the sender to hold back: then sends take 0 bytes.
     std::string sent;
-    std::string chunk(65535, '\0');
-    bool heldBack = false;
-    for (int i = 0; i < 2000 && !heldBack; ++i) {
-        for (size_t k = 0; k < chunk.size(); k += 97) {
-            chunk[k] = static_cast<char>(i);
-        }
-        uint32_t length = static_cast<uint32_t>(chunk.size());
-        ASSERT_EQ(KRV_JobSend(job, chunk.data(), &length), KRV_OK);
-        sent.append(chunk, 0, length);
-        heldBack = length == 0;
-    }
-    ASSERT_TRUE(heldBack) << "the peer's buffers never filled";
+    ASSERT_TRUE(SendUntilHeldBack(job, &sent)) << "the peer's buffers never filled";
     lpd.PauseReading(false);
     const std::string tail = "after the hold";
     ASSERT_TRUE(SendAll(job, tail));
@@ -206,6 +198,101 @@ TEST_F(JobTest, TerminateClosesOpenJobs) {
     EXPECT_EQ(KRV_JobSend(job, "x", &length), KRV_ERR_NOT_INITIALIZED);
     ASSERT_EQ(KRV_Initialize(), KRV_OK);
     EXPECT_EQ(KRV_JobClose(job, 0), KRV_ERR_BAD_ARGUMENT);
+}
+
+TEST_F(JobTest, PrinterThatSendsWithoutEndCostsNoMemory) {
+    RecordingLpd lpd(RecordingLpd::AnswerAt(3, {std::string(1, '\0'), After::kGoOn, true}));
+    KRV_HANDLE job = 0;
+    ASSERT_EQ(KRV_JobOpen(&job, LprAddress(lpd.Port()), nullptr, nullptr), KRV_OK);
+    void* connection = nullptr;
+    ASSERT_TRUE(sessionLookup(job, &connection, nullptr, nullptr, nullptr, nullptr));
+    // The job goes on while the printer writes back far more than any queue of the host may hold.
+    constexpr size_t kFlood = 32u << 20;
+    const int64_t base = platform::HeapLiveBlocks();
+    int64_t most = base;
+    std::string sent;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; lpd.BytesFlooded() < kFlood && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
+         ++i) {
+        const std::string line = "line " + std::to_string(i) + "\n";
+        ASSERT_TRUE(SendAll(job, line));
+        sent += line;
+        most = std::max(most, platform::HeapLiveBlocks());
+        platform::SleepMs(1);
+    }
+    EXPECT_GE(lpd.BytesFlooded(), kFlood) << "the host stopped reading";
+    EXPECT_LE(most - base, 16) << "received bytes were kept";
+    EXPECT_GE(jobConnReceivedDropped(static_cast<JobConnection*>(connection)), kFlood / 2);
+    EXPECT_EQ(KRV_JobClose(job, 0), KRV_OK);
+    EXPECT_EQ(lpd.Received(), ExpectedPreamble() + sent);
+}
+
+TEST_F(JobTest, PrinterThatStopsReadingEndsTheCloseAtTheBound) {
+    // The printer stops reading after the preamble and writes back without end: the transport holds the
+    // last packet, and a close waits for it until the bound (30 s by default), then aborts. Meanwhile the
+    // message thread is busy with the close, and what arrives costs no memory.
+    // The last KRV_Terminate closes all open jobs within one bound.
+    struct Case {
+        const char* what;
+        size_t jobs;
+        bool terminate;
+    };
+    for (const Case c : {Case{"KRV_JobClose", 1, false}, Case{"the last KRV_Terminate, two jobs", 2, true}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<RecordingLpd>> lpds;
+        std::vector<KRV_HANDLE> jobs;
+        for (size_t i = 0; i < c.jobs; ++i) {
+            lpds.push_back(std::make_unique<RecordingLpd>(
+                RecordingLpd::AnswerAt(3, {std::string(1, '\0'), After::kStopReading, true})));
+            KRV_HANDLE job = 0;
+            ASSERT_EQ(KRV_JobOpen(&job, LprAddress(lpds.back()->Port()), nullptr, nullptr), KRV_OK);
+            jobs.push_back(job);
+            std::string sent;
+            ASSERT_TRUE(SendUntilHeldBack(job, &sent)) << "the peer's buffers never filled";
+        }
+        intptr_t closed = KRV_OK;
+        ExpectReturnsAtTheBound(
+            30000,
+            [&] {
+                if (c.terminate) {
+                    KRV_Terminate();
+                } else {
+                    closed = KRV_JobClose(jobs[0], 0);
+                }
+            },
+            [&] {
+                const int64_t base = platform::HeapLiveBlocks();
+                int64_t most = base;
+                for (int i = 0; i < 300; ++i) {
+                    most = std::max(most, platform::HeapLiveBlocks());
+                    platform::SleepMs(1);
+                }
+                EXPECT_LE(most - base, 16) << "received bytes queued for the busy message thread";
+            });
+        EXPECT_EQ(closed, c.terminate ? KRV_OK : KRV_ERR_OPEN_FAILED);
+        if (c.terminate) {
+            ASSERT_EQ(KRV_Initialize(), KRV_OK);
+        }
+        for (const KRV_HANDLE job : jobs) {
+            EXPECT_EQ(KRV_JobClose(job, 0), KRV_ERR_BAD_ARGUMENT) << "the job is gone";
+        }
+    }
+}
+
+TEST_F(JobTest, ConnectNeverAnsweredEndsTheOpenAtItsBound) {
+    RecordingLpd lpd{RecordingLpd::NeverAccepting{}};
+    if (!lpd.QueueFull()) {
+        GTEST_SKIP() << "the system answered every connect to a full accept queue";
+    }
+    jobConnSetOpenWaitForTest(300, 0);
+    KRV_HANDLE job = 0;
+    uint32_t detail = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(KRV_JobOpen(&job, LprAddress(lpd.Port()), nullptr, &detail), KRV_ERR_OPEN_FAILED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the connect outlived the open";
+    EXPECT_EQ(job, 0u);
+    EXPECT_EQ(detail, 0u);
 }
 
 TEST_F(JobTest, LateOpenLeavesNothingBehind) {

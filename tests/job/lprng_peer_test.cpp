@@ -81,7 +81,8 @@ private:
             return;
         }
         platform::Socket lpd = platform::kNoSocket;
-        lpdReached = platform::TcpConnect({127, 0, 0, 1}, lpdPort_, &lpd) == platform::TcpConnectResult::kConnected;
+        lpdReached =
+            platform::TcpConnect({127, 0, 0, 1}, lpdPort_, 5000, &lpd) == platform::TcpConnectResult::kConnected;
         for (int exchange = 0; lpdReached && exchange < 4; ++exchange) {
             const std::string text = ReadExchange(job, exchange);
             sent += text;

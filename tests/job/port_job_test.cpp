@@ -65,15 +65,21 @@ TEST_F(JobTest, PortsThatCannotBeOpened) {
 
 #if !defined(_WIN32)
 
-// A FIFO in its own folder with a reader end the test drains.
+// A FIFO in its own folder, with a reader end the test drains, or without a reader.
 class FifoPort {
 public:
-    FifoPort() {
+    explicit FifoPort(bool withReader = true) {
         path_ = folder_.File("USB001");
         mkfifo(path_.c_str(), 0600);
-        reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (withReader) {
+            reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        }
     }
-    ~FifoPort() { close(reader_); }
+    ~FifoPort() {
+        if (reader_ >= 0) {
+            close(reader_);
+        }
+    }
     std::string Folder() const { return folder_.Path().string(); }
     // Reads until `size` bytes have come (or nothing comes for about 10 s).
     std::string Drain(size_t size) {
@@ -139,6 +145,21 @@ TEST_F(JobTest, FifoAbortReturnsWithoutTheReader) {
     EXPECT_EQ(KRV_JobClose(job, 1), KRV_OK);
     const std::string arrived = fifo.Drain(65535);
     EXPECT_EQ(arrived.substr(0, 65535), std::string(65535, 'a')) << "the first packet was out before the abort";
+}
+
+TEST_F(JobTest, FifoWithoutReaderEndsTheCloseAtTheBound) {
+    // Nobody reads the port: the pipe fills, the transport holds the next packet, and a close waits for
+    // it until the bound, then aborts.
+    SetSetting("KRV_JOB_CLOSE_TIMEOUT_MS", "5000");
+    FifoPort fifo(false);
+    KRV_HANDLE job = 0;
+    ASSERT_EQ(KRV_JobOpen(&job, PortAddress(KRV_ADDR_LOCAL_PORT, "USB001", fifo.Folder()), nullptr, nullptr),
+              KRV_OK);
+    FillPipe(job);
+    intptr_t closed = KRV_OK;
+    ExpectReturnsAtTheBound(5000, [&] { closed = KRV_JobClose(job, 0); }, [] { platform::SleepMs(100); });
+    EXPECT_EQ(closed, KRV_ERR_OPEN_FAILED);
+    EXPECT_EQ(KRV_JobClose(job, 0), KRV_ERR_BAD_ARGUMENT) << "the job is gone";
 }
 
 #endif
