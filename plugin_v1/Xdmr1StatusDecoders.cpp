@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "plugin_common/CodeLists.h"
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_v1/Xdmr1ModelRules.h"
 
@@ -16,7 +17,6 @@ constexpr uint16_t kKvrdVersionFloor = 4096;
 constexpr size_t kComponentEntryMin = 1 + 2 + 1 + 3 * 2;
 constexpr size_t kCodeBytes = 4;
 constexpr size_t kPascalMin = 1;
-constexpr uint8_t kFlagSupported = 1;
 
 // A reader over the answer that has read its attribute id; failed when the id is another.
 platform::ByteReader Begin(std::span<const uint8_t> answer, uint16_t id) {
@@ -31,20 +31,14 @@ uint16_t UpperHalf(uint32_t code) { return static_cast<uint16_t>(code >> 16); }
 
 bool IsKvrd(const uint8_t* name) { return xdmr1NameIs(name, kXdmr1ComponentKvrd); }
 
-// The {u8 code, u8 flag} entries of a byte code list, each handed to visit(code, flagged) in list order.
-template <typename Visit>
-intptr_t WalkByteCodes(std::span<const uint8_t> answer, uint16_t id, Visit&& visit) {
+// The supported codes of a byte code list of attribute id, each handed to listed(code) in list order.
+template <typename Listed>
+intptr_t WalkByteCodes(std::span<const uint8_t> answer, uint16_t id, Listed&& listed) {
     platform::ByteReader reader = Begin(answer, id);
-    uint32_t count = 0;
-    if (!plugin::ReadCount(reader, 1, 2, &count)) {
+    if (reader.Failed()) {
         return plugin::kShortAnswer;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t code = reader.U8();
-        const uint8_t flag = reader.U8();
-        visit(code, flag == kFlagSupported);
-    }
-    return plugin::ReadResult(reader);
+    return plugin::ForEachListedCode(answer.data(), answer.size(), plugin::CodeListForm::kByte, listed);
 }
 
 }  // namespace
@@ -208,10 +202,7 @@ intptr_t xdmr1DecodeByteValue(std::span<const uint8_t> answer, uint16_t id, uint
 intptr_t xdmr1DecodePlexSupport(std::span<const uint8_t> answer, uint8_t* first, uint8_t* second) {
     uint8_t one = 0;
     uint8_t two = 0;
-    const intptr_t result = WalkByteCodes(answer, kXdmr1AttrPlex, [&](uint8_t code, bool flagged) {
-        if (!flagged) {
-            return;
-        }
+    const intptr_t result = WalkByteCodes(answer, kXdmr1AttrPlex, [&](uint16_t code) {
         if (code == 1) {
             one = 1;
         } else if (code == 2 || code == 4) {
@@ -226,10 +217,7 @@ intptr_t xdmr1DecodePlexSupport(std::span<const uint8_t> answer, uint8_t* first,
 intptr_t xdmr1DecodeSheetSupport(std::span<const uint8_t> answer, uint16_t id, uint8_t* first, uint8_t* second) {
     uint8_t one = 0;
     uint8_t two = 0;
-    const intptr_t result = WalkByteCodes(answer, id, [&](uint8_t code, bool flagged) {
-        if (!flagged) {
-            return;
-        }
+    const intptr_t result = WalkByteCodes(answer, id, [&](uint16_t code) {
         if (code == 2) {
             one = 1;
         } else if (code == 3) {

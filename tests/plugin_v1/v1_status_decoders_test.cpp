@@ -44,7 +44,9 @@ class Exact {
 public:
     explicit Exact(const Answer& answer)
         : size_(answer.bytes().size()), block_(new uint8_t[size_ == 0 ? 1 : size_]) {
-        std::memcpy(block_.get(), answer.bytes().data(), size_);
+        if (size_ > 0) {
+            std::memcpy(block_.get(), answer.bytes().data(), size_);
+        }
     }
     std::span<const uint8_t> span() const { return {block_.get(), size_}; }
 
