@@ -241,6 +241,6 @@ int32_t xdmr1GetAttributes(Xdmr1Session* session, uint32_t object, uint16_t idCo
     std::memmove(block + kReheadBytes, block, length);
     platform::StoreU16LE(block, 0, ids[0]);
     platform::StoreU16LE(block, 2, static_cast<uint16_t>(entries));
-    *size = length;
+    *size = length + kReheadBytes;
     return 0;
 }

@@ -56,8 +56,9 @@ int32_t xdmr1ListObjectAttributes(Xdmr1Session* session, uint16_t objectClass, u
 // (xdmr1ListAttributes). When the device answers 5 (one attribute is larger than a packet), the first
 // id alone is listed page by page (xdmr1ListAttributePaged) into the same handle, and the block is
 // re-headed as the attribute's answer: {u16 first id, u16 entry count} before the data, so a list that
-// comes by pages reads like one that came whole. *size receives the bytes read (the data, without the
-// 4 header bytes, after the fall-back); *count (optional) the attributes listed, or after the fall-back
-// the entries of the one attribute (as in the header). -108 when those do not fit the 16-bit header count.
+// comes by pages reads like one that came whole. *size receives the bytes of the answer in the block
+// (after the fall-back the 4 header bytes and the data: a bounded reader reads the whole list by it);
+// *count (optional) the attributes listed, or after the fall-back the entries of the one attribute (as
+// in the header). -108 when those do not fit the 16-bit header count.
 int32_t xdmr1GetAttributes(Xdmr1Session* session, uint32_t object, uint16_t idCount, const uint16_t* ids,
                            Handle handle, uint32_t* size, uint32_t* count);

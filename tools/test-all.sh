@@ -73,6 +73,11 @@ mkdir -p build/fuzz/corpus/devsim
 build/fuzz/fuzz_devsim_setting -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/ build/fuzz/corpus/devsim fuzz/corpus/devsim
 
+echo "== Fuzzing the version-1 plug-in's readers of device answers (about 30 s)"
+mkdir -p build/fuzz/corpus/plugin_v1_answers
+build/fuzz/fuzz_plugin_v1_answers -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ build/fuzz/corpus/plugin_v1_answers fuzz/corpus/plugin_v1_answers
+
 echo "== Windows x64 (mingw-w64, tests under wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
