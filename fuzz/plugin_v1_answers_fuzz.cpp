@@ -9,9 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include <span>
+
 #include "platform/bytes.h"
 #include "plugin_common/CodeLists.h"
 #include "plugin_common/ProtocolReads.h"
+#include "plugin_v1/Xdmr1StatusDecoders.h"
 
 namespace {
 
@@ -107,6 +110,97 @@ void CodeList(const uint8_t* bytes, size_t size) {
     Check(maskResult == result && (mask & ~0x80000007u) == 0 && (result == 0 || mask == 0));
 }
 
+// The status decoders read one attribute's answer: the input bytes follow that attribute's id, in a
+// block of exactly their size, so the fuzzer spends its time on the value and not on finding the id.
+class Headed {
+public:
+    Headed(uint16_t id, const uint8_t* bytes, size_t size) : size_(size + 2), block_(new uint8_t[size_]) {
+        block_[0] = static_cast<uint8_t>(id);
+        block_[1] = static_cast<uint8_t>(id >> 8);
+        if (size != 0) {
+            std::memcpy(block_.get() + 2, bytes, size);
+        }
+    }
+    std::span<const uint8_t> span() const { return {block_.get(), size_}; }
+
+private:
+    size_t size_;
+    std::unique_ptr<uint8_t[]> block_;
+};
+
+bool SameState(const Xdmr1ComponentState& a, const Xdmr1ComponentState& b) {
+    return a.stateByte1 == b.stateByte1 && a.stateByte2 == b.stateByte2 && a.online == b.online &&
+           a.stateWord1 == b.stateWord1 && a.statusCode == b.statusCode && a.stateWord2 == b.stateWord2 &&
+           a.detailCode == b.detailCode && std::memcmp(a.panelMessage, b.panelMessage, sizeof(a.panelMessage)) == 0 &&
+           std::memcmp(a.panelMessage2, b.panelMessage2, sizeof(a.panelMessage2)) == 0;
+}
+
+// 1056 and 124: a name of at most 255 characters, or none.
+void ModelNames(const uint8_t* bytes, size_t size) {
+    uint8_t model[256];
+    intptr_t result = xdmr1DecodeModelName(Headed(kXdmr1AttrModelName, bytes, size).span(), model);
+    Check((result == 0) || (result == 9 && model[0] == 0));
+    result = xdmr1DecodePrinterModelName(Headed(kXdmr1AttrPrinterModel, bytes, size).span(), model);
+    Check((result == 0) || (result == 9 && model[0] == 0));
+}
+
+// 1050: at most one space per entry, and never a name past 255 characters.
+void Components(const uint8_t* bytes, size_t size) {
+    uint32_t spaces = 7;
+    const intptr_t result = xdmr1DecodeKvrdSpaces(Headed(kXdmr1AttrComponents, bytes, size).span(), &spaces);
+    Check(result == 0 || (result == 9 && spaces == 0));
+    Check(spaces <= (size >= 2 ? platform::LoadU16LE(bytes, 0) : 0u));
+    uint8_t model[256] = {static_cast<uint8_t>(size > 0 ? bytes[0] : 0)};
+    xdmr1AppendSpaces(model, spaces);
+    Check(model[0] >= (size > 0 ? bytes[0] : 0));
+}
+
+// 219: the state, where online stays 0 or 1 and no detail code of the secondary half survives; and the
+// detail-code list, of n + 1 codes.
+void ComponentState(const uint8_t* bytes, size_t size) {
+    const Headed answer(kXdmr1AttrComponentState, bytes, size);
+    for (bool force : {false, true}) {
+        Xdmr1ComponentState state;
+        const Xdmr1ComponentState before;
+        const intptr_t result = xdmr1DecodeComponentState(answer.span(), force, &state);
+        Check(result == 0 || (result == 9 && SameState(state, before)));
+        Check(state.online <= 1 && (!force || state.online == 1));
+        Check(result != 0 || (state.detailCode >> 16) != kXdmr1SecondaryDetailHalf);
+    }
+    uint32_t codes[kXdmr1DetailCodesMax];
+    uint16_t count = 99;
+    const intptr_t result = xdmr1DecodeDetailCodeList(answer.span(), codes, &count);
+    Check(result == 9 ? count == 0 : (result == 0 && size >= 15 && count == bytes[14] + 1u));
+}
+
+// 126: panel texts of at most 32 bytes, and nothing changed when the answer cannot be read.
+void PanelState(const uint8_t* bytes, size_t size) {
+    const Headed answer(kXdmr1AttrPanelState, bytes, size);
+    for (Xdmr1PanelUse use : {Xdmr1PanelUse::kWhole, Xdmr1PanelUse::kPanelTextsOnly}) {
+        Xdmr1ComponentState state;
+        const Xdmr1ComponentState before;
+        const intptr_t result = xdmr1DecodePanelState(answer.span(), use, &state);
+        Check(result == 0 || (result == 9 && SameState(state, before)));
+        Check(state.panelMessage[0] <= 32 && state.panelMessage2[0] <= 32);
+        Check(use == Xdmr1PanelUse::kWhole || (state.stateByte1 == 1 && state.online == 1 && state.detailCode == 0));
+    }
+}
+
+// The support values: flags of 0 or 1, both 0 when the answer cannot be read.
+void Support(const uint8_t* bytes, size_t size) {
+    uint8_t first = 5;
+    uint8_t second = 5;
+    intptr_t result = xdmr1DecodePlexSupport(Headed(kXdmr1AttrPlex, bytes, size).span(), &first, &second);
+    Check((result == 0 || result == 9) && first <= 1 && second <= 1 && (result == 0 || first + second == 0));
+    for (uint16_t id : {kXdmr1AttrBindingPrint, kXdmr1AttrBinderSheet, kXdmr1AttrAdditionalSheet}) {
+        result = xdmr1DecodeSheetSupport(Headed(id, bytes, size).span(), id, &first, &second);
+        Check((result == 0 || result == 9) && first <= 1 && second <= 1 && (result == 0 || first + second == 0));
+    }
+    uint8_t value = 5;
+    result = xdmr1DecodeByteValue(Headed(kXdmr1AttrSecured, bytes, size).span(), kXdmr1AttrSecured, &value);
+    Check(result == 0 ? size >= 1 && value == bytes[0] : result == 9 && value == 0);
+}
+
 struct Decoder {
     const char* name;
     void (*run)(const uint8_t* bytes, size_t size);
@@ -117,6 +211,11 @@ constexpr Decoder kDecoders[] = {
     {"flagged code list", CodeList<plugin::CodeListForm::kFlagged>},
     {"plain code list", CodeList<plugin::CodeListForm::kPlain>},
     {"byte code list", CodeList<plugin::CodeListForm::kByte>},
+    {"model names 1056 and 124", ModelNames},
+    {"component list 1050", Components},
+    {"component state 219", ComponentState},
+    {"panel state 126", PanelState},
+    {"support values", Support},
 };
 
 }  // namespace

@@ -43,9 +43,11 @@ protected:
         DevsimFixture::TearDown();
     }
     // Opens a session on the device at 192.0.2.11 and clears the log of the open's requests.
-    void open() {
+    // An administration session (kind 2), whose open reads the model and the state, or a bind-only one
+    // (kind 3), which reads nothing before the test does.
+    void open(uint16_t kind = 2) {
         const PrinterAddress ip = ipAddress("192.0.2.11");
-        ASSERT_EQ(xdmr1OpenSession(&ip, 2, 2, &session_, nullptr), 0);
+        ASSERT_EQ(xdmr1OpenSession(&ip, 2, kind, &session_, nullptr), 0);
         log().clear();
     }
     std::vector<devsim::LoggedCall> calls(Op op) const {
@@ -147,7 +149,7 @@ TEST_F(Xdmr1RequestLayerTest, EveryPagedListCollectsAllItsPages) {
 
 TEST_F(Xdmr1RequestLayerTest, AnAttributeLargerThanAPacketComesByPagesReHeaded) {
     devsim::Device& device = net().add(devsim::profileV1().attr(kClassDevice, kAttrStateList, LongFlaggedList(200)));
-    open();
+    open(3);  // bind only: the state attributes are not listed before the mask below asks for them
     Handle handle = HandleNewClear(512);
     ASSERT_NE(handle, nullptr);
     const uint16_t ids[] = {kAttrStateList};
