@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
+#include "V1StatusKeys.h"
 #include "devsim/profile_values.h"
 
 namespace {
@@ -17,39 +18,9 @@ namespace {
 using devsim::Op;
 namespace V = devsim::V;
 
-struct AskedKey {
-    const char* key;
-    UnknownTypeCode code;
-};
-
-// Every key of handlers 1 to 11, asked as a host asks: the "UNKNOWN" value of its type.
-constexpr AskedKey kStatusKeys[] = {
-    {"Quellan.ProtocolName", kUnknownCodeText},
-    {"Quellan.ComponentModel", kUnknownCodeText},
-    {"Quellan.PrinterOnline", kUnknownCodeTriState},
-    {"Quellan.PrinterStatusCode", kUnknownCodeSInt32},
-    {"Quellan.PrinterDetailCode", kUnknownCodeSInt32},
-    {"Quellan.PrinterPanelMessage", kUnknownCodeText},
-    {"Quellan.PrinterOnlineNotComm", kUnknownCodeTriState},
-    {"Quellan.PrinterStatusCodeNotComm", kUnknownCodeSInt32},
-    {"Quellan.PrinterDetailCodeNotComm", kUnknownCodeSInt32},
-    {"Quellan.PrinterPanelMessageNotComm", kUnknownCodeText},
-    {"Quellan.PrinterDetailCodeList", kUnknownCodeSInt32List},
-    {"Quellan.PlexSupport", kUnknownCodeSInt32},
-    {"Quellan.SecuredSupport", kUnknownCodeTriState},
-    {"Quellan.ManagementLevelSupport", kUnknownCodeTriState},
-    {"Quellan.BindingPrintSupport", kUnknownCodeSInt32},
-    {"Quellan.BinderSheetSupport", kUnknownCodeSInt32},
-    {"Quellan.AdditionalSheetSupport", kUnknownCodeSInt32},
-};
-
 using Read = std::pair<uint32_t, uint16_t>;
 
-void WarmTriStateTexts() {
-    for (TriState state : {kTriTrue, kTriFalse, kTriUnknown, kTriFailure}) {
-        ObjConstString(TriStateText(state));
-    }
-}  // object and attribute of one ListAttributes
+  // object and attribute of one ListAttributes
 
 class V1StatusKeysTest : public AdminSessionTest {
 protected:
@@ -67,7 +38,7 @@ protected:
     }
     KRV_TICKET AskEveryKey() {
         KRV_TICKET ticket = NewTicket();
-        for (const AskedKey& asked : kStatusKeys) {
+        for (const AskedKey& asked : kV1StatusKeys) {
             SetUnknown(ticket, asked.key, asked.code);
         }
         return ticket;
