@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "devsim/profile_values.h"
+#include "devsim/value.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 
 namespace {
@@ -316,6 +318,58 @@ TEST(V1StatusDecoders, ShortAndLyingAnswersGiveNine) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.decode(Exact(c.answer).span()), 9);
     }
+}
+
+// The built-in profile's status attributes in devsim's wire image, as the wrapper hands them on ({u16
+// id, value}): each reads as the status keys answer them.
+TEST(V1StatusDecoders, TheBuiltInProfileReadsAsItsKeysAnswer) {
+    const auto answer = [](uint32_t object, uint16_t id) {
+        for (const devsim::ProfileValue& value : devsim::ProfileV1Values()) {
+            if (value.object == object && value.id == id) {
+                Answer bytes(id);
+                const std::vector<uint8_t> wire = devsim::WireImage(value.value).value();
+                for (uint8_t byte : wire) {
+                    bytes.U8(byte);
+                }
+                return bytes;
+            }
+        }
+        ADD_FAILURE() << "profileV1 has no attribute " << id;
+        return Answer(id);
+    };
+    uint8_t model[256] = {};
+    ASSERT_EQ(xdmr1DecodeModelName(Exact(answer(101, 1056)).span(), model), 0);
+    EXPECT_EQ(Text(model), "SimPrinter-1");
+    ASSERT_EQ(xdmr1DecodePrinterModelName(Exact(answer(601, 124)).span(), model), 0);
+    EXPECT_EQ(Text(model), "SimPrinter-1");
+
+    Xdmr1ComponentState state;
+    state.online = 7;
+    ASSERT_EQ(xdmr1DecodeComponentState(Exact(answer(101, 219)).span(), false, &state), 0);
+    EXPECT_EQ(state.online, 1);
+    EXPECT_EQ(state.detailCode, 0u);
+    // 126: the byte string's length byte stands where the reader takes "more", so online, the detail
+    // code and "READY" come from their own offsets.
+    const Answer panel = answer(601, 126);
+    ASSERT_GE(panel.bytes().size(), 5u);
+    EXPECT_NE(panel.bytes()[4], 0) << "more";
+    Xdmr1ComponentState whole;
+    whole.online = 7;
+    whole.detailCode = 7;
+    ASSERT_EQ(xdmr1DecodePanelState(Exact(panel).span(), Xdmr1PanelUse::kWhole, &whole), 0);
+    EXPECT_EQ(whole.stateByte1, 1);
+    EXPECT_EQ(whole.stateByte2, 0);
+    EXPECT_EQ(whole.online, 1);
+    EXPECT_EQ(whole.detailCode, 0u);
+    EXPECT_EQ(Text(whole.panelMessage), "READY");
+    EXPECT_EQ(whole.panelMessage2[0], 0);
+
+    uint8_t first = 0;
+    uint8_t second = 0;
+    ASSERT_EQ(xdmr1DecodePlexSupport(Exact(answer(501, 2058)).span(), &first, &second), 0);
+    EXPECT_EQ(first + second * 2, 3);
+    ASSERT_EQ(xdmr1DecodeSheetSupport(Exact(answer(501, 2097)).span(), 2097, &first, &second), 0);
+    EXPECT_EQ(first + second * 2, 3);
 }
 
 }  // namespace
