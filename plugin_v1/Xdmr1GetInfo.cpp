@@ -45,7 +45,9 @@ constexpr intptr_t kCachedStateLast = 16009;
 constexpr int32_t kUnreadDetailCode = 1003;
 
 // Whether the request holds the key: read with its type's getter, any failure counting as absence.
-bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) { return plugin::ProbeKey(request, key, type) == 0; }
+bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) {
+    return plugin::ProbeKey(request, key, type) == 0;
+}
 
 // The four keys of a state handler, and which of them a request holds.
 struct StateKeys {

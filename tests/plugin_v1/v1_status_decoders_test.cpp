@@ -44,8 +44,7 @@ private:
 // A copy of the answer in a block of exactly its size.
 class Exact {
 public:
-    explicit Exact(const Answer& answer)
-        : size_(answer.bytes().size()), block_(new uint8_t[size_ == 0 ? 1 : size_]) {
+    explicit Exact(const Answer& answer) : size_(answer.bytes().size()), block_(new uint8_t[size_ == 0 ? 1 : size_]) {
         if (size_ > 0) {
             std::memcpy(block_.get(), answer.bytes().data(), size_);
         }
@@ -81,10 +80,20 @@ TEST(V1StatusDecoders, ComponentStateTakesOnlineAndTheDetailCodeByTheirRules) {
     };
     const Case cases[] = {
         {"a plain detail code stands", 0x00010002, 0, {0x00050000}, false, 0x00010002, 0},
-        {"0x0320: the larger of the others, one more 0x0320 passed over", 0x03200001, 1,
-         {0x03200009, 0x00010003, 0x00020001}, false, 0x00020001, 1},
-        {"0x0320: order of the list does not matter", 0x03200001, 1, {0x00020001, 0x03200009, 0x00010003}, false,
-         0x00020001, 1},
+        {"0x0320: the larger of the others, one more 0x0320 passed over",
+         0x03200001,
+         1,
+         {0x03200009, 0x00010003, 0x00020001},
+         false,
+         0x00020001,
+         1},
+        {"0x0320: order of the list does not matter",
+         0x03200001,
+         1,
+         {0x00020001, 0x03200009, 0x00010003},
+         false,
+         0x00020001,
+         1},
         {"0x0320 everywhere: 0", 0x03200001, 1, {0x03200002, 0x0320FFFF}, false, 0, 1},
         {"0x0320 and no further codes: 0", 0x03200001, 1, {}, false, 0, 1},
         {"online 2 is not taken: the default stays", 0, 2, {}, false, 0, 1},
@@ -122,8 +131,18 @@ TEST(V1StatusDecoders, DetailCodeListCountsInSixteenBits) {
 
 TEST(V1StatusDecoders, PanelStateReadsTheTextsAfterTheCodes) {
     Answer whole(126);
-    whole.U8(3).U8(7).U8(1).U8(0).U32(0x00040005).U8(2).U32(11).U32(12).U8(3).Pascal("PAPER OUT").Pascal(
-        std::string(40, 'x')).Pascal("third");
+    whole.U8(3)
+        .U8(7)
+        .U8(1)
+        .U8(0)
+        .U32(0x00040005)
+        .U8(2)
+        .U32(11)
+        .U32(12)
+        .U8(3)
+        .Pascal("PAPER OUT")
+        .Pascal(std::string(40, 'x'))
+        .Pascal("third");
     Xdmr1ComponentState state;
     ASSERT_EQ(xdmr1DecodePanelState(Exact(whole).span(), Xdmr1PanelUse::kWhole, &state), 0);
     EXPECT_EQ(state.stateByte1, 3);
@@ -308,7 +327,8 @@ TEST(V1StatusDecoders, ShortAndLyingAnswersGiveNine) {
         {"1056 without its code", +model, Answer(1056).U8(0)},
         {"1056 answered as nothing", +model, Answer(1056).Cut(2)},
         {"124 with a text longer than its bytes", +printerModel, Answer(124).Pascal("Sim").Cut(1)},
-        {"1050 with a count past its entries", +components, Answer(1050).U16(2).U8(4).U16(3).Pascal("KVRD").U16(1).U16(5000).U16(3)},
+        {"1050 with a count past its entries", +components,
+         Answer(1050).U16(2).U8(4).U16(3).Pascal("KVRD").U16(1).U16(5000).U16(3)},
         {"1050 with an entry cut short", +components, Answer(1050).U16(1).U8(4).U16(3).Pascal("KVRD").U16(1).U16(5000)},
         {"2058 with a count past its pairs", +plex, Answer(2058).U8(3).U8(1).U8(1).U8(2).U8(1)},
         {"2058 with half a pair", +plex, Answer(2058).U8(1).U8(1)},
