@@ -57,7 +57,8 @@ std::vector<ProfileValue> ProfileV1Values() {
         {601, 80, V::flagged({{2, 1}, {3, 1}, {16, 1}})},
         {601, 111, V::flagged({{2150, 1}, {2152, 1}, {2153, 1}, {2154, 1}})},
         {601, 124, V::bytes(model)},
-        // State bytes 1 and 0, then online 1, detail code 0, no further codes, one panel text.
+        // State bytes 1 and 0, then a byte string whose length byte is the reader's "more" (not 0: more
+        // follows) and which holds online 1, detail code 0, m = 0 further codes, k = 1 panel text "READY".
         {601, 126, V::rec({V::u8(1), V::u8(0), V::bytes(std::string("\x01\x00\x00\x00\x00\x00\x01\x05READY", 13))})},
     };
     AddSettableTexts(values, model);

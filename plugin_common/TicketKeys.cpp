@@ -95,6 +95,21 @@ intptr_t WriteString(ObjHeader* answer, const char* key, ObjHeader* value) {
     return result;
 }
 
+// Runs write(key string) for a typed answer: -50 for a null ticket or key, -108 when the key's string
+// cannot be made.
+template <class Write>
+intptr_t WriteTyped(ObjHeader* answer, const char* key, Write&& write) {
+    if (!answer || !key) {
+        return kTicketBadParameter;
+    }
+    const KeyString keyString(key);
+    return keyString.get() ? write(keyString.get()) : kTicketOutOfMemory;
+}
+
+constexpr char kFailureText[] = "FAILURE";
+constexpr uint8_t kByteFalse = 0;
+constexpr uint8_t kByteTrue = 1;
+
 }  // namespace
 
 intptr_t ProbeKey(ObjHeader* request, const char* key, KeyType type) {
@@ -126,6 +141,39 @@ intptr_t WriteText(ObjHeader* answer, const char* key, const char* text, EmptyTe
         text = kUnknownText;
     }
     return WriteString(answer, key, StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding()));
+}
+
+intptr_t WriteTriStateByte(ObjHeader* answer, const char* key, uint8_t value) {
+    const TriState state = value == kByteTrue ? kTriTrue : value == kByteFalse ? kTriFalse : kTriUnknown;
+    return WriteTriState(answer, key, state);
+}
+
+intptr_t WriteTriState(ObjHeader* answer, const char* key, TriState value) {
+    return WriteTyped(answer, key, [&](ObjHeader* keyString) { return TicketSetTriBool(answer, keyString, value); });
+}
+
+intptr_t WriteSInt32(ObjHeader* answer, const char* key, int32_t value) {
+    return WriteTyped(answer, key, [&](ObjHeader* keyString) { return TicketSetSInt32(answer, keyString, value); });
+}
+
+intptr_t WriteSInt32Array(ObjHeader* answer, const char* key, const int32_t* values, uint32_t count) {
+    if (!values && count != 0) {
+        return kTicketBadParameter;
+    }
+    return WriteTyped(answer, key,
+                      [&](ObjHeader* keyString) { return TicketSetSInt32Array(answer, keyString, values, count); });
+}
+
+intptr_t WriteFailure(ObjHeader* answer, const char* key, FailureForm form) {
+    switch (form) {
+        case FailureForm::kTriState:
+            return WriteTriState(answer, key, kTriFailure);
+        case FailureForm::kSInt32:
+            return WriteSInt32(answer, key, kFailureSInt32);
+        case FailureForm::kText:
+            return WriteText(answer, key, kFailureText, EmptyText::kAsIs);
+    }
+    return kTicketBadParameter;
 }
 
 }  // namespace plugin

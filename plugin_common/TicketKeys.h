@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "plist/ObjRuntime.h"
+#include "plist/TicketAnswers.h"
 
 namespace plugin {
 
@@ -39,5 +40,27 @@ enum class EmptyText : uint8_t {
 intptr_t WritePascalText(ObjHeader* answer, const char* key, const uint8_t* pascal, EmptyText empty);
 // The same for a C text.
 intptr_t WriteText(ObjHeader* answer, const char* key, const char* text, EmptyText empty);
+
+// The typed answers below write under "Quellan.krvagent" too: 0, the ticket's own code for a failed
+// write (-108 when a value cannot be made), -108 when the key's string cannot be made, -50 for a null
+// ticket or key.
+
+// A device's byte as a tri-state: 1 "true", 0 "false", every other value "UNKNOWN".
+intptr_t WriteTriStateByte(ObjHeader* answer, const char* key, uint8_t value);
+// A tri-state value as it is ("true", "false", "UNKNOWN", "FAILURE").
+intptr_t WriteTriState(ObjHeader* answer, const char* key, TriState value);
+intptr_t WriteSInt32(ObjHeader* answer, const char* key, int32_t value);
+// values may be null only when count is 0.
+intptr_t WriteSInt32Array(ObjHeader* answer, const char* key, const int32_t* values, uint32_t count);
+
+// The answers of a device that could not be read, by the key's value type: a tri-state "FAILURE", an
+// integer 0x80000001, a text "FAILURE".
+enum class FailureForm : uint8_t {
+    kTriState,
+    kSInt32,
+    kText,
+};
+inline constexpr int32_t kFailureSInt32 = static_cast<int32_t>(0x80000001u);
+intptr_t WriteFailure(ObjHeader* answer, const char* key, FailureForm form);
 
 }  // namespace plugin

@@ -1,10 +1,16 @@
 // The version-1 GetInfo dispatch: one constant table of the 43 handlers in their order, walked on the
-// session the dispatch frame chooses; the handlers of the protocol name and the component model.
+// session the dispatch frame chooses; the handlers of the protocol name, the component model, the
+// printer state (read anew and as cached), the detail-code list and the support flags.
 #include "plugin_v1/Xdmr1GetInfo.h"
 
+#include "plist/ArrayObject.h"
+#include "plist/ValueUtil.h"
+#include "plist/StringObject.h"
+#include "plist/TicketAnswers.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v1/Xdmr1Entry.h"
+#include "plugin_v1/Xdmr1NumberedItems.h"
 #include "plugin_v1/Xdmr1Session.h"
 
 namespace {
@@ -13,10 +19,140 @@ constexpr char kKeyProtocolName[] = "Quellan.ProtocolName";
 constexpr char kKeyComponentModel[] = "Quellan.ComponentModel";
 constexpr char kProtocolName[] = "XDMRv1.0";
 
-// The least body of a row whose key family is not built yet: it reads nothing and answers 0. Rows 3 to
-// 11 are the device-status keys; 12, 13, 21 to 23, 25 to 34 and 41 to 43 the configuration,
-// consumable and identity keys; 18 the monitor functions; 14 to 17, 19, 20 and 24 the tray, bin,
-// finisher, file-box, form and calibration lists; 35 to 40 the job lists.
+constexpr char kKeyNumberedFamilies[] = "Quellan.ProtSupportMCA";
+
+constexpr char kKeyOnline[] = "Quellan.PrinterOnline";
+constexpr char kKeyStatusCode[] = "Quellan.PrinterStatusCode";
+constexpr char kKeyDetailCode[] = "Quellan.PrinterDetailCode";
+constexpr char kKeyPanelMessage[] = "Quellan.PrinterPanelMessage";
+constexpr char kKeyOnlineCached[] = "Quellan.PrinterOnlineNotComm";
+constexpr char kKeyStatusCodeCached[] = "Quellan.PrinterStatusCodeNotComm";
+constexpr char kKeyDetailCodeCached[] = "Quellan.PrinterDetailCodeNotComm";
+constexpr char kKeyPanelMessageCached[] = "Quellan.PrinterPanelMessageNotComm";
+constexpr char kKeyDetailCodeList[] = "Quellan.PrinterDetailCodeList";
+constexpr char kKeyPlex[] = "Quellan.PlexSupport";
+constexpr char kKeySecured[] = "Quellan.SecuredSupport";
+constexpr char kKeyManagementLevel[] = "Quellan.ManagementLevelSupport";
+constexpr char kKeyBindingPrint[] = "Quellan.BindingPrintSupport";
+constexpr char kKeyBinderSheet[] = "Quellan.BinderSheetSupport";
+constexpr char kKeyAdditionalSheet[] = "Quellan.AdditionalSheetSupport";
+
+// A state read that failed with one of these codes is answered from the session's cached state.
+constexpr intptr_t kCachedStateFirst = 16000;
+constexpr intptr_t kCachedStateLast = 16009;
+// The detail code answered for a device that could not be read.
+constexpr int32_t kUnreadDetailCode = 1003;
+
+// Whether the request holds the key: read with its type's getter, any failure counting as absence.
+bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) {
+    return plugin::ProbeKey(request, key, type) == 0;
+}
+
+// The four keys of a state handler, and which of them a request holds.
+struct StateKeys {
+    const char* online;
+    const char* statusCode;
+    const char* detailCode;
+    const char* panelMessage;
+};
+struct StatePresence {
+    bool online = false;
+    bool statusCode = false;
+    bool detailCode = false;
+    bool panelMessage = false;
+    bool any() const { return online || statusCode || detailCode || panelMessage; }
+};
+
+// The state values one answer writes.
+struct StateValues {
+    uint8_t online;
+    uint32_t statusCode;
+    uint32_t detailCode;
+    const uint8_t* panelMessage;
+};
+
+// Writes the present keys from values, in the keys' order; the first failing write ends it.
+intptr_t WriteState(ObjHeader* answer, const StateKeys& keys, const StatePresence& present, const StateValues& values) {
+    intptr_t result = 0;
+    if (present.online) {
+        result = plugin::WriteTriStateByte(answer, keys.online, values.online);
+    }
+    if (result == 0 && present.statusCode) {
+        result = plugin::WriteSInt32(answer, keys.statusCode, static_cast<int32_t>(values.statusCode));
+    }
+    if (result == 0 && present.detailCode) {
+        result = plugin::WriteSInt32(answer, keys.detailCode, static_cast<int32_t>(values.detailCode));
+    }
+    if (result == 0 && present.panelMessage) {
+        result = plugin::WritePascalText(answer, keys.panelMessage, values.panelMessage, plugin::EmptyText::kUnknown);
+    }
+    return result;
+}
+
+// The answers of a device that could not be read, under the present keys; the first failing write
+// ends it.
+intptr_t WriteStateFailure(ObjHeader* answer, const StateKeys& keys, const StatePresence& present) {
+    intptr_t result = 0;
+    if (present.online) {
+        result = plugin::WriteFailure(answer, keys.online, plugin::FailureForm::kTriState);
+    }
+    if (result == 0 && present.statusCode) {
+        result = plugin::WriteFailure(answer, keys.statusCode, plugin::FailureForm::kSInt32);
+    }
+    if (result == 0 && present.detailCode) {
+        result = plugin::WriteSInt32(answer, keys.detailCode, kUnreadDetailCode);
+    }
+    if (result == 0 && present.panelMessage) {
+        result = plugin::WriteFailure(answer, keys.panelMessage, plugin::FailureForm::kText);
+    }
+    return result;
+}
+
+StateValues CachedState(const Xdmr1Session* session) {
+    return {session->online, session->statusCode, session->detailCode, session->panelMessage};
+}
+
+// Two flags as one answer: 1 for the first, 2 for the second.
+int32_t FlagPair(uint8_t first, uint8_t second) { return (first ? 1 : 0) | (second ? 2 : 0); }
+
+using FlagPairGetter = int32_t (*)(Xdmr1Session*, uint8_t*, uint8_t*);
+using ByteGetter = int32_t (*)(Xdmr1Session*, uint8_t*);
+
+// Handlers 6 and 9 to 11: an SInt32 key answered with the two flags of its getter (or of the
+// numbered-item reader when the request names the family).
+template <const char* Key, FlagPairGetter Get, const char* Family = nullptr, FlagPairGetter GetByNumber = nullptr>
+intptr_t FlagPairHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, Key, plugin::KeyType::kSInt32);
+    if (result == 0) {
+        uint8_t first = 0;
+        uint8_t second = 0;
+        const bool numbered = Family && GetByNumber && xdmr1UseNumberedItems(request, Family);
+        result = numbered ? GetByNumber(session, &first, &second) : Get(session, &first, &second);
+        if (result == 0) {
+            result = plugin::WriteSInt32(answer, Key, FlagPair(first, second));
+        }
+    }
+    return xdmr1FoldResult(result);
+}
+
+// Handlers 7 and 8: a tri-state key answered with its getter's byte.
+template <const char* Key, ByteGetter Get>
+intptr_t TriStateHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, Key, plugin::KeyType::kTriState);
+    if (result == 0) {
+        uint8_t value = 0;
+        result = Get(session, &value);
+        if (result == 0) {
+            result = plugin::WriteTriStateByte(answer, Key, value);
+        }
+    }
+    return xdmr1FoldResult(result);
+}
+
+// The least body of a row whose key family is not built yet: it reads nothing and answers 0. Rows 12,
+// 13, 21 to 23, 25 to 34 and 41 to 43 are the configuration, consumable and identity keys; 18 the
+// monitor functions; 14 to 17, 19, 20 and 24 the tray, bin, finisher, file-box, form and calibration
+// lists; 35 to 40 the job lists.
 intptr_t NotYetAnswered(Xdmr1Session*, ObjHeader*, ObjHeader*) { return 0; }
 
 }  // namespace
@@ -33,7 +169,8 @@ intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, O
     intptr_t result = plugin::ProbeKey(request, kKeyComponentModel, plugin::KeyType::kText);
     if (result == 0) {
         uint8_t model[kXdmr1ModelNameMax + 1] = {};
-        result = xdmr1GetComponentModel(session, model);
+        result = xdmr1UseNumberedItems(request, kXdmr1FamilyComponentModel) ? xdmr1ReadModelByNumber(session, model)
+                                                                           : xdmr1GetComponentModel(session, model);
         if (result == 0) {
             result = plugin::WritePascalText(answer, kKeyComponentModel, model, plugin::EmptyText::kUnknown);
         }
@@ -41,18 +178,144 @@ intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, O
     return xdmr1FoldResult(result);
 }
 
+bool xdmr1UseNumberedItems(ObjHeader* request, const char* family) {
+    if (!request || !family) {
+        return false;
+    }
+    ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), kKeyNumberedFamilies, StrSystemEncoding());
+    ObjHeader* name = StrCreateWithCString(ObjDefaultAllocator(), family, StrSystemEncoding());
+    ObjHeader* families = nullptr;
+    bool named = false;
+    if (key && name && TicketGetArray(request, key, &families) == 0 && families) {
+        const uint32_t count = ArrayGetCount(families);
+        for (uint32_t i = 0; i < count && !named; ++i) {
+            named = ObjBytesEqual(ArrayGetValueAt(families, static_cast<int32_t>(i)), name);
+        }
+    }
+    if (families) {
+        ArrayReleaseDeep(families);
+    }
+    if (name) {
+        ObjRelease(name);
+    }
+    if (key) {
+        ObjRelease(key);
+    }
+    return named;
+}
+
+intptr_t xdmr1GetInfoPrinterState(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    static constexpr StateKeys kKeys = {kKeyOnline, kKeyStatusCode, kKeyDetailCode, kKeyPanelMessage};
+    StatePresence present;
+    present.online = Holds(request, kKeys.online, plugin::KeyType::kTriState);
+    present.statusCode = Holds(request, kKeys.statusCode, plugin::KeyType::kSInt32);
+    present.detailCode = Holds(request, kKeys.detailCode, plugin::KeyType::kSInt32);
+    const intptr_t panel = plugin::ProbeKey(request, kKeys.panelMessage, plugin::KeyType::kText);
+    if (panel != 0 && panel != plugin::kKeyAbsent) {
+        return panel;
+    }
+    present.panelMessage = panel == 0;
+    if (!present.any()) {
+        return 0;
+    }
+    // A fresh read into values of the handler's own: the session's cached state stays as it is.
+    uint8_t stateByte1 = 0;
+    uint8_t stateByte2 = 0;
+    uint8_t online = 0;
+    uint32_t stateWord1 = 0;
+    uint32_t statusCode = 0;
+    uint32_t stateWord2 = 0;
+    uint32_t detailCode = 0;
+    uint8_t panelMessage[kXdmr1PanelMessageMax + 1] = {};
+    uint8_t panelMessage2[kXdmr1PanelMessageMax + 1] = {};
+    intptr_t read = 0;
+    if (xdmr1UseNumberedItems(request, kXdmr1FamilyComponentState)) {
+        read = xdmr1ReadStateByNumber(session, &stateByte1, &stateByte2, &online, &detailCode, panelMessage,
+                                      panelMessage2);
+    } else {
+        read = xdmr1GetPrinterState(session, &stateByte1, &stateByte2, &online, &stateWord1, &statusCode, &stateWord2,
+                                    &detailCode, panelMessage, panelMessage2);
+    }
+    if (read == 0) {
+        return xdmr1FoldResult(WriteState(answer, kKeys, present, {online, statusCode, detailCode, panelMessage}));
+    }
+    if (read >= kCachedStateFirst && read <= kCachedStateLast) {
+        return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
+    }
+    // The device could not be read: the failure answers, and the dispatch goes on.
+    return xdmr1FoldResult(WriteStateFailure(answer, kKeys, present));
+}
+
+intptr_t xdmr1GetInfoCachedState(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    static constexpr StateKeys kKeys = {kKeyOnlineCached, kKeyStatusCodeCached, kKeyDetailCodeCached,
+                                        kKeyPanelMessageCached};
+    StatePresence present;
+    present.online = Holds(request, kKeys.online, plugin::KeyType::kTriState);
+    present.statusCode = Holds(request, kKeys.statusCode, plugin::KeyType::kSInt32);
+    present.detailCode = Holds(request, kKeys.detailCode, plugin::KeyType::kSInt32);
+    present.panelMessage = Holds(request, kKeys.panelMessage, plugin::KeyType::kText);
+    if (!present.any()) {
+        return 0;
+    }
+    return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
+}
+
+intptr_t xdmr1GetInfoDetailCodeList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, kKeyDetailCodeList, plugin::KeyType::kSInt32Array);
+    if (result != 0) {
+        return xdmr1FoldResult(result);
+    }
+    Handle codes = HandleNew(0);
+    if (!codes) {
+        return kXdmr1OutOfMemory;
+    }
+    uint32_t count = 0;
+    result = xdmr1GetDetailCodeList(session, codes, &count);
+    if (result == 0) {
+        result = plugin::WriteSInt32Array(answer, kKeyDetailCodeList,
+                                          count ? reinterpret_cast<const int32_t*>(*codes) : nullptr, count);
+    }
+    HandleDispose(codes);
+    return xdmr1FoldResult(result);
+}
+
+intptr_t xdmr1GetInfoPlexSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    return FlagPairHandler<kKeyPlex, xdmr1GetPlexSupport, kXdmr1FamilyPlexSupport, xdmr1ReadPlexByNumber>(
+        session, request, answer);
+}
+
+intptr_t xdmr1GetInfoSecuredSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    return TriStateHandler<kKeySecured, xdmr1GetSecuredSupport>(session, request, answer);
+}
+
+intptr_t xdmr1GetInfoManagementLevelSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    return TriStateHandler<kKeyManagementLevel, xdmr1GetManagementLevelSupport>(session, request, answer);
+}
+
+intptr_t xdmr1GetInfoBindingPrintSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    return FlagPairHandler<kKeyBindingPrint, xdmr1GetBindingPrintSupport>(session, request, answer);
+}
+
+intptr_t xdmr1GetInfoBinderSheetSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    return FlagPairHandler<kKeyBinderSheet, xdmr1GetBinderSheetSupport>(session, request, answer);
+}
+
+intptr_t xdmr1GetInfoAdditionalSheetSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    return FlagPairHandler<kKeyAdditionalSheet, xdmr1GetAdditionalSheetSupport>(session, request, answer);
+}
+
 constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {kKeyProtocolName, xdmr1GetInfoProtocolName},
     {kKeyComponentModel, xdmr1GetInfoComponentModel},
-    {"Quellan.PrinterOnline", NotYetAnswered},
-    {"Quellan.PrinterOnlineNotComm", NotYetAnswered},
-    {"Quellan.PrinterDetailCodeList", NotYetAnswered},
-    {"Quellan.PlexSupport", NotYetAnswered},
-    {"Quellan.SecuredSupport", NotYetAnswered},
-    {"Quellan.ManagementLevelSupport", NotYetAnswered},
-    {"Quellan.BindingPrintSupport", NotYetAnswered},
-    {"Quellan.BinderSheetSupport", NotYetAnswered},
-    {"Quellan.AdditionalSheetSupport", NotYetAnswered},
+    {kKeyOnline, xdmr1GetInfoPrinterState},
+    {kKeyOnlineCached, xdmr1GetInfoCachedState},
+    {kKeyDetailCodeList, xdmr1GetInfoDetailCodeList},
+    {kKeyPlex, xdmr1GetInfoPlexSupport},
+    {kKeySecured, xdmr1GetInfoSecuredSupport},
+    {kKeyManagementLevel, xdmr1GetInfoManagementLevelSupport},
+    {kKeyBindingPrint, xdmr1GetInfoBindingPrintSupport},
+    {kKeyBinderSheet, xdmr1GetInfoBinderSheetSupport},
+    {kKeyAdditionalSheet, xdmr1GetInfoAdditionalSheetSupport},
     {"Quellan.HDExist", NotYetAnswered},
     {"Quellan.LocaleSupport", NotYetAnswered},
     {"Quellan.OutputBinList", NotYetAnswered},

@@ -1,6 +1,6 @@
 // The version-1 GetInfo dispatcher and its table of 43 handlers, walked in order on the context's
-// session; handlers 1 (Quellan.ProtocolName) and 2 (Quellan.ComponentModel) answer, the other rows
-// hold least bodies that answer 0 until their key families are built.
+// session; handlers 1 to 11 (the protocol name, the component model, the device-status and support
+// keys) answer, the other rows hold least bodies that answer 0 until their key families are built.
 #pragma once
 
 #include <cstddef>
@@ -26,3 +26,29 @@ KRV_STATUS xdmr1AdminGetInfo(void* context, KRV_TICKET request, KRV_TICKET answe
 intptr_t xdmr1GetInfoProtocolName(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 2: Quellan.ComponentModel, the device's model name read anew ("UNKNOWN" when empty).
 intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+
+// Whether the request's string array Quellan.ProtSupportMCA holds exactly the family name (same length,
+// same bytes): the family's handler then reads through numbered items. False when the key is absent or
+// not an array.
+bool xdmr1UseNumberedItems(ObjHeader* request, const char* family);
+
+// Handler 3: Quellan.PrinterOnline, PrinterStatusCode, PrinterDetailCode and PrinterPanelMessage from one
+// fresh state read (the session's cached state not updated). The first three count as asked only when
+// their getters read them; the panel message's getter ends the handler with any failure but absence. A
+// read failing with 16000 to 16009 answers the session's cached state; any other failure answers
+// "FAILURE", 0x80000001, 1003 and "FAILURE", and the dispatch goes on.
+intptr_t xdmr1GetInfoPrinterState(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Handler 4: the same keys ending in NotComm, from the session's cached state with no request; any
+// getter failure counts as absence.
+intptr_t xdmr1GetInfoCachedState(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Handler 5: Quellan.PrinterDetailCodeList (asked as an SInt32 array), the device's detail codes.
+intptr_t xdmr1GetInfoDetailCodeList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Handlers 6 and 9 to 11: Quellan.PlexSupport, BindingPrintSupport, BinderSheetSupport and
+// AdditionalSheetSupport, each (first ? 1 : 0) | (second ? 2 : 0) of its getter's flags.
+intptr_t xdmr1GetInfoPlexSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+intptr_t xdmr1GetInfoBindingPrintSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+intptr_t xdmr1GetInfoBinderSheetSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+intptr_t xdmr1GetInfoAdditionalSheetSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Handlers 7 and 8: Quellan.SecuredSupport and ManagementLevelSupport as tri-states.
+intptr_t xdmr1GetInfoSecuredSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+intptr_t xdmr1GetInfoManagementLevelSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plist/MemHandle.h"
+#include "plugin_common/CodeLists.h"
 #include "plugin_common/OpenProbe.h"
 
 struct Xdmr1JobRecord;
@@ -44,17 +45,19 @@ struct Xdmr1Session {
     uint8_t modelName[kXdmr1ModelNameMax + 1];  // read at open
     uint16_t monitorFunctions;              // the Quellan.FuncForMonitor bits, read when store-job events are subscribed
     uint16_t reducedMode;                   // 2: no document or binder attributes, no progress events
-    uint32_t jobAttributeMask;              // the capability masks and their loaded bits
-    uint32_t storeOptionMask;
-    uint32_t documentAttributeMask;
-    uint32_t jobOperationMask;
-    uint32_t storeJobOperationMask;
-    uint32_t trayBinAttributeMask;
-    uint32_t stateAttributeMask;
-    uint32_t printerEventMask;
-    uint32_t jobEventMask;
-    uint32_t componentEventMask;
-    uint32_t capabilityLoaded;
+    // The capability masks and their loaded bits (Xdmr1Capabilities.h): atomics, loaded once by
+    // whichever thread asks first; zero in the zero-filled record.
+    plugin::MaskField jobAttributeMask;
+    plugin::MaskField storeOptionMask;
+    plugin::MaskField documentAttributeMask;
+    plugin::MaskField jobOperationMask;
+    plugin::MaskField storeJobOperationMask;
+    plugin::MaskField trayBinAttributeMask;
+    plugin::MaskField stateAttributeMask;
+    plugin::MaskField printerEventMask;
+    plugin::MaskField jobEventMask;
+    plugin::MaskField componentEventMask;
+    plugin::MaskField capabilityLoaded;
 };
 static_assert(offsetof(Xdmr1Session, bindRecord) == offsetof(XdmrWrapSession, bindAddressRecord) &&
               offsetof(Xdmr1Session, binding) == offsetof(XdmrWrapSession, binding));

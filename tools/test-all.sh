@@ -20,6 +20,8 @@ for line in "krvsrvc version 0x310" "KRV_Initialize: 0" "KRV_TicketCreate: 0" \
             "  SimPrinter-1 (192.0.2.11)" "  SimPrinter-2 (192.0.2.12)" \
             "KRV_AdminOpen(\"SimPrinter-1 (192.0.2.11)\"): 0" "KRV_AdminGetInfo: 0" \
             "  Quellan.ProtocolName: 0 \"XDMRv1.0\"" "  Quellan.ComponentModel: 0 \"SimPrinter-1\"" \
+            "  Quellan.PrinterOnline: 0 \"true\"" "  Quellan.PrinterPanelMessage: 0 \"READY\"" \
+            "  Quellan.PlexSupport: 0 3" "  Quellan.SecuredSupport: 0 \"true\"" \
             "KRV_AdminClose: 0"; do
   if ! grep -qxF -- "$line" <<<"$demo_output"; then
     echo "the demo did not print: $line" >&2
@@ -79,6 +81,11 @@ mkdir -p build/fuzz/corpus/port_resolution
 build/fuzz/fuzz_port_resolution -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/ -dict=fuzz/port_resolution.dict build/fuzz/corpus/port_resolution \
   fuzz/corpus/port_resolution
+
+echo "== Fuzzing the version-1 plug-in's readers of device answers (about 30 s)"
+mkdir -p build/fuzz/corpus/plugin_v1_answers
+build/fuzz/fuzz_plugin_v1_answers -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ build/fuzz/corpus/plugin_v1_answers fuzz/corpus/plugin_v1_answers
 
 echo "== Windows x64 (mingw-w64, tests under wine)"
 cmake --preset windows >/dev/null

@@ -279,6 +279,10 @@ XDMR_STATUS XDMR_ListAttributes(XDMR_SYNC_ARGS) {
                 return XDMR_STATUS{XDMR_BAD_ARGUMENT};
             }
             logged.attributes.assign(in.ids, in.ids + in.idCount);
+            // The first requested id names the read, so a fault can be narrowed to one attribute.
+            if (in.idCount > 0) {
+                site.attribute = in.ids[0];
+            }
             return XDMR_STATUS{XDMR_OK};
         },
         [&](const Context& context, XDMR_LIST_ATTRIBUTES_ANSWER& out) {

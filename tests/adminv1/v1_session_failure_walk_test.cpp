@@ -27,7 +27,9 @@ TEST_F(V1SessionFailureTest, AnOpenWithoutMemoryFailsCleanly) {
         EXPECT_EQ(handle, 0u);
         EXPECT_EQ(net().counters(), devsim::Counters{});
         return false;
-    });
+        // A failure inside the loading of the state mask opens all the same: the device then counts as
+        // listing no state attributes for the session, and its state comes from attribute 126 alone.
+    }, FailedRuns::kMaySucceed);
     EXPECT_GE(allocations, 4u) << "the context, the session, its record and the session table's entry at least";
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,10 @@ TEST_F(V1SessionTest, ASessionOpensAnswersItsNamesAndCloses) {
         log().clear();
         KRV_HANDLE handle = 0;
         ASSERT_EQ(Open(address, &handle), 0);
-        EXPECT_EQ(log().ops(), (std::vector<Op>{Op::Bind, Op::Echo, Op::Echo, Op::ListAttributes}));
+        EXPECT_EQ(log().ops(), (std::vector<Op>{Op::Bind, Op::Echo, Op::Echo, Op::ListAttributes, Op::ListAttributes,
+                                                Op::ListAttributes, Op::ListAttributes}));
         const auto calls = log().filter([](const devsim::LoggedCall& call) { return call.op != Op::GetEPAddress; });
-        ASSERT_EQ(calls.size(), 4u);
+        ASSERT_EQ(calls.size(), 7u);
         EXPECT_EQ(calls[0].timeoutMs, c.bindTimeoutMs);
         EXPECT_EQ(calls[0].retries, c.bindRetries);
         EXPECT_EQ(calls[0].intervalMs, 500u);
@@ -69,6 +71,12 @@ TEST_F(V1SessionTest, ASessionOpensAnswersItsNamesAndCloses) {
         EXPECT_EQ(calls[2].bytes, Bytes(kQuestion)) << "27 bytes, without the terminating zero";
         EXPECT_EQ(calls[3].object, 101u);
         EXPECT_EQ(calls[3].attributes, std::vector<uint16_t>{1056});
+        // The state read: the state attributes the device lists, then 219 and the panel texts of 126.
+        const std::pair<uint32_t, uint16_t> stateReads[] = {{101, 1003}, {101, 219}, {601, 126}};
+        for (size_t i = 0; i < std::size(stateReads); ++i) {
+            EXPECT_EQ(calls[4 + i].object, stateReads[i].first);
+            EXPECT_EQ(calls[4 + i].attributes, std::vector<uint16_t>{stateReads[i].second});
+        }
 
         log().clear();
         KRV_TICKET answer = NewTicket();
@@ -147,6 +155,9 @@ TEST_F(V1SessionTest, AHostWithoutTheTestApiFindsAndAdministersTheBuiltInPrinter
 }
 
 TEST_F(V1SessionTest, EveryFailedOpenIsMinus23AndLeavesNothingBehind) {
+    // An open that succeeds: the model, the state attributes the device lists, 219 and 126.
+    const std::vector<Op> kOpened = {Op::Bind,           Op::Echo,           Op::Echo,          Op::ListAttributes,
+                                     Op::ListAttributes, Op::ListAttributes, Op::ListAttributes};
     struct Case {
         const char* what;
         std::function<void(V1SessionTest&)> build;
@@ -178,13 +189,18 @@ TEST_F(V1SessionTest, EveryFailedOpenIsMinus23AndLeavesNothingBehind) {
          [](V1SessionTest&) { addV1().on(Op::Echo).nth(2).answer(Bytes("yes")); }, -23,
          {Op::Bind, Op::Echo, Op::Echo, Op::Unbind}},
         {"yes followed by more text opens as version 1",
-         [](V1SessionTest&) { addV1().on(Op::Echo).nth(2).answer(Bytes("yes, and more")); }, 0,
-         {Op::Bind, Op::Echo, Op::Echo, Op::ListAttributes}},
+         [](V1SessionTest&) { addV1().on(Op::Echo).nth(2).answer(Bytes("yes, and more")); }, 0, kOpened},
         {"a 40-byte answer that starts with yes",
          [](V1SessionTest&) { addV1().on(Op::Echo).nth(2).answer(Bytes("yes," + std::string(36, 'x'))); }, 0,
-         {Op::Bind, Op::Echo, Op::Echo, Op::ListAttributes}},
+         kOpened},
         {"the model read fails", [](V1SessionTest&) { addV1().on(Op::ListAttributes).status(20); }, -23,
          {Op::Bind, Op::Echo, Op::Echo, Op::ListAttributes, Op::Unbind}},
+        {"the state read fails", [](V1SessionTest&) { addV1().on(Op::ListAttributes).attr(219).status(20); }, -23,
+         {Op::Bind, Op::Echo, Op::Echo, Op::ListAttributes, Op::ListAttributes, Op::ListAttributes, Op::Unbind}},
+        {"the panel texts cannot be read", [](V1SessionTest&) { addV1().on(Op::ListAttributes).attr(126).status(6); },
+         -23,
+         {Op::Bind, Op::Echo, Op::Echo, Op::ListAttributes, Op::ListAttributes, Op::ListAttributes,
+          Op::ListAttributes, Op::Unbind}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -29,6 +29,14 @@ protected:
                                      plugin::KeyType::kClass, plugin::KeyType::kData}) {
             plugin::ProbeKey(ticket, "K", type);
         }
+        for (uint8_t value : {0, 1, 2}) {
+            plugin::WriteTriStateByte(ticket, "K", value);
+        }
+        for (plugin::FailureForm form :
+             {plugin::FailureForm::kTriState, plugin::FailureForm::kSInt32, plugin::FailureForm::kText}) {
+            plugin::WriteFailure(ticket, "K", form);
+        }
+        plugin::WriteSInt32Array(ticket, "K", values, 1);
         TicketDispose(ticket);
     }
     void SetUp() override {
@@ -128,6 +136,81 @@ TEST_F(TicketKeysTest, AnAnswerWithoutMemoryGivesItsCodeAndLeavesTheTicketAsItWa
         TicketDispose(answer);
         return result == 0;
     });
+}
+
+TEST_F(TicketKeysTest, TypedAnswersTriStatesIntegersArraysAndTheFailureForms) {
+    EXPECT_EQ(plugin::WriteTriStateByte(answer_, "T1", 1), 0);
+    EXPECT_EQ(plugin::WriteTriStateByte(answer_, "T0", 0), 0);
+    EXPECT_EQ(plugin::WriteTriStateByte(answer_, "T2", 2), 0);
+    EXPECT_EQ(plugin::WriteTriStateByte(answer_, "T255", 255), 0);
+    EXPECT_EQ(plugin::WriteSInt32(answer_, "N", -7), 0);
+    const int32_t codes[] = {0, 0x03200001, -1};
+    EXPECT_EQ(plugin::WriteSInt32Array(answer_, "A", codes, 3), 0);
+    EXPECT_EQ(plugin::WriteSInt32Array(answer_, "E", nullptr, 0), 0);
+    EXPECT_EQ(plugin::WriteFailure(answer_, "FT", plugin::FailureForm::kTriState), 0);
+    EXPECT_EQ(plugin::WriteFailure(answer_, "FN", plugin::FailureForm::kSInt32), 0);
+    EXPECT_EQ(plugin::WriteFailure(answer_, "FX", plugin::FailureForm::kText), 0);
+
+    const struct {
+        const char* key;
+        const char* text;
+    } texts[] = {{"T1", "true"}, {"T0", "false"}, {"T2", "UNKNOWN"}, {"T255", "UNKNOWN"}, {"FT", "FAILURE"},
+                 {"FX", "FAILURE"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.key);
+        EXPECT_EQ(TextOf(answer_, t.key), t.text);
+    }
+    for (const auto& [key, value] : {std::pair{"N", -7}, std::pair{"FN", static_cast<int32_t>(0x80000001u)}}) {
+        SCOPED_TRACE(key);
+        ObjRef name = Key(key);
+        int32_t read = 0;
+        EXPECT_EQ(TicketGetSInt32(answer_, name.obj, &read), 0);
+        EXPECT_EQ(read, value);
+    }
+    for (const auto& [key, count] : {std::pair{"A", 3u}, std::pair{"E", 0u}}) {
+        SCOPED_TRACE(key);
+        ObjRef name = Key(key);
+        Handle values = nullptr;
+        uint32_t read = 99;
+        ASSERT_EQ(TicketGetSInt32Array(answer_, name.obj, &values, &read), 0);
+        ASSERT_EQ(read, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(reinterpret_cast<const int32_t*>(*values)[i], codes[i]);
+        }
+        HandleDispose(values);
+    }
+    EXPECT_EQ(plugin::WriteSInt32Array(answer_, "X", nullptr, 2), -50);
+    EXPECT_EQ(plugin::WriteSInt32(nullptr, "X", 1), -50);
+    EXPECT_EQ(plugin::WriteTriState(answer_, nullptr, kTriTrue), -50);
+}
+
+TEST_F(TicketKeysTest, ATypedAnswerWithoutMemoryGivesMinus108AndLeavesTheTicketAsItWas) {
+    using Writer = intptr_t (*)(ObjHeader*);
+    const Writer writers[] = {
+        [](ObjHeader* answer) { return plugin::WriteTriStateByte(answer, "K", 1); },
+        [](ObjHeader* answer) { return plugin::WriteSInt32(answer, "K", 5); },
+        [](ObjHeader* answer) { return plugin::WriteFailure(answer, "K", plugin::FailureForm::kText); },
+        [](ObjHeader* answer) {
+            static constexpr int32_t kCodes[] = {1, 2};
+            return plugin::WriteSInt32Array(answer, "K", kCodes, 2);
+        },
+    };
+    for (const Writer write : writers) {
+        WalkAllocationFailures([&] {
+            ObjHeader* answer = nullptr;
+            if (TicketCreate(ObjDefaultAllocator(), nullptr, &answer) != 0) {
+                return false;
+            }
+            const intptr_t result = write(answer);
+            if (result != 0) {
+                EXPECT_TRUE(result == -108 || result == plugin::kNoAnswerString) << result;
+                platform::HeapFailOff();
+                EXPECT_EQ(TextOf(answer, "K"), "<status -9589>");
+            }
+            TicketDispose(answer);
+            return result == 0;
+        });
+    }
 }
 
 }  // namespace

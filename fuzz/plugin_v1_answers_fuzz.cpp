@@ -1,0 +1,236 @@
+// Fuzzes the version-1 plug-in's readers of device answers. The first input byte picks a decoder, the
+// rest is the answer it reads, in a heap block of exactly its size (so a read past it is caught by the
+// address sanitizer). Every decoder must stay inside the answer, give 0 or 9, and keep its own rules
+// (the bounded reader's sticky failure and position, the code lists' counts and bits); a broken rule
+// aborts the run. A decoder of a further answer is one more row of kDecoders.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <span>
+
+#include "platform/bytes.h"
+#include "plugin_common/CodeLists.h"
+#include "plugin_common/ProtocolReads.h"
+#include "plugin_v1/Xdmr1StatusDecoders.h"
+
+namespace {
+
+void Check(bool rule) {
+    if (!rule) {
+        std::abort();
+    }
+}
+
+// The bounded reader and the protocol forms, driven by the answer itself: each step's byte chooses the
+// read, and the reader must never pass the bytes, never move once failed, and report 9 once failed.
+void Reads(const uint8_t* bytes, size_t size) {
+    platform::ByteReader reader(bytes, size);
+    platform::ByteReader script(bytes, size);
+    uint8_t pascal[256];
+    for (int steps = 0; steps < 64 && script.Remaining() > 0; ++steps) {
+        const uint8_t op = script.U8();
+        const bool failedBefore = reader.Failed();
+        const size_t positionBefore = reader.Position();
+        switch (op % 9) {
+            case 0: reader.U8(); break;
+            case 1: reader.U16(); break;
+            case 2: reader.U32(); break;
+            case 3: reader.U64(); break;
+            case 4: {
+                const uint8_t* taken = reader.Take(op >> 4);
+                Check(!taken || (taken >= bytes && taken + (op >> 4) <= bytes + size));
+                break;
+            }
+            case 5: {
+                const size_t limit = op >> 2;
+                if (plugin::ReadPascal(reader, pascal, limit)) {
+                    Check(pascal[0] <= limit);
+                } else {
+                    Check(pascal[0] == 0);
+                }
+                break;
+            }
+            case 6: {
+                uint16_t code = 1;
+                if (!plugin::ReadCodedText(reader, &code, pascal, 32)) {
+                    Check(code == 0 && pascal[0] == 0);
+                }
+                break;
+            }
+            case 7: {
+                static constexpr size_t kWidths[] = {1, 2, 4, 3};
+                uint32_t count = 0;
+                const size_t group = 1 + (op >> 5);
+                if (plugin::ReadCount(reader, kWidths[(op >> 3) & 3], group, &count)) {
+                    Check(uint64_t{count} * group <= reader.Remaining());
+                } else {
+                    Check(count == 0);
+                }
+                break;
+            }
+            default: reader.Skip(op >> 3); break;
+        }
+        Check(reader.Position() <= size);
+        if (failedBefore) {
+            Check(reader.Failed() && reader.Position() == positionBefore);
+        }
+        Check(plugin::ReadResult(reader) == (reader.Failed() ? 9 : 0));
+        Check(!reader.Failed() || reader.Remaining() == 0);
+    }
+}
+
+// A code list of the form: it reads whole or not at all, lists at most its count, and a list read
+// whole fits the answer.
+template <plugin::CodeListForm kForm>
+void CodeList(const uint8_t* bytes, size_t size) {
+    constexpr bool kByteForm = kForm == plugin::CodeListForm::kByte;
+    constexpr size_t kHeader = kByteForm ? 3 : 4;
+    constexpr size_t kEntry = kForm == plugin::CodeListForm::kFlagged ? 3 : 2;
+    size_t listed = 0;
+    const intptr_t result = plugin::ForEachListedCode(bytes, size, kForm, [&](uint16_t code) {
+        Check(!kByteForm || code <= 0xFF);
+        ++listed;
+    });
+    Check(result == 0 || result == 9);
+    if (size < kHeader) {
+        Check(result == 9 && listed == 0);
+        return;
+    }
+    const size_t count = kByteForm ? bytes[2] : platform::LoadU16LE(bytes, 2);
+    const bool fits = kHeader + count * kEntry <= size;
+    Check((result == 0) == fits);
+    Check(listed <= count && (fits || listed == 0));
+
+    static constexpr plugin::CodeBit kTable[] = {{219, 1}, {1082, 2}, {3, 4}, {0xFFFF, 0x80000000u}};
+    intptr_t maskResult = -1;
+    const uint32_t mask = plugin::CodeListMask(bytes, size, kForm, kTable, &maskResult);
+    Check(maskResult == result && (mask & ~0x80000007u) == 0 && (result == 0 || mask == 0));
+}
+
+// The status decoders read one attribute's answer: the input bytes follow that attribute's id, in a
+// block of exactly their size, so the fuzzer spends its time on the value and not on finding the id.
+class Headed {
+public:
+    Headed(uint16_t id, const uint8_t* bytes, size_t size) : size_(size + 2), block_(new uint8_t[size_]) {
+        block_[0] = static_cast<uint8_t>(id);
+        block_[1] = static_cast<uint8_t>(id >> 8);
+        if (size != 0) {
+            std::memcpy(block_.get() + 2, bytes, size);
+        }
+    }
+    std::span<const uint8_t> span() const { return {block_.get(), size_}; }
+
+private:
+    size_t size_;
+    std::unique_ptr<uint8_t[]> block_;
+};
+
+bool SameState(const Xdmr1ComponentState& a, const Xdmr1ComponentState& b) {
+    return a.stateByte1 == b.stateByte1 && a.stateByte2 == b.stateByte2 && a.online == b.online &&
+           a.stateWord1 == b.stateWord1 && a.statusCode == b.statusCode && a.stateWord2 == b.stateWord2 &&
+           a.detailCode == b.detailCode && std::memcmp(a.panelMessage, b.panelMessage, sizeof(a.panelMessage)) == 0 &&
+           std::memcmp(a.panelMessage2, b.panelMessage2, sizeof(a.panelMessage2)) == 0;
+}
+
+// 1056 and 124: a name of at most 255 characters, or none.
+void ModelNames(const uint8_t* bytes, size_t size) {
+    uint8_t model[256];
+    intptr_t result = xdmr1DecodeModelName(Headed(kXdmr1AttrModelName, bytes, size).span(), model);
+    Check((result == 0) || (result == 9 && model[0] == 0));
+    result = xdmr1DecodePrinterModelName(Headed(kXdmr1AttrPrinterModel, bytes, size).span(), model);
+    Check((result == 0) || (result == 9 && model[0] == 0));
+}
+
+// 1050: at most one space per entry, and never a name past 255 characters.
+void Components(const uint8_t* bytes, size_t size) {
+    uint32_t spaces = 7;
+    const intptr_t result = xdmr1DecodeKvrdSpaces(Headed(kXdmr1AttrComponents, bytes, size).span(), &spaces);
+    Check(result == 0 || (result == 9 && spaces == 0));
+    Check(spaces <= (size >= 2 ? platform::LoadU16LE(bytes, 0) : 0u));
+    uint8_t model[256] = {static_cast<uint8_t>(size > 0 ? bytes[0] : 0)};
+    xdmr1AppendSpaces(model, spaces);
+    Check(model[0] >= (size > 0 ? bytes[0] : 0));
+}
+
+// 219: the state, where online stays 0 or 1 and no detail code of the secondary half survives; and the
+// detail-code list, of n + 1 codes.
+void ComponentState(const uint8_t* bytes, size_t size) {
+    const Headed answer(kXdmr1AttrComponentState, bytes, size);
+    for (bool force : {false, true}) {
+        Xdmr1ComponentState state;
+        const Xdmr1ComponentState before;
+        const intptr_t result = xdmr1DecodeComponentState(answer.span(), force, &state);
+        Check(result == 0 || (result == 9 && SameState(state, before)));
+        Check(state.online <= 1 && (!force || state.online == 1));
+        Check(result != 0 || (state.detailCode >> 16) != kXdmr1SecondaryDetailHalf);
+    }
+    uint32_t codes[kXdmr1DetailCodesMax];
+    uint16_t count = 99;
+    const intptr_t result = xdmr1DecodeDetailCodeList(answer.span(), codes, &count);
+    Check(result == 9 ? count == 0 : (result == 0 && size >= 15 && count == bytes[14] + 1u));
+}
+
+// 126: panel texts of at most 32 bytes, and nothing changed when the answer cannot be read.
+void PanelState(const uint8_t* bytes, size_t size) {
+    const Headed answer(kXdmr1AttrPanelState, bytes, size);
+    for (Xdmr1PanelUse use : {Xdmr1PanelUse::kWhole, Xdmr1PanelUse::kPanelTextsOnly}) {
+        Xdmr1ComponentState state;
+        const Xdmr1ComponentState before;
+        const intptr_t result = xdmr1DecodePanelState(answer.span(), use, &state);
+        Check(result == 0 || (result == 9 && SameState(state, before)));
+        Check(state.panelMessage[0] <= 32 && state.panelMessage2[0] <= 32);
+        Check(use == Xdmr1PanelUse::kWhole || (state.stateByte1 == 1 && state.online == 1 && state.detailCode == 0));
+    }
+}
+
+// The support values: flags of 0 or 1, both 0 when the answer cannot be read.
+void Support(const uint8_t* bytes, size_t size) {
+    uint8_t first = 5;
+    uint8_t second = 5;
+    intptr_t result = xdmr1DecodePlexSupport(Headed(kXdmr1AttrPlex, bytes, size).span(), &first, &second);
+    Check((result == 0 || result == 9) && first <= 1 && second <= 1 && (result == 0 || first + second == 0));
+    for (uint16_t id : {kXdmr1AttrBindingPrint, kXdmr1AttrBinderSheet, kXdmr1AttrAdditionalSheet}) {
+        result = xdmr1DecodeSheetSupport(Headed(id, bytes, size).span(), id, &first, &second);
+        Check((result == 0 || result == 9) && first <= 1 && second <= 1 && (result == 0 || first + second == 0));
+    }
+    uint8_t value = 5;
+    result = xdmr1DecodeByteValue(Headed(kXdmr1AttrSecured, bytes, size).span(), kXdmr1AttrSecured, &value);
+    Check(result == 0 ? size >= 1 && value == bytes[0] : result == 9 && value == 0);
+}
+
+struct Decoder {
+    const char* name;
+    void (*run)(const uint8_t* bytes, size_t size);
+};
+
+constexpr Decoder kDecoders[] = {
+    {"bounded reader", Reads},
+    {"flagged code list", CodeList<plugin::CodeListForm::kFlagged>},
+    {"plain code list", CodeList<plugin::CodeListForm::kPlain>},
+    {"byte code list", CodeList<plugin::CodeListForm::kByte>},
+    {"model names 1056 and 124", ModelNames},
+    {"component list 1050", Components},
+    {"component state 219", ComponentState},
+    {"panel state 126", PanelState},
+    {"support values", Support},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const Decoder& decoder = kDecoders[data[0] % std::size(kDecoders)];
+    const size_t length = size - 1;
+    // The answer alone in a block of its own size; an empty answer still has a block to point at.
+    const std::unique_ptr<uint8_t[]> answer(new uint8_t[length == 0 ? 1 : length]);
+    if (length != 0) {
+        std::memcpy(answer.get(), data + 1, length);
+    }
+    decoder.run(answer.get(), length);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The version-1 numbered-item readers that stand in for the model, state and plex getters when a
+// request names their family in Quellan.ProtSupportMCA. For now no numbered item is read: the model and
+// plex readers answer 7 (not supported), which the handlers fold into a key left out, and the state
+// reader delivers the attribute state alone.
+#pragma once
+
+#include <cstdint>
+
+struct Xdmr1Session;
+
+// The family names that switch a handler to its numbered-item reader.
+inline constexpr char kXdmr1FamilyComponentModel[] = "ComponentModel";
+inline constexpr char kXdmr1FamilyComponentState[] = "ComponentState";
+inline constexpr char kXdmr1FamilyPlexSupport[] = "PlexSupport";
+
+// The model name (model emptied): 7, or -50 for a null argument.
+int32_t xdmr1ReadModelByNumber(Xdmr1Session* session, uint8_t* pascalModel);
+// The component state without its status code, from xdmr1GetPrinterState; its benign results fold to 0.
+// -50 for a null argument.
+int32_t xdmr1ReadStateByNumber(Xdmr1Session* session, uint8_t* stateByte1, uint8_t* stateByte2, uint8_t* online,
+                               uint32_t* detailCode, uint8_t* panelMessage, uint8_t* panelMessage2);
+// The plex flags (both 0): 7, or -50 for a null argument.
+int32_t xdmr1ReadPlexByNumber(Xdmr1Session* session, uint8_t* first, uint8_t* second);
