@@ -1,7 +1,7 @@
 // The spooler on Linux: an emulation read from the INI file named by KRV_SPOOLER_FILE. `[Printer <name>]`
 // sections give printers (Port=, Driver=), `[Port <name>]` sections give ports (Monitor=, Description=);
 // a section without lines still lists its printer or port. The file is read at every call, in file
-// order; no file means no printers and no ports.
+// order; no file means no printers and no ports, a file that cannot be read whole a failed enumeration.
 #include "platform/spooler_backend.h"
 
 #include <cstdlib>
@@ -23,12 +23,26 @@ std::string ValueOf(const IniSection& section, std::string_view key) {
     return {};
 }
 
-// Every section of the emulation file whose name is `<kind> <name>`, in file order, with the name.
+constexpr uint32_t kErrorNotEnoughMemory = 8;
+constexpr uint32_t kErrorReadFault = 30;
+
+// Visits every section of the emulation file whose name is `<kind> <name>`, in file order, with the
+// name. False, with the system error beside it, when the file is there but cannot be read whole: a
+// failed read is an enumeration failure, not a machine without printers.
 template <typename Visit>
-void ForEachNamed(std::string_view kind, Visit&& visit) {
+bool ForEachNamed(std::string_view kind, uint32_t& error, Visit&& visit) {
     std::vector<IniSection> sections;
-    if (!IniReadFile(EmulationFilePath(), sections)) {
-        return;
+    switch (IniReadFileChecked(EmulationFilePath(), sections)) {
+        case IniRead::kRead:
+            break;
+        case IniRead::kNoFile:
+            return true;
+        case IniRead::kNoMemory:
+            error = kErrorNotEnoughMemory;
+            return false;
+        case IniRead::kFailed:
+            error = kErrorReadFault;
+            return false;
     }
     for (const IniSection& section : sections) {
         std::string_view name;
@@ -36,14 +50,18 @@ void ForEachNamed(std::string_view kind, Visit&& visit) {
             visit(section, name);
         }
     }
+    return true;
 }
 
 }  // namespace
 
 SpoolerStatus EnumPrinterEntries(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error) {
-    ForEachNamed("Printer", [&](const IniSection& section, std::string_view name) {
-        out.push_back({std::string(name), ValueOf(section, "Port"), ValueOf(section, "Driver")});
-    });
+    if (!ForEachNamed("Printer", error, [&](const IniSection& section, std::string_view name) {
+            out.push_back({std::string(name), ValueOf(section, "Port"), ValueOf(section, "Driver")});
+        })) {
+        out.clear();
+        return SpoolerStatus::kFailed;
+    }
     return out.empty() ? SpoolerStatus::kEmpty : SpoolerStatus::kListed;
 }
 
@@ -55,9 +73,12 @@ SpoolerStatus EnumPrinterEntriesW(uint32_t flags, std::vector<SpoolerPrinterW>& 
 }
 
 SpoolerStatus EnumPortEntries(std::vector<SpoolerPort>& out, uint32_t& error) {
-    ForEachNamed("Port", [&](const IniSection& section, std::string_view name) {
-        out.push_back({std::string(name), ValueOf(section, "Monitor"), ValueOf(section, "Description")});
-    });
+    if (!ForEachNamed("Port", error, [&](const IniSection& section, std::string_view name) {
+            out.push_back({std::string(name), ValueOf(section, "Monitor"), ValueOf(section, "Description")});
+        })) {
+        out.clear();
+        return SpoolerStatus::kFailed;
+    }
     return out.empty() ? SpoolerStatus::kEmpty : SpoolerStatus::kListed;
 }
 
@@ -71,7 +92,8 @@ SpoolerStatus EnumPortEntriesW(std::vector<SpoolerPortW>& out, uint32_t& error) 
 // A printer of the emulation opens when it is listed; the handle carries nothing.
 uintptr_t OpenPrinterByName(const char* name) {
     bool listed = false;
-    ForEachNamed("Printer", [&](const IniSection&, std::string_view printer) { listed = listed || printer == name; });
+    uint32_t error = 0;
+    ForEachNamed("Printer", error, [&](const IniSection&, std::string_view printer) { listed = listed || printer == name; });
     return listed ? 1 : 0;
 }
 

@@ -4,10 +4,16 @@
 // Include this header in exactly one source file of a test program: it defines the replacement operators.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
+
+#include "FailureWalk.h"
+#include "OpenDescriptors.h"
 
 namespace failing_new {
 namespace detail {
@@ -51,6 +57,39 @@ public:
     NewFailureScope(const NewFailureScope&) = delete;
     NewFailureScope& operator=(const NewFailureScope&) = delete;
 };
+
+// Makes the n-th call of operator new inside op() fail, for every n until a run makes fewer calls than n:
+// op() does its work, releases what it made and returns whether it succeeded. Each run must leave the
+// blocks of operator new and the open files where they were; a run in which a call failed must report
+// failure unless failedRuns allows fallbacks; the run without a failure must succeed. Returns the number
+// of calls the operation makes.
+template <class Op>
+uint64_t WalkNewFailures(Op&& op, FailedRuns failedRuns = FailedRuns::kMustFail) {
+    constexpr uint64_t kLimit = 100000;
+    for (uint64_t n = 1; n < kLimit; ++n) {
+        SCOPED_TRACE("operator new call " + std::to_string(n) + " fails");
+        const int64_t blocks = NewLiveBlocks();
+        const int64_t files = OpenDescriptorCount();
+        const uint64_t before = NewCallCount();
+        bool succeeded = false;
+        {
+            NewFailureScope failNth(n);
+            succeeded = op();
+        }
+        const uint64_t made = NewCallCount() - before;
+        EXPECT_EQ(OpenDescriptorCount(), files) << "files left open when call " << n << " failed";
+        EXPECT_EQ(NewLiveBlocks(), blocks) << "blocks left behind when call " << n << " failed";
+        if (made < n) {
+            EXPECT_TRUE(succeeded) << "the run without a failure did not succeed";
+            return n - 1;
+        }
+        if (failedRuns == FailedRuns::kMustFail) {
+            EXPECT_FALSE(succeeded) << "call " << n << " failed but the operation reported success";
+        }
+    }
+    ADD_FAILURE() << "the operation never ran out of calls to fail";
+    return kLimit;
+}
 
 }  // namespace failing_new
 
