@@ -22,7 +22,8 @@ inline std::atomic<uint64_t> gCalls{0};
 inline std::atomic<uint64_t> gFailAt{0};  // absolute call number that fails; 0: none
 inline std::atomic<int64_t> gLive{0};
 
-inline void* Allocate(size_t size) noexcept {
+// Out of line, so that the compiler never sees a block of operator new reach free().
+[[gnu::noinline]] inline void* Allocate(size_t size) noexcept {
     const uint64_t n = gCalls.fetch_add(1) + 1;
     const uint64_t at = gFailAt.load();
     if (at != 0 && n == at) {
@@ -35,7 +36,7 @@ inline void* Allocate(size_t size) noexcept {
     return block;
 }
 
-inline void Release(void* block) noexcept {
+[[gnu::noinline]] inline void Release(void* block) noexcept {
     if (block) {
         gLive.fetch_sub(1);
         std::free(block);
