@@ -10,6 +10,8 @@
 
 #include "FailingNew.h"
 #include "OpenDescriptors.h"
+#include "WrapXdmr/XdmrWrap.h"
+#include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
 #include "devsim/network.h"
 #include "krvsrvc/krvsrvc.h"
@@ -59,16 +61,24 @@ uint64_t LogSwitchAllocations() {
     return Seam::Calls() - start;
 }
 
-// Makes the n-th allocation of a starting KRV_Initialize fail, for n = 1, 1 + stride, ... until a start
-// makes fewer allocations; returns how many the start made. The first run of a process also builds what
-// the library keeps for the life of the process, so the leak check compares each later run with the one
-// before it.
+// Stops the library and drops the protocol session object, as a failed start does, so that the next start
+// makes the object again as the first start of a process does.
+void StopAndDropSessionObject() {
+    KRV_Terminate();
+    xdmrWrapForget();
+    XdmrWrapClass::DestroyInstance();
+}
+
+// Makes the n-th allocation of a starting KRV_Initialize fail, for every n until a start makes fewer
+// allocations; returns how many the start made. The first run of a process also builds what the library
+// keeps for the life of the process, so the leak check compares each later run with the one before it.
 template <class Seam>
-uint64_t WalkFirstStart(uint64_t stride) {
+uint64_t WalkFirstStart() {
     constexpr uint64_t kLimit = 100000;
     const uint64_t logSwitch = LogSwitchAllocations<Seam>();
+    StopAndDropSessionObject();
     bool baseline = false;
-    for (uint64_t n = 1; n < kLimit; n += stride) {
+    for (uint64_t n = 1; n < kLimit; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n) + " of the start fails");
         const Held before = HeldNow();
         intptr_t result = 0;
@@ -81,7 +91,7 @@ uint64_t WalkFirstStart(uint64_t stride) {
         }
         if (made < n) {
             EXPECT_EQ(result, KRV_OK) << "the start without a failure";
-            KRV_Terminate();
+            StopAndDropSessionObject();
             EXPECT_EQ(HeldNow(), before);
             return made;
         }
@@ -90,37 +100,26 @@ uint64_t WalkFirstStart(uint64_t stride) {
         }
         if (result == KRV_OK) {
             EXPECT_FALSE(xdmrLogIsOn());
-            KRV_Terminate();
         } else {
             EXPECT_EQ(KRV_IOMListGetCount(), 0xFFFFFFFFu) << "the library stays stopped";
             EXPECT_EQ(KRV_Initialize(), KRV_OK) << "a start after the failed one";
             EXPECT_EQ(KRV_IOMListGetCount(), 0u);
-            KRV_Terminate();
         }
+        StopAndDropSessionObject();
         if (baseline) {
             EXPECT_EQ(HeldNow(), before);
         }
         baseline = true;
-        if (::testing::Test::HasFatalFailure()) {
-            break;
-        }
     }
     ADD_FAILURE() << "the start never ran out of allocations to fail";
     return 0;
 }
 
-#if defined(_WIN32)
-constexpr uint64_t kStride = 1;
-#else
-constexpr uint64_t kStride = 1;
-#endif
-
+// Every allocation, on both targets: a whole walk takes a few seconds, under wine too.
 TEST(FirstStartFailureTest, EveryFailedAllocationAnswersMinusOneAndTheNextStartSucceeds) {
-    const uint64_t newCalls = WalkFirstStart<NewSeam>(kStride);
-    const uint64_t heapCalls = WalkFirstStart<HeapSeam>(kStride);
-    std::cout << "a start makes " << newCalls << " operator new calls and " << heapCalls << " heap allocations\n";
-    EXPECT_GT(newCalls, 0u);
-    EXPECT_GT(heapCalls, 0u);
+    EXPECT_GT(WalkFirstStart<NewSeam>(), 0u);
+    EXPECT_GE(WalkFirstStart<HeapSeam>(), 3u) << "the session object, its lock and the callback thread's start";
+    XdmrWrapClass::GetInstance();
 }
 
 }  // namespace
