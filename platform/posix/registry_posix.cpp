@@ -43,7 +43,8 @@ bool RegistryReadString(const char* keyPath, const char* valueName, char* buffer
         return false;
     }
     std::optional<EmulationFile> own;
-    const EmulationFile* file = EmulationFileReading(own);
+    IniRead read = IniRead::kRead;
+    const EmulationFile* file = EmulationFileReading(own, read);
     const std::vector<size_t>* keys = nullptr;
     try {
         keys = file ? file->RegistryKey(keyPath) : nullptr;
