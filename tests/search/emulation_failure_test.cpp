@@ -8,6 +8,7 @@
 
 #include "FailingNew.h"
 #include "KRVSRVC/PrinterAddressLayout.h"
+#include "ProcessResources.h"
 #include "platform/heap.h"
 #include "SearchFixture.h"
 #include "Settings.h"
@@ -96,7 +97,7 @@ TEST_F(UnreadableEmulationTest, AFileThatCannotBeReadWholeIsAFailedEnumeration) 
     for (const std::string& path : {std::string("/dev/zero"), folder.Path().string()}) {
         SCOPED_TRACE(path);
         SetSetting("KRV_SPOOLER_FILE", path);
-        const int64_t files = OpenDescriptorCount();
+        const size_t files = ProcessDescriptorCount();
         PrinterAddress* address = nullptr;
         EXPECT_EQ(KRV_PrinterAddressCreate(nullptr, "Office Laser", nullptr, nullptr, &address), KRV_ERR_NO_MEMORY);
         EXPECT_EQ(KRV_PrinterAddressCreateW(nullptr, KRV_W("Office Laser"), nullptr, nullptr, &address),
@@ -109,7 +110,7 @@ TEST_F(UnreadableEmulationTest, AFileThatCannotBeReadWholeIsAFailedEnumeration) 
             EXPECT_EQ(list, nullptr);
         }
         KRV_SearchKeyListDispose(keys);
-        EXPECT_EQ(OpenDescriptorCount(), files);
+        EXPECT_EQ(ProcessDescriptorCount(), files);
     }
     SetSetting("KRV_SPOOLER_FILE", "");
 }

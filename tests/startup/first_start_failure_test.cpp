@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FailingNew.h"
-#include "OpenDescriptors.h"
+#include "ProcessResources.h"
 #include "WrapXdmr/XdmrWrap.h"
 #include "WrapXdmr/XdmrWrapClass.h"
 #include "WrapXdmr/XdmrWrapUtil.h"
@@ -27,7 +27,7 @@ struct Held {
     int64_t handles;
     int64_t heapBlocks;
     int64_t newBlocks;
-    int64_t descriptors;
+    size_t descriptors;
     bool operator==(const Held&) const = default;
 };
 
@@ -40,7 +40,7 @@ Held HeldNow() {
     // The simulated network logs every client call; the log is the test's, not the library's.
     devsim::Network::instance().log().clear();
     return {ObjLiveCount(), HandleLiveCount(), platform::HeapLiveBlocks(), failing_new::NewLiveBlocks(),
-            OpenDescriptorCount()};
+            ProcessDescriptorCount()};
 }
 
 // One way to make the n-th allocation from now fail, and the count of allocations it sees.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "FailureWalk.h"
-#include "OpenDescriptors.h"
+#include "ProcessResources.h"
 
 namespace failing_new {
 namespace detail {
@@ -70,7 +70,7 @@ uint64_t WalkNewFailures(Op&& op, FailedRuns failedRuns = FailedRuns::kMustFail)
     for (uint64_t n = 1; n < kLimit; ++n) {
         SCOPED_TRACE("operator new call " + std::to_string(n) + " fails");
         const int64_t blocks = NewLiveBlocks();
-        const int64_t files = OpenDescriptorCount();
+        const size_t files = ProcessDescriptorCount();
         const uint64_t before = NewCallCount();
         bool succeeded = false;
         {
@@ -78,7 +78,7 @@ uint64_t WalkNewFailures(Op&& op, FailedRuns failedRuns = FailedRuns::kMustFail)
             succeeded = op();
         }
         const uint64_t made = NewCallCount() - before;
-        EXPECT_EQ(OpenDescriptorCount(), files) << "files left open when call " << n << " failed";
+        EXPECT_EQ(ProcessDescriptorCount(), files) << "files left open when call " << n << " failed";
         EXPECT_EQ(NewLiveBlocks(), blocks) << "blocks left behind when call " << n << " failed";
         if (made < n) {
             EXPECT_TRUE(succeeded) << "the run without a failure did not succeed";
