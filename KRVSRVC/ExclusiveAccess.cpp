@@ -31,20 +31,17 @@ void ClearEntries() {
 }
 
 // The library's path: the setting's folder when it is set and not empty, else this library's folder.
+// A failed allocation throws std::bad_alloc.
 bool LibraryPath(std::string& path) {
-    try {
-        std::string folder;
-        const char* setting = std::getenv(kFolderSetting);
-        if (setting && *setting) {
-            folder = setting;
-        } else if (!platform::LibraryFolder(folder)) {
-            return false;
-        }
-        path = platform::PathJoin(folder, kKrvexc6FileName);
-        return true;
-    } catch (const std::bad_alloc&) {
+    std::string folder;
+    const char* setting = std::getenv(kFolderSetting);
+    if (setting && *setting) {
+        folder = setting;
+    } else if (!platform::LibraryFolder(folder)) {
         return false;
     }
+    path = platform::PathJoin(folder, kKrvexc6FileName);
+    return true;
 }
 
 template <class Fn>
@@ -54,11 +51,21 @@ Fn Entry(platform::ModuleHandle module, const char* name) {
 
 }  // namespace
 
-bool exclusiveLibLoad() {
+bool exclusiveLibLoad(bool* noMemory) {
+    if (noMemory) {
+        *noMemory = false;
+    }
     platform::ModuleHandle module = gModule;
     if (!module) {
         std::string path;
-        if (!LibraryPath(path)) {
+        try {
+            if (!LibraryPath(path)) {
+                return false;
+            }
+        } catch (const std::bad_alloc&) {
+            if (noMemory) {
+                *noMemory = true;
+            }
             return false;
         }
         module = platform::ModuleLoad(path.c_str());

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-// Loads the library and its four entries; false (and nothing kept) when it or an entry is missing.
-bool exclusiveLibLoad();
+// Loads the library and its four entries; false (and nothing kept) when it or an entry is missing, or
+// when memory ran out while its file was looked for (then *noMemory, when given, is set: the library may
+// well be there, and the caller should not go on as if it were not).
+bool exclusiveLibLoad(bool* noMemory = nullptr);
 void exclusiveLibUnload();
 
 // A handle for the port named portName (the PrinterAddress's port name at offset 6) and the address's

@@ -107,8 +107,9 @@ uint32_t KRV_GetVersion(void) noexcept { return kVersionWord; }
 
 /*
  * KRV_Initialize: counts the call; the first call starts the protocol stack, the port library, the
- * optional exclusive-access library and the object run time. Returns 0, -1 when the port library fails,
- * or the protocol start's code (the count then stays 0 and what this call started is undone).
+ * optional exclusive-access library and the object run time. Returns 0, -1 when the port library fails
+ * or memory runs out, or the protocol start's code (the count then stays 0 and what this call started is
+ * undone).
  */
 KRV_STATUS KRV_Initialize(void) noexcept {
     ScopedLock guard(&StartLock());
@@ -121,12 +122,19 @@ KRV_STATUS KRV_Initialize(void) noexcept {
         xdmrLibTerminate();
         return KRV_ERR_NOT_INITIALIZED;
     }
-    exclusiveLibLoad();
+    // The exclusive-access library is optional, but memory that runs out while it is looked for fails the
+    // start: the library may be there, and IEEE 1394 printers must not be used without its arbitration.
+    bool exclusiveNoMemory = false;
+    exclusiveLibLoad(&exclusiveNoMemory);
     ObjRuntimeStart();
-    if (protocolResult != 0) {
+    if (protocolResult != 0 || exclusiveNoMemory) {
         // Leave nothing half-started: the next KRV_Initialize starts everything again.
         exclusiveLibUnload();
         SysTerminate();
+        if (protocolResult == 0) {
+            xdmrLibTerminate();
+            return KRV_ERR_NOT_INITIALIZED;
+        }
         return protocolResult;
     }
     gInitCount.store(1);

@@ -4,6 +4,7 @@
 #include "KRVSRVC/InstalledPrinters.h"
 
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ using platform::SpoolerStatus;
 constexpr uint32_t kSpoolerPlatformKind = 2;
 constexpr uint32_t kErrorBits = 0xFFF;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
+constexpr uint32_t kErrorOutOfMemory = 14;
 constexpr size_t kRegistryValueBytes = 260;
 constexpr size_t kUrlLimit = 260;  // URLs of this length or more are refused
 constexpr std::string_view kHttp = "http://";
@@ -87,6 +89,8 @@ SpoolerStatus FromPortLibrary(intptr_t result, const std::vector<Entry>& out) {
     return out.empty() ? SpoolerStatus::kEmpty : SpoolerStatus::kListed;
 }
 
+// Notes the error of a failed enumeration. The status is taken before the error is read: the error is
+// written by the enumeration itself.
 SpoolerStatus NoteError(SpoolerStatus status, uint32_t error) {
     if (status == SpoolerStatus::kFailed) {
         tLastEnumError = error;
@@ -114,7 +118,7 @@ bool FieldFits(const PortRule& rule, std::string_view monitor, std::string_view 
     return true;
 }
 
-// Applies the first rule that fits a listed port.
+// Applies the first rule that fits a listed port. Memory that runs out throws std::bad_alloc.
 bool ResolveListedPort(const char* portName, const SpoolerPort& port, PrinterAddress* out) {
     for (const PortRule& rule : kPortRules) {
         if (!FieldFits(rule, port.monitor, port.description)) {
@@ -190,7 +194,8 @@ SpoolerStatus enumPrintersAnsi(uint32_t flags, std::vector<SpoolerPrinter>& out)
     ScopedLock hold(&PortEnumLock());
     if (SpoolerAvailable()) {
         uint32_t error = 0;
-        return NoteError(platform::SpoolerEnumPrinters(flags, out, &error), error);
+        const SpoolerStatus status = platform::SpoolerEnumPrinters(flags, out, &error);
+        return NoteError(status, error);
     }
     out.clear();
     try {
@@ -204,7 +209,8 @@ SpoolerStatus enumPortsAnsi(std::vector<SpoolerPort>& out) {
     ScopedLock hold(&PortEnumLock());
     if (SpoolerAvailable()) {
         uint32_t error = 0;
-        return NoteError(platform::SpoolerEnumPorts(out, &error), error);
+        const SpoolerStatus status = platform::SpoolerEnumPorts(out, &error);
+        return NoteError(status, error);
     }
     out.clear();
     try {
@@ -217,13 +223,15 @@ SpoolerStatus enumPortsAnsi(std::vector<SpoolerPort>& out) {
 SpoolerStatus enumPrintersWide(uint32_t flags, std::vector<platform::SpoolerPrinterW>& out) {
     ScopedLock hold(&PortEnumLock());
     uint32_t error = 0;
-    return NoteError(platform::SpoolerEnumPrintersW(flags, out, &error), error);
+    const SpoolerStatus status = platform::SpoolerEnumPrintersW(flags, out, &error);
+    return NoteError(status, error);
 }
 
 SpoolerStatus enumPortsWide(std::vector<platform::SpoolerPortW>& out) {
     ScopedLock hold(&PortEnumLock());
     uint32_t error = 0;
-    return NoteError(platform::SpoolerEnumPortsW(out, &error), error);
+    const SpoolerStatus status = platform::SpoolerEnumPortsW(out, &error);
+    return NoteError(status, error);
 }
 
 uint32_t portEnumLastError() { return tLastEnumError; }
@@ -263,8 +271,14 @@ PortResolver::PortResolver(std::vector<SpoolerPort> ports) {
 const SpoolerPort* PortResolver::findPort(std::string_view name) {
     if (!enumerated_) {
         // The enumeration runs under the port-enumeration lock; the look-ups that follow read this copy.
+        // Memory that runs out fails the resolution: only a port list that cannot be had for another
+        // reason leaves the port to the name rules.
         std::vector<SpoolerPort> ports;
         if (enumPortsAnsi(ports) == SpoolerStatus::kFailed) {
+            const uint32_t error = portEnumLastError();
+            if (error == kErrorNotEnoughMemory || error == kErrorOutOfMemory) {
+                throw std::bad_alloc();
+            }
             return nullptr;
         }
         *this = PortResolver(std::move(ports));
@@ -278,6 +292,14 @@ intptr_t PortResolver::addressFromPortAndPrinter(const char* portName, const cha
     if (!portName || !printerName || !out) {
         return KRV_ERR_BAD_ARGUMENT;
     }
+    try {
+        return Resolve(portName, printerName, out);
+    } catch (const std::bad_alloc&) {
+        return KRV_ERR_NO_MEMORY;
+    }
+}
+
+intptr_t PortResolver::Resolve(const char* portName, const char* printerName, PrinterAddress* out) {
     const std::string_view port(portName);
     const std::string_view printer(printerName);
     if (port.starts_with(kHttp)) {
@@ -318,13 +340,17 @@ bool portAddressFromRegistry(const char* monitorKey, const char* valueName, cons
         return false;
     }
     std::string keyPath;
-    try {
-        keyPath.append(kMonitorsKey).append(monitorKey).append("\\Ports\\").append(portName);
-    } catch (...) {
-        return false;
-    }
+    keyPath.append(kMonitorsKey).append(monitorKey).append("\\Ports\\").append(portName);
     char value[kRegistryValueBytes];
-    if (!platform::RegistryReadString(keyPath.c_str(), valueName, value, sizeof(value)) || value[0] == '\0') {
+    switch (platform::RegistryReadStringChecked(keyPath.c_str(), valueName, value, sizeof(value))) {
+        case platform::RegistryRead::kRead:
+            break;
+        case platform::RegistryRead::kMissing:
+            return false;
+        case platform::RegistryRead::kFailed:
+            throw std::bad_alloc();
+    }
+    if (value[0] == '\0') {
         return false;
     }
     const uint32_t dotted = platform::Ipv4FromText(value);
@@ -363,28 +389,24 @@ bool addressFromInternetPortUrl(const char* url, PrinterAddress* out) {
     if (slash >= rest.size()) {
         return false;
     }
-    try {
-        std::string host(rest.substr(0, slash));
+    std::string host(rest.substr(0, slash));
+    if (const auto dotted = DottedAddress(host)) {
+        *out = addressMakeIp(*dotted);
+        return true;
+    }
+    if (const size_t colon = host.find(':'); colon != std::string::npos) {
+        host.resize(colon);
         if (const auto dotted = DottedAddress(host)) {
             *out = addressMakeIp(*dotted);
             return true;
         }
-        if (const size_t colon = host.find(':'); colon != std::string::npos) {
-            host.resize(colon);
-            if (const auto dotted = DottedAddress(host)) {
-                *out = addressMakeIp(*dotted);
-                return true;
-            }
-        }
-        platform::Ipv4Bytes resolved{};
-        if (!platform::ResolveHostIpv4(host.c_str(), resolved)) {
-            return false;
-        }
-        *out = addressMakeIp(resolved);
-        return true;
-    } catch (...) {
+    }
+    platform::Ipv4Bytes resolved{};
+    if (!platform::ResolveHostIpv4(host.c_str(), resolved)) {
         return false;
     }
+    *out = addressMakeIp(resolved);
+    return true;
 }
 
 bool addressFromNetWareName(const char* name, PrinterAddress* out) { return false; }

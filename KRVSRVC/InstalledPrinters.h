@@ -37,12 +37,14 @@ uint32_t portEnumLastError();
 // The address of an installed printer's port: 0; 10553 for a missing argument; for a port beginning
 // with "http://" (the printer is opened and closed first) -23 when it does not resolve; for a printer or
 // port name beginning with two backslashes 10557 (NetWare names do not resolve); else 10552 when the port
-// does not resolve.
+// does not resolve. 10554 when memory runs out (or the registry cannot be read) on the way: that is a
+// failure of the resolution, not a port that does not resolve.
 intptr_t addressFromPortAndPrinter(const char* portName, const char* printerName, PrinterAddress* out);
 
 // Resolves a port name by its monitor and description (the registry of network port monitors, Internet
 // port URLs), then by the name's beginning ("LPT" and "USB": kind 270, "MVK1394": kind 258). False when
-// nothing gives an address; out is written only on success.
+// nothing gives an address; out is written only on success. Memory that runs out while the ports or the
+// registry are read throws std::bad_alloc rather than leave the name to the name rules.
 bool addressFromPortName(const char* portName, PrinterAddress* out);
 
 // The machine's ports as one search sees them: enumerated at the first resolution that needs them and
@@ -62,6 +64,8 @@ private:
     // The first listed port of that name (without regard to case, as textSameIgnoringCase); null when
     // there is none or the ports cannot be enumerated.
     const platform::SpoolerPort* findPort(std::string_view name);
+    // addressFromPortAndPrinter for present arguments; memory that runs out throws std::bad_alloc.
+    intptr_t Resolve(const char* portName, const char* printerName, PrinterAddress* out);
     void index();
 
     bool enumerated_ = false;
@@ -70,11 +74,13 @@ private:
 };
 
 // The IPv4 address in the registry value valueName of the port's key under the monitor's key, a dotted
-// address or a host name; kind 17. False when the key or value is missing or empty, or does not resolve.
+// address or a host name; kind 17. False when the key or value is missing or empty, or does not resolve;
+// memory that runs out, or a registry that cannot be read, throws std::bad_alloc.
 bool portAddressFromRegistry(const char* monitorKey, const char* valueName, const char* portName,
                              PrinterAddress* out);
 
-// The address of an Internet port URL "http://host[:port]/path" (below 260 characters); kind 17.
+// The address of an Internet port URL "http://host[:port]/path" (below 260 characters); kind 17. Memory
+// that runs out throws std::bad_alloc.
 bool addressFromInternetPortUrl(const char* url, PrinterAddress* out);
 
 // NetWare names do not resolve in this system: always false.

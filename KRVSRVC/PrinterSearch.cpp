@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,10 +196,16 @@ intptr_t SearchInstalled(void* list, const void* keys) {
         }
         std::string port;
         std::string name;
+        if (!Form<CharT>::ToAnsi(printer.port, port) || !Form<CharT>::ToAnsi(printer.name, name)) {
+            continue;
+        }
+        // A printer whose port does not give an address is left out; memory that runs out fails the search.
         PrinterAddress address{};
-        // A printer whose port does not give an address is left out.
-        if (!Form<CharT>::ToAnsi(printer.port, port) || !Form<CharT>::ToAnsi(printer.name, name) ||
-            resolver.addressFromPortAndPrinter(port.c_str(), name.c_str(), &address) != KRV_OK) {
+        const intptr_t resolved = resolver.addressFromPortAndPrinter(port.c_str(), name.c_str(), &address);
+        if (resolved == KRV_ERR_NO_MEMORY) {
+            return KRV_ERR_NO_MEMORY;
+        }
+        if (resolved != KRV_OK) {
             continue;
         }
         if (!printerListAddEntry(list, printer.name.c_str(), &address)) {
@@ -436,6 +443,11 @@ intptr_t GetAddress(KRV_PRINTERLIST list, uint32_t index, CharT* nameBuffer, Pri
     }
 }
 
+// Frees a block of UniqueBlockAlloc that was not handed out.
+struct UniqueBlockRelease {
+    void operator()(PrinterAddress* block) const { platform::UniqueBlockFree(block); }
+};
+
 template <typename CharT>
 intptr_t FindInstalledPrinter(const CharT* printerName, PrinterAddress** outAddress) {
     std::vector<platform::SpoolerPrinterOf<CharT>> printers;
@@ -459,17 +471,20 @@ intptr_t FindInstalledPrinter(const CharT* printerName, PrinterAddress** outAddr
         // A unique block, as the address registry keeps every address it hands out: no later address gets
         // this one's place, so a disposed address is never mistaken for a newer one.
         static_assert(kAddressSize <= platform::kUniqueBlockSize);
-        auto* block = static_cast<PrinterAddress*>(platform::UniqueBlockAlloc());
+        std::unique_ptr<PrinterAddress, UniqueBlockRelease> block(
+            static_cast<PrinterAddress*>(platform::UniqueBlockAlloc()));
         if (!block) {
             return KRV_ERR_NO_MEMORY;
         }
-        const intptr_t result = addressFromPortAndPrinter(port.c_str(), name.c_str(), block);
-        if (result == KRV_OK && addressRegistryAdd(block)) {
-            *outAddress = block;
-            return KRV_OK;
+        const intptr_t result = addressFromPortAndPrinter(port.c_str(), name.c_str(), block.get());
+        if (result != KRV_OK) {
+            return result;
         }
-        platform::UniqueBlockFree(block);
-        return result == KRV_OK ? intptr_t{KRV_ERR_NO_MEMORY} : result;
+        if (!addressRegistryAdd(block.get())) {
+            return KRV_ERR_NO_MEMORY;
+        }
+        *outAddress = block.release();
+        return KRV_OK;
     }
     return KRV_ERR_BAD_ARGUMENT;
 }
@@ -484,6 +499,8 @@ intptr_t CreateAddress(const CharT* printerName, PrinterAddress** outAddress) {
     }
     *outAddress = nullptr;
     try {
+        // The printers, ports and registry values are read once for the lookup.
+        const platform::SpoolerReadingScope reading;
         return FindInstalledPrinter(printerName, outAddress);
     } catch (...) {
         return KRV_ERR_NO_MEMORY;

@@ -127,12 +127,16 @@ void Network::configureForStart(const char* setting) {
     if (builtByTest_.load() || bindings.load() != 0) {
         return;
     }
+    // Built aside and swapped in: a failed allocation (std::bad_alloc) leaves the network as it was.
     const std::vector<DeviceBuilder> builders = setting ? devicesFromSetting(setting) : builtInNetwork();
-    clearDevices();
-    std::lock_guard<std::mutex> hold(mutex_);
+    std::vector<std::unique_ptr<Device>> devices;
+    devices.reserve(builders.size());
     for (const DeviceBuilder& builder : builders) {
-        devices_.push_back(std::make_unique<Device>(static_cast<int>(devices_.size()), builder.spec()));
+        devices.push_back(std::make_unique<Device>(static_cast<int>(devices.size()), builder.spec()));
     }
+    std::lock_guard<std::mutex> hold(mutex_);
+    devices_.swap(devices);
+    faults_.clear();
 }
 
 }  // namespace devsim

@@ -3,8 +3,9 @@
 
 #include "platform/ascii.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <new>
 
 namespace platform {
@@ -12,6 +13,13 @@ namespace {
 
 // Longer lines cannot hold a setting of ours; they are skipped whole.
 constexpr size_t kLineBytes = 1024;
+// The most bytes a kept line has, its line end not counted: 1023 with the line end.
+constexpr size_t kLineTextMax = kLineBytes - 2;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -23,20 +31,41 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// Reads one line into line; false at the end of the file. A line longer than the buffer comes back
-// empty, its rest consumed.
-bool ReadLine(std::FILE* file, char (&line)[kLineBytes]) {
-    if (!std::fgets(line, sizeof(line), file)) {
-        return false;
-    }
-    const size_t n = std::strlen(line);
-    if (n + 1 == sizeof(line) && line[n - 1] != '\n') {
-        int c;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+enum class LineRead { kLine, kEnd, kFailed };
+
+// Reads the next line of file into line and sets text to it: its bytes up to the line end or the first
+// NUL, empty for a line longer than kLineTextMax bytes. total counts the bytes read from the file; past
+// kIniMaxFileBytes, or on a read error, the read fails.
+LineRead ReadLine(std::FILE* file, char (&line)[kLineBytes], std::string_view& text, size_t& total) {
+    size_t length = 0;
+    int c = EOF;
+    while ((c = std::getc(file)) != EOF) {
+        if (++total > kIniMaxFileBytes) {
+            return LineRead::kFailed;
         }
-        line[0] = '\0';
+        if (c == '\n') {
+            break;
+        }
+        if (length < kLineBytes) {
+            line[length] = static_cast<char>(c);
+        }
+        ++length;
     }
-    return true;
+    if (c == EOF) {
+        if (std::ferror(file)) {
+            return LineRead::kFailed;
+        }
+        if (length == 0) {
+            return LineRead::kEnd;
+        }
+    }
+    if (length > kLineTextMax) {
+        text = {};
+    } else {
+        text = std::string_view(line, length);
+        text = text.substr(0, text.find('\0'));
+    }
+    return LineRead::kLine;
 }
 
 // What one line of the file is.
@@ -72,54 +101,66 @@ IniLine ClassifyLine(std::string_view text, bool firstLine) {
     return line;
 }
 
-// Calls visit(line) for every line of the file until it returns false. False when the file cannot be
-// opened.
+// Calls visit(line) for every line of the file until it returns false. The file is closed on every
+// path, a visitor's exception included.
 template <typename Visit>
-bool ForEachLine(const char* path, Visit&& visit) {
+IniRead ForEachLine(const char* path, Visit&& visit) {
     if (!path || *path == '\0') {
-        return false;
+        return IniRead::kNoFile;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    const File file(std::fopen(path, "rb"));
     if (!file) {
-        return false;
+        return errno == ENOENT || errno == ENOTDIR ? IniRead::kNoFile : IniRead::kFailed;
     }
     char buffer[kLineBytes];
+    std::string_view text;
+    size_t total = 0;
     bool firstLine = true;
-    while (ReadLine(file, buffer)) {
-        const IniLine line = ClassifyLine(buffer, firstLine);
+    for (;;) {
+        switch (ReadLine(file.get(), buffer, text, total)) {
+            case LineRead::kEnd:
+                return IniRead::kRead;
+            case LineRead::kFailed:
+                return IniRead::kFailed;
+            case LineRead::kLine:
+                break;
+        }
+        const IniLine line = ClassifyLine(text, firstLine);
         firstLine = false;
         if (line.kind != IniLine::kNothing && !visit(line)) {
-            break;
+            return IniRead::kRead;
         }
     }
-    std::fclose(file);
-    return true;
 }
 
 }  // namespace
 
 bool IniSameName(std::string_view a, std::string_view b) { return AsciiSameNoCase(a, b); }
 
-bool IniReadFile(const char* path, std::vector<IniSection>& out) {
+IniRead IniReadFileChecked(const char* path, std::vector<IniSection>& out) {
     out.clear();
     try {
         std::vector<IniSection> sections;
-        if (!ForEachLine(path, [&](const IniLine& line) {
-                if (line.kind == IniLine::kSection) {
-                    sections.push_back(IniSection{std::string(line.name), {}});
-                } else if (!sections.empty()) {
-                    sections.back().values.emplace_back(std::string(line.name), std::string(line.value));
-                }
-                return true;
-            })) {
-            return false;
+        const IniRead read = ForEachLine(path, [&](const IniLine& line) {
+            if (line.kind == IniLine::kSection) {
+                sections.push_back(IniSection{std::string(line.name), {}});
+            } else if (!sections.empty()) {
+                sections.back().values.emplace_back(std::string(line.name), std::string(line.value));
+            }
+            return true;
+        });
+        if (read == IniRead::kRead) {
+            out = std::move(sections);
         }
-        out = std::move(sections);
-        return true;
+        return read;
     } catch (const std::bad_alloc&) {
         out.clear();
-        return false;
+        return IniRead::kNoMemory;
     }
+}
+
+bool IniReadFile(const char* path, std::vector<IniSection>& out) {
+    return IniReadFileChecked(path, out) == IniRead::kRead;
 }
 
 bool IniReadString(const char* path, std::string_view section, std::string_view key, std::string& value) {
@@ -128,7 +169,7 @@ bool IniReadString(const char* path, std::string_view section, std::string_view 
     bool inSection = false;
     bool found = false;
     try {
-        ForEachLine(path, [&](const IniLine& line) {
+        const IniRead read = ForEachLine(path, [&](const IniLine& line) {
             if (line.kind == IniLine::kSection) {
                 inSection = IniSameName(line.name, wantedSection);
                 return true;
@@ -140,10 +181,10 @@ bool IniReadString(const char* path, std::string_view section, std::string_view 
             found = true;
             return false;
         });
+        return read == IniRead::kRead && found;
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return found;
 }
 
 }  // namespace platform

@@ -58,28 +58,24 @@ void SetHostExecutablePathForTest(const char* path) {
 }
 
 bool LibraryFolder(std::string& folder) {
-    try {
-        std::string path;
-        if (!backend::SystemLibraryPath(path)) {
-            return false;
-        }
-        size_t end = path.size();
-        while (end > 0 && !IsPathSeparator(path[end - 1])) {
-            --end;
-        }
-        // Keep a root separator ("/lib.so" lives in "/"), drop any other trailing one.
-        if (end > 1) {
-            --end;
-        }
-        if (end == 0) {
-            return false;
-        }
-        path.resize(end);
-        folder = std::move(path);
-        return true;
-    } catch (const std::bad_alloc&) {
+    std::string path;
+    if (!backend::SystemLibraryPath(path)) {
         return false;
     }
+    size_t end = path.size();
+    while (end > 0 && !IsPathSeparator(path[end - 1])) {
+        --end;
+    }
+    // Keep a root separator ("/lib.so" lives in "/"), drop any other trailing one.
+    if (end > 1) {
+        --end;
+    }
+    if (end == 0) {
+        return false;
+    }
+    path.resize(end);
+    folder = std::move(path);
+    return true;
 }
 
 std::string PathJoin(const std::string& folder, const char* name) {

@@ -14,7 +14,8 @@ bool HostExecutablePath(std::string& path);
 bool IsPathSeparator(char c);
 
 // The folder that holds this library's own file (the shared library, or the program it is linked into),
-// without a trailing separator; false when it cannot be had.
+// without a trailing separator; false when it cannot be had. A failed allocation throws std::bad_alloc,
+// so that a caller can tell it from a folder that is not known.
 bool LibraryFolder(std::string& folder);
 
 // The separator this system writes between folders.

@@ -19,13 +19,19 @@ thread_local unsigned tReadingScopes = 0;
 // The address of a printer handle of the test seam: any non-zero value will do, it is never read.
 constexpr uintptr_t kTestPrinterHandle = 0x5e7;
 
+// A text without a UTF-16 form is left empty; memory that runs out fails the whole enumeration.
 template <typename CharT>
 std::basic_string<CharT> Widen(const std::string& text) {
     WideText wide;
-    if (!AnsiToWide(text, wide)) {
-        return {};
+    switch (AnsiToWideChecked(text, wide)) {
+        case TextConversion::kDone:
+            return wide;
+        case TextConversion::kNoForm:
+            break;
+        case TextConversion::kNoMemory:
+            throw std::bad_alloc();
     }
-    return wide;
+    return {};
 }
 
 template <typename Entry>

@@ -19,7 +19,8 @@ void ReadingScopeEnded();
 namespace platform {
 
 // The wide forms of ANSI entries, for answers that exist only in ANSI (the Linux emulation, the test
-// seam): each text converted with AnsiToWide, a text that does not convert left empty.
+// seam): each text converted with AnsiToWide, a text that does not convert left empty; memory that runs
+// out throws std::bad_alloc.
 void WidenPrinters(const std::vector<SpoolerPrinter>& in, std::vector<SpoolerPrinterW>& out);
 void WidenPorts(const std::vector<SpoolerPort>& in, std::vector<SpoolerPortW>& out);
 

@@ -20,6 +20,9 @@ using WideText = std::basic_string<WideChar>;
 // Converts ANSI text (of the ANSI code page) to UTF-16 into out. False (out unspecified) when a byte
 // sequence has no character in the code page or memory runs out. Empty text gives empty out.
 bool AnsiToWide(std::string_view text, WideText& out);
+// The same, telling a text without a UTF-16 form from memory that ran out.
+enum class TextConversion : uint8_t { kDone, kNoForm, kNoMemory };
+TextConversion AnsiToWideChecked(std::string_view text, WideText& out);
 // Converts UTF-16 text to the ANSI code page into out. False when a character has no form there (no
 // best-fit or default character is put in its place) or memory runs out.
 bool WideToAnsi(std::basic_string_view<WideChar> text, std::string& out);

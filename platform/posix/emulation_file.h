@@ -26,9 +26,12 @@ bool EmulationSectionName(std::string_view sectionName, std::string_view kind, s
 // names indexed, so that work over many printers finds each in constant time.
 class EmulationFile {
 public:
-    // Reads the file named by the setting; false when there is no setting, the file cannot be read or
-    // memory runs out.
-    bool Read();
+    // Reads the file named by the setting. kNoFile (nothing listed) when there is no setting or no file;
+    // kFailed when the file is there but cannot be read whole, kNoMemory when memory runs out (nothing
+    // listed either).
+    IniRead Read();
+    // What the last Read came to.
+    IniRead Outcome() const { return outcome_; }
     const std::vector<IniSection>& Sections() const { return sections_; }
     // The indexes of the `[Registry <keyPath>]` sections (path without regard to ASCII case), in file
     // order; null when there is none.
@@ -37,6 +40,9 @@ public:
     bool HasPrinter(std::string_view name) const;
 
 private:
+    IniRead SectionsRead();
+
+    IniRead outcome_ = IniRead::kNoFile;
     std::vector<IniSection> sections_;
     std::unordered_map<std::string, std::vector<size_t>> registryKeys_;  // by the path in ASCII lower case
     // Printer names, looked up by string_view without a copy.
@@ -49,8 +55,9 @@ private:
 
 // The emulation file as the calling thread sees it now: inside a SpoolerReadingScope the scope's reading,
 // made at the first call that needs it (a failed read is not kept: the next call reads again); outside
-// one, a fresh reading kept in own. Null when the file cannot be read.
-const EmulationFile* EmulationFileReading(std::optional<EmulationFile>& own);
+// one, a fresh reading kept in own. read tells what the reading came to: for kRead and kNoFile (an empty
+// reading: no printers, ports or keys) the reading is returned; for kFailed and kNoMemory, null.
+const EmulationFile* EmulationFileReading(std::optional<EmulationFile>& own, IniRead& read);
 
 // Readings of the file since the start of the process, for tests.
 uint64_t EmulationFileReadCount();

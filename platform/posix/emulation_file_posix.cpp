@@ -25,14 +25,19 @@ std::string AsciiLowered(std::string_view text) {
 
 }  // namespace
 
-bool EmulationFile::Read() {
+IniRead EmulationFile::Read() {
+    outcome_ = SectionsRead();
+    return outcome_;
+}
+
+IniRead EmulationFile::SectionsRead() {
     sections_.clear();
     registryKeys_.clear();
     printers_.clear();
     gReads.fetch_add(1);
     try {
-        if (!IniReadFile(EmulationFilePath(), sections_)) {
-            return false;
+        if (const IniRead read = IniReadFileChecked(EmulationFilePath(), sections_); read != IniRead::kRead) {
+            return read;
         }
         for (size_t i = 0; i < sections_.size(); ++i) {
             std::string_view name;
@@ -42,12 +47,12 @@ bool EmulationFile::Read() {
                 printers_.emplace(name);
             }
         }
-        return true;
+        return IniRead::kRead;
     } catch (const std::bad_alloc&) {
         sections_.clear();
         registryKeys_.clear();
         printers_.clear();
-        return false;
+        return IniRead::kNoMemory;
     }
 }
 
@@ -58,17 +63,20 @@ const std::vector<size_t>* EmulationFile::RegistryKey(std::string_view keyPath) 
 
 bool EmulationFile::HasPrinter(std::string_view name) const { return printers_.find(name) != printers_.end(); }
 
-const EmulationFile* EmulationFileReading(std::optional<EmulationFile>& own) {
+const EmulationFile* EmulationFileReading(std::optional<EmulationFile>& own, IniRead& read) {
     std::optional<EmulationFile>& reading = SpoolerReadingScopeHeld() ? tScopeReading : own;
     if (reading) {
+        read = reading->Outcome();
         return &*reading;
     }
     try {
         reading.emplace();
     } catch (const std::bad_alloc&) {
+        read = IniRead::kNoMemory;
         return nullptr;
     }
-    if (!reading->Read()) {
+    read = reading->Read();
+    if (read != IniRead::kRead && read != IniRead::kNoFile) {
         reading.reset();
         return nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,24 +35,28 @@ bool EmulationSectionName(std::string_view sectionName, std::string_view kind, s
     return true;
 }
 
-bool RegistryReadString(const char* keyPath, const char* valueName, char* buffer, size_t size) {
+RegistryRead RegistryReadStringChecked(const char* keyPath, const char* valueName, char* buffer, size_t size) {
     if (!buffer || size < 2) {
-        return false;
+        return RegistryRead::kMissing;
     }
     std::memset(buffer, 0, size);
     if (!keyPath || !valueName) {
-        return false;
+        return RegistryRead::kMissing;
     }
     std::optional<EmulationFile> own;
-    const EmulationFile* file = EmulationFileReading(own);
+    IniRead read = IniRead::kRead;
+    const EmulationFile* file = EmulationFileReading(own, read);
+    if (!file) {
+        return RegistryRead::kFailed;
+    }
     const std::vector<size_t>* keys = nullptr;
     try {
-        keys = file ? file->RegistryKey(keyPath) : nullptr;
-    } catch (...) {
-        return false;
+        keys = file->RegistryKey(keyPath);
+    } catch (const std::bad_alloc&) {
+        return RegistryRead::kFailed;
     }
     if (!keys) {
-        return false;
+        return RegistryRead::kMissing;
     }
     for (const size_t index : *keys) {
         const IniSection& section = file->Sections()[index];
@@ -62,13 +67,17 @@ bool RegistryReadString(const char* keyPath, const char* valueName, char* buffer
             // A string value is stored with its NUL, as the system stores it: it fits in size - 1 bytes
             // when its text has at most size - 2.
             if (value.size() + 1 > size - 1) {
-                return false;
+                return RegistryRead::kMissing;
             }
             std::memcpy(buffer, value.data(), value.size());
-            return true;
+            return RegistryRead::kRead;
         }
     }
-    return false;
+    return RegistryRead::kMissing;
+}
+
+bool RegistryReadString(const char* keyPath, const char* valueName, char* buffer, size_t size) {
+    return RegistryReadStringChecked(keyPath, valueName, buffer, size) == RegistryRead::kRead;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // The spooler on Linux: an emulation read from the INI file named by KRV_SPOOLER_FILE. `[Printer <name>]`
 // sections give printers (Port=, Driver=), `[Port <name>]` sections give ports (Monitor=, Description=);
 // a section without lines still lists its printer or port. The file is read at every call (once per
-// reading scope), in file order; no file means no printers and no ports.
+// reading scope), in file order; no file means no printers and no ports, a file that cannot be read whole
+// a failed enumeration.
 #include "platform/spooler_backend.h"
 
 #include <cstdlib>
@@ -23,13 +24,20 @@ std::string ValueOf(const IniSection& section, std::string_view key) {
     return {};
 }
 
-// Every section of the emulation file whose name is `<kind> <name>`, in file order, with the name.
+constexpr uint32_t kErrorNotEnoughMemory = 8;
+constexpr uint32_t kErrorReadFault = 30;
+
+// Visits every section of the emulation file whose name is `<kind> <name>`, in file order, with the
+// name. False, with the system error beside it, when the file is there but cannot be read whole: a
+// failed read is an enumeration failure, not a machine without printers.
 template <typename Visit>
-void ForEachNamed(std::string_view kind, Visit&& visit) {
+bool ForEachNamed(std::string_view kind, uint32_t& error, Visit&& visit) {
     std::optional<EmulationFile> own;
-    const EmulationFile* file = EmulationFileReading(own);
+    IniRead read = IniRead::kRead;
+    const EmulationFile* file = EmulationFileReading(own, read);
     if (!file) {
-        return;
+        error = read == IniRead::kNoMemory ? kErrorNotEnoughMemory : kErrorReadFault;
+        return false;
     }
     for (const IniSection& section : file->Sections()) {
         std::string_view name;
@@ -37,14 +45,18 @@ void ForEachNamed(std::string_view kind, Visit&& visit) {
             visit(section, name);
         }
     }
+    return true;
 }
 
 }  // namespace
 
 SpoolerStatus EnumPrinterEntries(uint32_t flags, std::vector<SpoolerPrinter>& out, uint32_t& error) {
-    ForEachNamed("Printer", [&](const IniSection& section, std::string_view name) {
-        out.push_back({std::string(name), ValueOf(section, "Port"), ValueOf(section, "Driver")});
-    });
+    if (!ForEachNamed("Printer", error, [&](const IniSection& section, std::string_view name) {
+            out.push_back({std::string(name), ValueOf(section, "Port"), ValueOf(section, "Driver")});
+        })) {
+        out.clear();
+        return SpoolerStatus::kFailed;
+    }
     return out.empty() ? SpoolerStatus::kEmpty : SpoolerStatus::kListed;
 }
 
@@ -56,9 +68,12 @@ SpoolerStatus EnumPrinterEntriesW(uint32_t flags, std::vector<SpoolerPrinterW>& 
 }
 
 SpoolerStatus EnumPortEntries(std::vector<SpoolerPort>& out, uint32_t& error) {
-    ForEachNamed("Port", [&](const IniSection& section, std::string_view name) {
-        out.push_back({std::string(name), ValueOf(section, "Monitor"), ValueOf(section, "Description")});
-    });
+    if (!ForEachNamed("Port", error, [&](const IniSection& section, std::string_view name) {
+            out.push_back({std::string(name), ValueOf(section, "Monitor"), ValueOf(section, "Description")});
+        })) {
+        out.clear();
+        return SpoolerStatus::kFailed;
+    }
     return out.empty() ? SpoolerStatus::kEmpty : SpoolerStatus::kListed;
 }
 
@@ -72,7 +87,8 @@ SpoolerStatus EnumPortEntriesW(std::vector<SpoolerPortW>& out, uint32_t& error) 
 // A printer of the emulation opens when it is listed; the handle carries nothing.
 uintptr_t OpenPrinterByName(const char* name) {
     std::optional<EmulationFile> own;
-    const EmulationFile* file = EmulationFileReading(own);
+    IniRead read = IniRead::kRead;
+    const EmulationFile* file = EmulationFileReading(own, read);
     return file && file->HasPrinter(name) ? 1 : 0;
 }
 

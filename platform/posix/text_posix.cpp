@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace platform {
@@ -39,34 +41,39 @@ std::string CodePageName(uint32_t codePage) {
     return "CP" + std::to_string(codePage);
 }
 
-// Converts the bytes of in with a converter from `from` to `to`; false when a sequence has no form in
-// the target or the converter cannot be had.
-bool Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string& out) {
+struct ConverterCloser {
+    void operator()(void* converter) const { iconv_close(static_cast<iconv_t>(converter)); }
+};
+
+// Converts the bytes of in with a converter from `from` to `to`. kNoForm when a sequence has no form in
+// the target or the converter cannot be had; a failed allocation throws std::bad_alloc, the converter
+// closed.
+TextConversion Convert(const char* to, const char* from, const char* in, size_t inBytes, std::string& out) {
     out.clear();
     if (inBytes == 0) {
-        return true;
+        return TextConversion::kDone;
     }
-    iconv_t converter = iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        return false;
+    const iconv_t opened = iconv_open(to, from);
+    if (opened == reinterpret_cast<iconv_t>(-1)) {
+        return errno == ENOMEM ? TextConversion::kNoMemory : TextConversion::kNoForm;
     }
-    bool ok = true;
+    const std::unique_ptr<void, ConverterCloser> converter(opened);
     char chunk[512];
     char* source = const_cast<char*>(in);
     size_t left = inBytes;
-    while (ok && left > 0) {
+    while (left > 0) {
         char* target = chunk;
         size_t room = sizeof(chunk);
-        const size_t result = iconv(converter, &source, &left, &target, &room);
+        const size_t result = iconv(opened, &source, &left, &target, &room);
         out.append(chunk, sizeof(chunk) - room);
         if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-            ok = false;  // EILSEQ or EINVAL: a sequence without a form, or one cut at the end
-        } else if (result != static_cast<size_t>(-1) && result != 0) {
-            ok = false;  // irreversible conversions put a replacement in: the text had no exact form
+            return TextConversion::kNoForm;  // EILSEQ or EINVAL: a sequence without a form, or one cut at the end
+        }
+        if (result != static_cast<size_t>(-1) && result != 0) {
+            return TextConversion::kNoForm;  // irreversible conversions put a replacement in: no exact form
         }
     }
-    iconv_close(converter);
-    return ok;
+    return TextConversion::kDone;
 }
 
 }  // namespace
@@ -84,22 +91,25 @@ uint16_t SystemDefaultLangId() {
                : kDefaultLangId;
 }
 
-bool AnsiToWide(std::string_view text, WideText& out) {
+TextConversion AnsiToWideChecked(std::string_view text, WideText& out) {
     try {
         std::string bytes;
-        if (!Convert("UTF-16LE", CodePageName(AnsiCodePage()).c_str(), text.data(), text.size(), bytes)) {
-            return false;
+        const TextConversion done = Convert("UTF-16LE", CodePageName(AnsiCodePage()).c_str(), text.data(), text.size(), bytes);
+        if (done != TextConversion::kDone) {
+            return done;
         }
         out.assign(bytes.size() / 2, 0);
         for (size_t i = 0; i < out.size(); ++i) {
             out[i] = static_cast<WideChar>(static_cast<uint8_t>(bytes[2 * i]) |
                                            (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
         }
-        return true;
-    } catch (...) {
-        return false;
+        return TextConversion::kDone;
+    } catch (const std::bad_alloc&) {
+        return TextConversion::kNoMemory;
     }
 }
+
+bool AnsiToWide(std::string_view text, WideText& out) { return AnsiToWideChecked(text, out) == TextConversion::kDone; }
 
 bool WideToAnsi(std::basic_string_view<WideChar> text, std::string& out) {
     try {
@@ -108,7 +118,8 @@ bool WideToAnsi(std::basic_string_view<WideChar> text, std::string& out) {
             bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
             bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
         }
-        return Convert(CodePageName(AnsiCodePage()).c_str(), "UTF-16LE", bytes.data(), bytes.size(), out);
+        return Convert(CodePageName(AnsiCodePage()).c_str(), "UTF-16LE", bytes.data(), bytes.size(), out) ==
+               TextConversion::kDone;
     } catch (...) {
         return false;
     }

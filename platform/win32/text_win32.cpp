@@ -2,27 +2,33 @@
 // and GetSystemDefaultLangID.
 #include "platform/text.h"
 
+#include <new>
+
 #include <windows.h>
 
 namespace platform {
 
-bool AnsiToWide(std::string_view text, WideText& out) {
+TextConversion AnsiToWideChecked(std::string_view text, WideText& out) {
     try {
         out.clear();
         if (text.empty()) {
-            return true;
+            return TextConversion::kDone;
         }
         const int inBytes = static_cast<int>(text.size());
         const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), inBytes, nullptr, 0);
         if (units <= 0) {
-            return false;
+            return TextConversion::kNoForm;
         }
         out.assign(static_cast<size_t>(units), L'\0');
-        return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), inBytes, out.data(), units) == units;
-    } catch (...) {
-        return false;
+        return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), inBytes, out.data(), units) == units
+                   ? TextConversion::kDone
+                   : TextConversion::kNoForm;
+    } catch (const std::bad_alloc&) {
+        return TextConversion::kNoMemory;
     }
 }
+
+bool AnsiToWide(std::string_view text, WideText& out) { return AnsiToWideChecked(text, out) == TextConversion::kDone; }
 
 bool WideToAnsi(std::basic_string_view<WideChar> text, std::string& out) {
     try {

@@ -262,7 +262,14 @@ void EndBinding(Client& client, std::map<uint64_t, Binding>::iterator binding) {
 
 namespace xdmr {
 
-void logCall(devsim::LoggedCall call) { Net().log().record(std::move(call)); }
+// The log is the tests' record of the calls: a call whose record cannot be stored for lack of memory goes
+// on unlogged.
+void logCall(devsim::LoggedCall call) {
+    try {
+        Net().log().record(std::move(call));
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 int64_t stated(const std::optional<devsim::FaultRule>& fault, devsim::Field field, size_t actual) {
     int64_t value = static_cast<int64_t>(actual);
@@ -360,41 +367,55 @@ void drainSubscription(uint64_t binding, uint64_t subscription) {
 
 }  // namespace xdmr
 
+namespace {
+
+// The start of XDMR_Initialize; a failed allocation throws std::bad_alloc before the callback thread runs.
+XDMR_STATUS StartClient(uint32_t version, uint32_t flags, uint64_t* clientOut) {
+    if (version != XDMR_VERSION || flags != XDMR_FLAGS || !clientOut) {
+        return XDMR_BAD_ARGUMENT;
+    }
+    if (std::optional<devsim::FaultRule> fault = Net().fire(nullptr, Op::Initialize, {})) {
+        devsim::applyTiming(*fault);
+        if (const XDMR_STATUS forced = fault->statusOverride().value_or(XDMR_OK); forced != XDMR_OK) {
+            return forced;
+        }
+    }
+    Client& client = TheClient();
+    std::lock_guard<std::mutex> hold(client.mutex);
+    if (client.started) {
+        return XDMR_BAD_ARGUMENT;
+    }
+    // The network flushes the callback thread through this hook, since devsim sits below the client.
+    Net().setFlushHook(FlushCallbacks);
+    Net().configureForStart(std::getenv("KRV_DEVSIM"));
+    auto* runner = new (std::nothrow) Runner;
+    if (!runner || !runner->wake.Valid() || !runner->thread.Start(RunCallbacks, runner)) {
+        delete runner;
+        return XDMR_NO_MEMORY;
+    }
+    // The start returns once the thread runs: its start record (a counted heap block) is then freed, so
+    // the heap counts a caller takes after the start stay still.
+    while (client.callbackThread.load() == 0) {
+        std::this_thread::yield();
+    }
+    client.runner = runner;
+    client.started = true;
+    client.handle = kClientHandleBase + ++client.generation;
+    *clientOut = client.handle;
+    return XDMR_OK;
+}
+
+}  // namespace
+
 extern "C" {
 
 XDMR_STATUS XDMR_Initialize(uint32_t version, uint32_t flags, uint64_t* clientOut) {
-    Client& client = TheClient();
     XDMR_STATUS status = XDMR_OK;
-    if (version != XDMR_VERSION || flags != XDMR_FLAGS || !clientOut) {
-        status = XDMR_BAD_ARGUMENT;
-    } else if (std::optional<devsim::FaultRule> fault = Net().fire(nullptr, Op::Initialize, {})) {
-        devsim::applyTiming(*fault);
-        status = fault->statusOverride().value_or(XDMR_OK);
-    }
-    if (status == XDMR_OK) {
-        std::lock_guard<std::mutex> hold(client.mutex);
-        if (client.started) {
-            status = XDMR_BAD_ARGUMENT;
-        } else {
-            // The network flushes the callback thread through this hook, since devsim sits below the client.
-            Net().setFlushHook(FlushCallbacks);
-            Net().configureForStart(std::getenv("KRV_DEVSIM"));
-            auto* runner = new (std::nothrow) Runner;
-            if (!runner || !runner->wake.Valid() || !runner->thread.Start(RunCallbacks, runner)) {
-                delete runner;
-                status = XDMR_NO_MEMORY;
-            } else {
-                // The start returns once the thread runs: its start record (a counted heap block) is then
-                // freed, so the heap counts a caller takes after the start stay still.
-                while (client.callbackThread.load() == 0) {
-                    std::this_thread::yield();
-                }
-                client.runner = runner;
-                client.started = true;
-                client.handle = kClientHandleBase + ++client.generation;
-                *clientOut = client.handle;
-            }
-        }
+    try {
+        status = StartClient(version, flags, clientOut);
+    } catch (const std::bad_alloc&) {
+        // Everything that allocates runs before the callback thread starts: nothing of the start remains.
+        status = XDMR_NO_MEMORY;
     }
     LogStatus(Op::Initialize, 0, status);
     return status;
