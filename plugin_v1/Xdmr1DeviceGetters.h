@@ -49,3 +49,17 @@ int32_t xdmr1GetManagementLevelSupport(Xdmr1Session* session, uint8_t* value);
 int32_t xdmr1GetBindingPrintSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
 int32_t xdmr1GetBinderSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
 int32_t xdmr1GetAdditionalSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
+
+// The monitor-function bits of Quellan.FuncForMonitor this plug-in can set.
+inline constexpr uint16_t kXdmr1MonitorStore = 1;
+inline constexpr uint16_t kXdmr1MonitorInterrupt = 2;
+inline constexpr uint16_t kXdmr1MonitorPromote = 4;
+inline constexpr uint16_t kXdmr1MonitorPauseResume = 8;
+inline constexpr uint16_t kXdmr1MonitorSetAttributes = 16;
+inline constexpr uint16_t kXdmr1MonitorFileBox = 0x200;
+
+// The device's monitor functions into *bits: "store" when the stored-job listing probe finds a way
+// (the probe and its requests run again on every call), interrupt, promote, pause and resume and set
+// attributes from the monitor predicates, and "fileBox" when the file-box test answers 0 with support.
+// The file-box test's result; -50 for a null argument.
+int32_t xdmr1GetMonitorFunctions(Xdmr1Session* session, uint16_t* bits);
