@@ -37,19 +37,6 @@ int32_t xdmr1GetPrinterState(Xdmr1Session* session, uint8_t* stateByte1, uint8_t
 // with *count 0. -108 when the handle cannot grow.
 int32_t xdmr1GetDetailCodeList(Xdmr1Session* session, Handle codes, uint32_t* count);
 
-// The support flags; every output is 0 before the read and stays 0 when it fails.
-// Attribute 2058 of 501: code 1 listed sets first, code 2 or 4 second.
-int32_t xdmr1GetPlexSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
-// Attribute 161 of 501: the byte as it is.
-int32_t xdmr1GetSecuredSupport(Xdmr1Session* session, uint8_t* value);
-// Attribute 115 of 101: 1 when the device reports management level 4, else 0.
-int32_t xdmr1GetManagementLevelSupport(Xdmr1Session* session, uint8_t* value);
-// Attributes 2185, 2097 and 2114 of 501, in list order: code 2 sets first, code 3 second, code 1 sets
-// both back to 0.
-int32_t xdmr1GetBindingPrintSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
-int32_t xdmr1GetBinderSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
-int32_t xdmr1GetAdditionalSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
-
 // The monitor-function bits of Quellan.FuncForMonitor this plug-in can set.
 inline constexpr uint16_t kXdmr1MonitorStore = 1;
 inline constexpr uint16_t kXdmr1MonitorInterrupt = 2;
@@ -63,3 +50,16 @@ inline constexpr uint16_t kXdmr1MonitorFileBox = 0x200;
 // attributes from the monitor predicates, and "fileBox" when the file-box test answers 0 with support.
 // The file-box test's result; -50 for a null argument.
 int32_t xdmr1GetMonitorFunctions(Xdmr1Session* session, uint16_t* bits);
+
+// The support flags; every output is 0 before the read and stays 0 when it fails.
+// Attribute 2058 of 501: code 1 listed sets first, code 2 or 4 second.
+int32_t xdmr1GetPlexSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
+// Attribute 161 of 501: the byte as it is.
+int32_t xdmr1GetSecuredSupport(Xdmr1Session* session, uint8_t* value);
+// Attribute 115 of 101: 1 when the device reports management level 4, else 0.
+int32_t xdmr1GetManagementLevelSupport(Xdmr1Session* session, uint8_t* value);
+// Attributes 2185, 2097 and 2114 of 501, in list order: code 2 sets first, code 3 second, code 1 sets
+// both back to 0.
+int32_t xdmr1GetBindingPrintSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
+int32_t xdmr1GetBinderSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
+int32_t xdmr1GetAdditionalSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
