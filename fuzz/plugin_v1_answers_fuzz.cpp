@@ -337,6 +337,10 @@ constexpr Decoder kDecoders[] = {
     {"component state 219", ComponentState},
     {"panel state 126", PanelState},
     {"support values", Support},
+    {"job records by entry", JobsByEntry},
+    {"document records by handle", DocumentsByHandle},
+    {"binder records by handle", BindersByHandle},
+    {"packed date", PackedDate},
 };
 
 }  // namespace
