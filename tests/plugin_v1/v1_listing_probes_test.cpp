@@ -1,6 +1,7 @@
 // The version-1 listing probes and the file-box test through the request log: which of ListJobs and
 // ListObjects a device's operation list leads to and the bit each success sets, the stored-job probe's
-// three ways, and the file-box test's requests, model rule and results.
+// three ways, and the file-box test's requests, model rule and results; and a closed session's job
+// caches freed with it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "DevsimFixture.h"
 #include "plugin_v1/Xdmr1Capabilities.h"
+#include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1Session.h"
 
 namespace {
@@ -197,6 +199,23 @@ TEST_F(V1ListingProbesTest, TheFileBoxTestsRequestsAndResults) {
     }
     uint8_t supported = 0;
     EXPECT_EQ(xdmr1SupportsFileBox(nullptr, &supported), -50);
+}
+
+TEST_F(V1ListingProbesTest, AClosedSessionFreesItsJobCaches) {
+    net().add(devsim::profileV1());
+    open();
+    // Both caches filled: records, and documents with their kind blocks and option lists.
+    for (uint32_t job : {1u, 2u}) {
+        ASSERT_NE(xdmr1FindOrAddJobRecord(&session_->jobList, job), nullptr);
+        ASSERT_NE(xdmr1FindOrAddDocumentRecord(&session_->documentList, job), nullptr);
+        xdmr1FindOrAddBinderRecord(&session_->binderList, job, 0);
+        ASSERT_NE(xdmr1FindOrAddJobRecord(&session_->storeJobList, job), nullptr);
+        ASSERT_NE(xdmr1FindOrAddDocumentRecord(&session_->storeDocumentList, job), nullptr);
+        xdmr1FindOrAddBinderRecord(&session_->storeBinderList, job, 0);
+    }
+    EXPECT_EQ(xdmr1CloseSession(&session_, 1), 0);
+    EXPECT_EQ(session_, nullptr);
+    // The fixture's leak check finds every record and handle gone.
 }
 
 }  // namespace
