@@ -39,16 +39,20 @@ struct Xdmr1JobRecord {
     Xdmr1JobRecord* next;
 };
 
+// A document's kind block and option list: memory handles whose bytes are laid out as below.
+using Xdmr1DocumentKindBlock = Handle;
+using Xdmr1OptionList = Handle;
+
 // One document of a job. Its kind block and option list are made with it and freed with it: a record
 // never holds one without the other.
 struct Xdmr1DocumentRecord {
     uint32_t documentHandle;                             // the answer's object handle
     int16_t documentCopies;                              // attribute 2007
-    Handle kindBlock;                                    // attributes 2009 and 2121 (Xdmr1DocumentKindBlock)
+    Xdmr1DocumentKindBlock kindBlock;                    // attributes 2009 and 2121
     uint32_t holdingJob;                                 // attribute 36
     uint8_t binderPartition;                             // attribute 2122
     uint8_t binderFace;                                  // attribute 2123
-    Handle options;                                      // attribute 2010 (Xdmr1OptionList)
+    Xdmr1OptionList options;                             // attribute 2010
     uint8_t binderOutput;                                // attribute 2008
     uint8_t documentRole;                                // attribute 2227: 0 plain, 2 one of several copy documents
     uint32_t binderHandles[kXdmr1RecordHandles];         // attribute 2027
@@ -62,25 +66,25 @@ struct Xdmr1BinderRecord {
     Xdmr1BinderRecord* next;
 };
 
-// Xdmr1DocumentKindBlock, the bytes of a document's kind block: a u16 kind at 0, then for kinds other than
+// The bytes of a document's kind block: a u16 kind at 0, then for kinds other than
 // 22 the Pascal name (at most 32 characters), for kind 22 a u16 name count at 2 and that many Pascal names
 // packed from 4. Made with room for one name in either form; grown when a name list needs more.
 inline constexpr size_t kXdmr1KindBlockBytes = 4 + 1 + kXdmr1KindNameMax;
 inline constexpr uint16_t kXdmr1KindSeveralNames = 22;  // the count multiplies the copies reported
 inline constexpr uint16_t kXdmr1KindOneName = 19;       // exactly one name came in attribute 2121
 inline constexpr uint16_t kXdmr1KindNoDocument = 23;    // set by the job-information getters
-uint16_t xdmr1DocumentKind(Handle kindBlock);
+uint16_t xdmr1DocumentKind(Xdmr1DocumentKindBlock kindBlock);
 // The kind block's names: 1 for a kind other than 22, the count for 22; 0 for a null or short block.
-uint16_t xdmr1DocumentNameCount(Handle kindBlock);
+uint16_t xdmr1DocumentNameCount(Xdmr1DocumentKindBlock kindBlock);
 
-// Xdmr1OptionList, the bytes of a document's option list: a u8 count (0 to 10) and ten entries of
+// The bytes of a document's option list: a u8 count (0 to 10) and ten entries of
 // {u8, u8, u16}, 41 bytes in all.
 inline constexpr size_t kXdmr1OptionsMax = 10;
 inline constexpr size_t kXdmr1OptionListBytes = 1 + 4 * kXdmr1OptionsMax;
 // A zero-filled option list; null when memory is exhausted.
-Handle xdmr1NewOptionList();
+Xdmr1OptionList xdmr1NewOptionList();
 // A null handle is ignored.
-void xdmr1DisposeOptionList(Handle options);
+void xdmr1DisposeOptionList(Xdmr1OptionList options);
 
 // ---- Decoders: one attribute value at the reader into the record. 0; 9 for a value shorter than its
 // layout (or a count past the bytes left), and for an id the record's table does not know, whose value
@@ -153,7 +157,7 @@ int32_t xdmr1CopyBinderHandles(const Xdmr1JobRecord* head, uint32_t* out, uint16
 int32_t xdmr1CopyHandleContents(Handle source, Handle destination);
 // Copies the option list only when both handles have the option list's full size. 0; -50 for a null
 // handle.
-int32_t xdmr1CopyOptionList(Handle source, Handle destination);
+int32_t xdmr1CopyOptionList(Xdmr1OptionList source, Xdmr1OptionList destination);
 
 // The copies reported for a job and its document: the document's copies, replaced by the job's when
 // those are at least 2, multiplied by the name count when the document's kind is 22. 0 for a null

@@ -187,7 +187,7 @@ TEST_F(V1MonitorFunctionsTest, AFailingRequestOfTheFileBoxTestIsTheResult) {
     device.on(Op::ListAttributes).attr(1002).status(20).always();
     KRV_STATUS result = 0;
     EXPECT_EQ(Functions(handle, &result), std::nullopt);
-    EXPECT_NE(result, 0) << "the wrapper's code of an unreachable device is not benign: nothing written";
+    EXPECT_EQ(result, 16115) << "20 is not benign and reaches the host as its communication error; nothing written";
     device.faults().clear();
     device.on(Op::ListAttributes).attr(1002).status(6).always();
     EXPECT_EQ(Functions(handle, &result), (Names{"interrupt", "promote", "pauseResume"}));
