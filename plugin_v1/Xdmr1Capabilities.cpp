@@ -1,6 +1,6 @@
 // The version-1 capability masks: one table row per field (where it is read, its layout, its code → bit
-// table, its loaded bit and the probe run with it), the loader shared by every predicate, and the
-// supported-event reader.
+// table, its loaded bit and the probe run with it), the loader shared by every predicate, the
+// supported-event reader, the listing probes and the file-box test with its model rule.
 #include "plugin_v1/Xdmr1Capabilities.h"
 
 #include <array>

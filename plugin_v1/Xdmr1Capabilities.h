@@ -1,6 +1,7 @@
 // What a version-1 device supports: ten capability masks of the session, each loaded once from the
 // device's code list (a 512-byte read whatever it answers), the predicates over them, the supported
-// events of a class, and the monitor predicates over the job-operation masks.
+// events of a class, the monitor predicates over the job-operation masks, the two probes that choose how
+// job lists are read, and the file-box test.
 #pragma once
 
 #include <cstdint>
