@@ -311,6 +311,17 @@ TEST_F(V1JobRecordsTest, TheReaderLayouts) {
     jobs = nullptr;
 
     // By handle: one record per group of attributeCount attributes.
+    const Exact jobsByHandle(Bytes().U32(7).U16(2007).U16(2).U16(2004).U16(5).U32(8).U16(2007).U16(3).U16(2023).U16(1));
+    ASSERT_EQ(xdmr1ReadJobsByHandle(jobsByHandle.data(), jobsByHandle.size(), 2, 2, &jobs), 0);
+    ASSERT_NE(jobs, nullptr);
+    ASSERT_NE(jobs->next, nullptr);
+    EXPECT_EQ(jobs->jobHandle, 7u);
+    EXPECT_EQ(jobs->impressionCount, 5);
+    EXPECT_EQ(jobs->next->jobHandle, 8u);
+    EXPECT_EQ(jobs->next->completedImpressionCount, 1);
+    EXPECT_EQ(jobs->next->next, nullptr);
+    xdmr1FreeJobRecords(jobs);
+    jobs = nullptr;
     const Exact byHandle(Bytes().U32(30).U16(36).U32(7).U16(2007).U16(2).U32(31).U16(36).U32(8).U16(2007).U16(5));
     Xdmr1BinderRecord* binders = nullptr;
     ASSERT_EQ(xdmr1ReadBindersByHandle(byHandle.data(), byHandle.size(), 2, 2, &binders), 0);
@@ -340,6 +351,14 @@ TEST_F(V1JobRecordsTest, TheReaderLayouts) {
     EXPECT_EQ(xdmr1ReadDocumentAttributes(nullptr, 0, 0, 1, &documents), -50);
     EXPECT_EQ(xdmr1ReadBindersByEntry(byEntry.data(), byEntry.size(), 0, &binders), 0) << "no entries";
     EXPECT_EQ(binders, nullptr);
+    const Exact bindersByEntry(Bytes().U32(30).U16(36).U32(7).U32(30).U16(2007).U16(2).U32(31).U16(36).U32(8));
+    ASSERT_EQ(xdmr1ReadBindersByEntry(bindersByEntry.data(), bindersByEntry.size(), 3, &binders), 0);
+    ASSERT_NE(binders, nullptr);
+    EXPECT_EQ(binders->holdingJob, 7u);
+    EXPECT_EQ(binders->binderCopies, 2);
+    ASSERT_NE(binders->next, nullptr);
+    EXPECT_EQ(binders->next->binderHandle, 31u);
+    xdmr1FreeBinderRecords(binders);
 }
 
 TEST_F(V1JobRecordsTest, AReaderWithoutMemoryFreesItsListAndResetsTheHead) {
