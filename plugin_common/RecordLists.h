@@ -124,14 +124,15 @@ int32_t CopyRecordHandleArrays(const Record* head, uint32_t* out, uint16_t* coun
     return 0;
 }
 
+// Document roles: a plain document, and one of several copy documents of a job.
+inline constexpr uint8_t kRolePlain = 0;
+inline constexpr uint8_t kRoleCopies = 2;
+
 // The document that stands for a job. Walks the documents held by the job (held(doc)) in order: a plain
 // document (role 0) ends the walk; a copy document (role 2) becomes the candidate when its signed copies
 // exceed the largest seen (from 0, so one copy at least). When a document of another role than 0 was met
 // before the walk ended: the candidate, which may be null; otherwise the plain document that ended the
 // walk, or null at the list's end.
-inline constexpr uint8_t kRolePlain = 0;
-inline constexpr uint8_t kRoleCopies = 2;
-
 template <class Record, class Held, class RoleOf, class CopiesOf>
 Record* ChooseJobDocument(Record* head, Held&& held, RoleOf&& roleOf, CopiesOf&& copiesOf) {
     Record* candidate = nullptr;
