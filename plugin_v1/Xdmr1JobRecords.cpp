@@ -601,14 +601,15 @@ int32_t xdmr1ReportedCopies(const Xdmr1JobRecord* job, const Xdmr1DocumentRecord
     if (!document) {
         return 0;
     }
-    int32_t copies = document->documentCopies;
+    int64_t copies = document->documentCopies;
     if (job && job->jobCopies >= 2) {
         copies = job->jobCopies;
     }
     if (xdmr1DocumentKind(document->kindBlock) == kXdmr1KindSeveralNames) {
         copies *= xdmr1DocumentNameCount(document->kindBlock);
     }
-    return copies;
+    // 65535 copies of 65535 names pass the 32-bit answer: held at its largest.
+    return static_cast<int32_t>(std::clamp<int64_t>(copies, INT32_MIN, INT32_MAX));
 }
 
 const uint8_t* xdmr1DecodeDateTime(const uint8_t* packed, platform::LocalTime* out, bool toLocal) {

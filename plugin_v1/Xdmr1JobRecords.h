@@ -160,8 +160,8 @@ int32_t xdmr1CopyHandleContents(Handle source, Handle destination);
 int32_t xdmr1CopyOptionList(Xdmr1OptionList source, Xdmr1OptionList destination);
 
 // The copies reported for a job and its document: the document's copies, replaced by the job's when
-// those are at least 2, multiplied by the name count when the document's kind is 22. 0 for a null
-// document.
+// those are at least 2, multiplied by the name count when the document's kind is 22 (a product past
+// the 32-bit range is held at its largest). 0 for a null document.
 int32_t xdmr1ReportedCopies(const Xdmr1JobRecord* job, const Xdmr1DocumentRecord* document);
 
 // ---- The packed date (8 bytes at packed) into *out, in the device's universal time or, with toLocal,

@@ -554,6 +554,9 @@ TEST_F(V1JobRecordsTest, TheDocumentChoiceAndTheReportedCopies) {
     job.jobCopies = 1;
     EXPECT_EQ(xdmr1ReportedCopies(&job, document), 12) << "the document's 4 copies, 3 names";
     EXPECT_EQ(xdmr1ReportedCopies(&job, nullptr), 0);
+    job.jobCopies = 0xFFFF;
+    platform::StoreU16LE(*document->kindBlock, 2, 0xFFFF);  // as many names as the count can say
+    EXPECT_EQ(xdmr1ReportedCopies(&job, document), INT32_MAX) << "held at the largest answer";
     xdmr1FreeDocumentRecords(document);
 }
 
