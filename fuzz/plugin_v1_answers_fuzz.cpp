@@ -12,8 +12,11 @@
 #include <span>
 
 #include "platform/bytes.h"
+#include "platform/heap.h"
 #include "plugin_common/CodeLists.h"
+#include "plugin_common/PackedDate.h"
 #include "plugin_common/ProtocolReads.h"
+#include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 
 namespace {
@@ -79,6 +82,124 @@ void Reads(const uint8_t* bytes, size_t size) {
         }
         Check(plugin::ReadResult(reader) == (reader.Failed() ? 9 : 0));
         Check(!reader.Failed() || reader.Remaining() == 0);
+    }
+}
+
+// A Pascal field of a record stays within its limit.
+void CheckPascal(const uint8_t* pascal, size_t limit) { Check(pascal[0] <= limit); }
+
+// The kind block's names lie inside the block.
+void CheckKindBlock(Handle block) {
+    uint32_t size = 0;
+    Check(block && HandleGetSizeChecked(block, &size) == kMemNoError && size >= kXdmr1KindBlockBytes);
+    const uint8_t* bytes = *block;
+    if (xdmr1DocumentKind(block) != kXdmr1KindSeveralNames) {
+        CheckPascal(bytes + 2, kXdmr1KindNameMax);
+        return;
+    }
+    size_t at = 4;
+    for (uint16_t i = 0; i < xdmr1DocumentNameCount(block); ++i) {
+        Check(at < size);
+        CheckPascal(bytes + at, kXdmr1KindNameMax);
+        at += 1 + bytes[at];
+        Check(at <= size);
+    }
+}
+
+// The counts of a reader come first: a u16 (entries or handles) and, for the by-handle layout, a u8
+// of attributes per handle; the rest is the answer.
+struct Counts {
+    uint32_t count = 0;
+    uint16_t attributes = 0;
+    const uint8_t* answer = nullptr;
+    uint32_t size = 0;
+};
+Counts SplitCounts(const uint8_t* bytes, size_t size, bool perHandle) {
+    platform::ByteReader reader(bytes, size);
+    Counts counts;
+    counts.count = reader.U16();
+    counts.attributes = perHandle ? reader.U8() : 0;
+    const size_t header = perHandle ? 3 : 2;
+    if (size >= header) {
+        counts.answer = bytes + header;
+        counts.size = static_cast<uint32_t>(size - header);
+    } else {
+        counts.answer = bytes;
+    }
+    return counts;
+}
+
+// A reader gives 0 with the records it read, or 9 with the list freed and the head null; either way
+// nothing it made is left once the list is freed.
+template <class Record>
+void CheckRead(int32_t result, Record* head) {
+    Check(result == 0 || result == 9);
+    Check(result == 0 || head == nullptr);
+}
+
+void JobsByEntry(const uint8_t* bytes, size_t size) {
+    const int64_t blocks = platform::HeapLiveBlocks();
+    const Counts c = SplitCounts(bytes, size, false);
+    Xdmr1JobRecord* head = nullptr;
+    const int32_t result = xdmr1ReadJobsByEntry(c.answer, c.size, c.count, &head);
+    CheckRead(result, head);
+    for (const Xdmr1JobRecord* job = head; job; job = job->next) {
+        CheckPascal(job->jobName, kXdmr1JobNameMax);
+        CheckPascal(job->jobOwner, kXdmr1JobOwnerMax);
+        CheckPascal(job->clientJobNumber, kXdmr1ClientJobNumberMax);
+        Check(job->refreshMarks == 0);
+    }
+    uint32_t ids[16];
+    uint16_t count = 0;
+    const int32_t copied = xdmr1CopyDocumentHandles(head, ids, &count, sizeof ids);
+    Check((copied == 0 || copied == -108) && count <= 16);
+    xdmr1FreeJobRecords(head);
+    Check(platform::HeapLiveBlocks() == blocks);
+}
+
+void DocumentsByHandle(const uint8_t* bytes, size_t size) {
+    const int64_t blocks = platform::HeapLiveBlocks();
+    const Counts c = SplitCounts(bytes, size, true);
+    Xdmr1DocumentRecord* head = nullptr;
+    const int32_t result = xdmr1ReadDocumentsByHandle(c.answer, c.size, c.count, c.attributes, &head);
+    CheckRead(result, head);
+    for (const Xdmr1DocumentRecord* document = head; document; document = document->next) {
+        CheckKindBlock(document->kindBlock);
+        Check((*document->options)[0] <= kXdmr1OptionsMax);
+    }
+    xdmr1FreeDocumentRecords(head);
+    Check(platform::HeapLiveBlocks() == blocks);
+}
+
+void BindersByHandle(const uint8_t* bytes, size_t size) {
+    const int64_t blocks = platform::HeapLiveBlocks();
+    const Counts c = SplitCounts(bytes, size, true);
+    Xdmr1BinderRecord* head = nullptr;
+    CheckRead(xdmr1ReadBindersByHandle(c.answer, c.size, c.count, c.attributes, &head), head);
+    xdmr1FreeBinderRecords(head);
+    Check(platform::HeapLiveBlocks() == blocks);
+}
+
+// The packed date: the fields as their widths allow, and a turn into local time that either keeps a
+// valid date valid or leaves the fields as they came.
+void PackedDate(const uint8_t* bytes, size_t size) {
+    platform::ByteReader reader(bytes, size);
+    platform::LocalTime utc{};
+    if (!plugin::ReadPackedDate(reader, &utc, false)) {
+        Check(size < plugin::kPackedDateBytes);
+        return;
+    }
+    Check(utc.year < 4096 && utc.month < 16 && utc.dayOfWeek < 8 && utc.day < 32 && utc.minute < 256 &&
+          utc.second < 66 && utc.milliseconds < 1000);
+    platform::ByteReader again(bytes, size);
+    platform::LocalTime local{};
+    plugin::ReadPackedDate(again, &local, true);
+    platform::LocalTime converted{};
+    if (platform::UtcToLocal(utc, &converted)) {
+        Check(std::memcmp(&local, &converted, sizeof local) == 0 && local.month >= 1 && local.month <= 12 &&
+              local.hour < 24 && local.minute < 60);
+    } else {
+        Check(std::memcmp(&local, &utc, sizeof local) == 0);
     }
 }
 
@@ -216,6 +337,10 @@ constexpr Decoder kDecoders[] = {
     {"component state 219", ComponentState},
     {"panel state 126", PanelState},
     {"support values", Support},
+    {"job records by entry", JobsByEntry},
+    {"document records by handle", DocumentsByHandle},
+    {"binder records by handle", BindersByHandle},
+    {"packed date", PackedDate},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Clock services: the local date and time, and the 64-bit millisecond tick. A test clock can stand in
-// for both, so that time stamps and timers are exact in tests.
+// Clock services: the local date and time, the 64-bit millisecond tick, and the turning of universal
+// time into local time and back. A test clock can stand in for the first two, and a fixed zone offset
+// beside it for the third, so that time stamps, timers and conversions are exact in tests.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 
 namespace platform {
 
-// A local date and time, as the system's local-time call gives it.
+// A date and time in the field order of the Windows SYSTEMTIME, local unless a name says otherwise.
 struct LocalTime {
     uint16_t year;
     uint16_t month;       // 1 to 12
@@ -18,6 +19,7 @@ struct LocalTime {
     uint16_t second;
     uint16_t milliseconds;
 };
+static_assert(sizeof(LocalTime) == 16);
 
 // The local date and time now (the test clock's when one is set).
 LocalTime LocalTimeNow();
@@ -37,6 +39,16 @@ void TestClockAdvance(uint64_t ms);
 void TestClockOff();
 // True while the test clock stands in.
 bool TestClockOn();
+// A fixed zone for the conversions below while the test clock is set: local time is universal time plus
+// offsetMinutes, with no daylight saving, on both targets alike. TestClockOff drops it.
+void TestClockSetZone(int32_t offsetMinutes);
+
+// Universal time to local time and back, in the system's zone (the test zone while one is set). The day
+// of the week is computed, the input's is not read; milliseconds pass unchanged. False, with *out
+// untouched, for a date the system cannot convert: a field out of range, a day past its month's end,
+// or a year before 1601 or after 30827.
+bool UtcToLocal(const LocalTime& utc, LocalTime* out);
+bool LocalToUtc(const LocalTime& local, LocalTime* out);
 
 // One timed wait pending on the test clock: its virtual deadline and the waiting thread.
 struct ClockWaiter {

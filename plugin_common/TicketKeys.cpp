@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "plist/ArrayObject.h"
 #include "plist/ClassValues.h"
 #include "plist/MemHandle.h"
 #include "plist/StringObject.h"
@@ -162,6 +163,26 @@ intptr_t WriteSInt32Array(ObjHeader* answer, const char* key, const int32_t* val
     }
     return WriteTyped(answer, key,
                       [&](ObjHeader* keyString) { return TicketSetSInt32Array(answer, keyString, values, count); });
+}
+
+intptr_t WriteConstTextArray(ObjHeader* answer, const char* key, const char* const* texts, uint32_t count) {
+    if (!texts && count != 0) {
+        return kTicketBadParameter;
+    }
+    return WriteTyped(answer, key, [&](ObjHeader* keyString) -> TicketStatus {
+        // Constant strings: the array needs no references of its own.
+        ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, nullptr);
+        bool made = array != nullptr;
+        for (uint32_t i = 0; made && i < count; ++i) {
+            ObjHeader* text = ObjConstString(texts[i]);
+            made = text && ArrayAppend(array, text);
+        }
+        const TicketStatus status = made ? TicketSetArray(answer, keyString, array) : kTicketOutOfMemory;
+        if (array) {
+            ObjRelease(array);
+        }
+        return status;
+    });
 }
 
 intptr_t WriteFailure(ObjHeader* answer, const char* key, FailureForm form) {

@@ -52,6 +52,9 @@ intptr_t WriteTriState(ObjHeader* answer, const char* key, TriState value);
 intptr_t WriteSInt32(ObjHeader* answer, const char* key, int32_t value);
 // values may be null only when count is 0.
 intptr_t WriteSInt32Array(ObjHeader* answer, const char* key, const int32_t* values, uint32_t count);
+// A list of fixed texts (the names of a bit set, say), written as constant strings made once for the
+// process; texts may be null only when count is 0.
+intptr_t WriteConstTextArray(ObjHeader* answer, const char* key, const char* const* texts, uint32_t count);
 
 // The answers of a device that could not be read, by the key's value type: a tri-state "FAILURE", an
 // integer 0x80000001, a text "FAILURE".

@@ -1,6 +1,6 @@
 // The version-1 capability masks: one table row per field (where it is read, its layout, its code → bit
-// table, its loaded bit and the probe run with it), the loader shared by every predicate, and the
-// supported-event reader.
+// table, its loaded bit and the probe run with it), the loader shared by every predicate, the
+// supported-event reader, the listing probes and the file-box test with its model rule.
 #include "plugin_v1/Xdmr1Capabilities.h"
 
 #include <array>
@@ -8,7 +8,9 @@
 
 #include "platform/bytes.h"
 #include "plugin_common/CodeLists.h"
+#include "plugin_common/Fold.h"
 #include "plugin_common/ProtocolReads.h"
+#include "plugin_v1/Xdmr1ModelRules.h"
 #include "plugin_v1/Xdmr1Requests.h"
 #include "plugin_v1/Xdmr1Session.h"
 
@@ -200,6 +202,155 @@ int32_t xdmr1ListSupportedEvents(Xdmr1Session* session, uint32_t objectClass, ui
     return 0;
 }
 
-// The listing probes' least bodies: nothing is probed and no bit is set.
-uint32_t xdmr1ProbeJobListing(Xdmr1Session*) { return 0; }
-uint32_t xdmr1ProbeStoreJobListing(Xdmr1Session*) { return 0; }
+namespace {
+
+constexpr uint16_t kAttrOperations = 1001;      // class 101: the device's operations
+constexpr uint16_t kAttrServices = 1002;        // class 101: the device's service classes
+constexpr uint16_t kAttrStoreListing = 209;     // class 501: how stored jobs are kept (byte codes)
+constexpr uint16_t kAttrStoreFiles = 220;       // class 501: stored jobs as files
+constexpr uint16_t kOperationListJobs = 82;
+constexpr uint16_t kOperationListObjects = 7;
+constexpr uint16_t kOperationFileBoxes = 69;
+constexpr uint16_t kStoreListingCode = 3;
+constexpr uint16_t kClassJobObjects = 201;
+constexpr uint16_t kClassServices = 1002;
+constexpr uint32_t kFileBoxContainer = 4033;
+constexpr uint8_t kListFrom = 1;
+constexpr uint8_t kPrintJobs = 22;
+constexpr uint8_t kStoredJobs = 20;
+constexpr uint8_t kRuleFileBoxModels = 3;
+
+// ListJobs or ListObjects into a scratch handle whose answer is discarded: the request's result (-108
+// when no handle could be made).
+int32_t Listing(Xdmr1Session* session, int32_t (*list)(Xdmr1Session*, Handle, uint32_t*)) {
+    Handle handle = HandleNewClear(kReadBytes);
+    if (!handle) {
+        return kXdmr1RequestNoRoom;
+    }
+    uint32_t size = 0;
+    const int32_t status = list(session, handle, &size);
+    HandleDispose(handle);
+    return status;
+}
+
+int32_t ListPrintJobs(Xdmr1Session* session, Handle handle, uint32_t* size) {
+    return xdmr1ListJobs(session, kListFrom, kPrintJobs, kClassJobs, handle, size, nullptr);
+}
+int32_t ListStoredJobs(Xdmr1Session* session, Handle handle, uint32_t* size) {
+    return xdmr1ListJobs(session, kListFrom, kStoredJobs, kClassJobs, handle, size, nullptr);
+}
+int32_t ListJobObjects(Xdmr1Session* session, Handle handle, uint32_t* size) {
+    return xdmr1ListObjects(session, kClassJobObjects, handle, size, nullptr);
+}
+
+// The answers after which the model decides whether file boxes exist: not supported, no such object,
+// no such attribute.
+bool ModelDecides(int32_t status) { return status == 7 || status == 8 || status == 9; }
+
+// Whether the ListObjects answer (size bytes of u32 handles) holds the handle.
+bool HoldsHandle(const uint8_t* bytes, uint32_t size, uint32_t handle) {
+    platform::ByteReader reader(bytes, size);
+    while (reader.Remaining() >= 4) {
+        if (reader.U32() == handle) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Step 2 of the file-box test: 0 with *found, or the listing's status.
+int32_t ListServices(Xdmr1Session* session, bool* found) {
+    Handle handle = HandleNewClear(kReadBytes);
+    if (!handle) {
+        return kXdmr1RequestNoRoom;
+    }
+    uint32_t size = 0;
+    const int32_t status = xdmr1ListObjects(session, kClassServices, handle, &size, nullptr);
+    *found = status == 0 && HoldsHandle(*handle, size, kFileBoxContainer);
+    HandleDispose(handle);
+    return status;
+}
+
+}  // namespace
+
+uint32_t xdmr1ProbeJobListing(Xdmr1Session* session) {
+    if (!session) {
+        return 0;
+    }
+    const CapabilityRead operations(session, kClassDevice, kAttrOperations);
+    if (operations.Status() != 0) {
+        return 0;
+    }
+    const auto lists = [&](uint16_t code) {
+        return plugin::CodeListHas(operations.Bytes(), operations.Size(), CodeListForm::kFlagged, code);
+    };
+    if (lists(kOperationListJobs) && Listing(session, ListPrintJobs) == 0) {
+        return kXdmr1ListsByListJobs;
+    }
+    if (lists(kOperationListObjects) && Listing(session, ListJobObjects) == 0) {
+        return kXdmr1JobObjectsListable;
+    }
+    return 0;
+}
+
+uint32_t xdmr1ProbeStoreJobListing(Xdmr1Session* session) {
+    if (!session) {
+        return 0;
+    }
+    {
+        const CapabilityRead listing(session, kClassJobs, kAttrStoreListing);
+        if (!plugin::CodeListHas(listing.Bytes(), listing.Size(), CodeListForm::kByte, kStoreListingCode)) {
+            return 0;
+        }
+    }
+    uint8_t fileBoxes = 0;
+    if (xdmr1SupportsFileBox(session, &fileBoxes) != 0 || !fileBoxes) {
+        return Listing(session, ListStoredJobs) == 0 ? kXdmr1ListsByListJobs : 0;
+    }
+    const CapabilityRead files(session, kClassJobs, kAttrStoreFiles);
+    return files.Status() == 0 ? kXdmr1StoreJobsByFiles : 0;
+}
+
+int32_t xdmr1SupportsFileBox(Xdmr1Session* session, uint8_t* supported) {
+    if (!session || !supported) {
+        return kXdmr1RequestBadArgument;
+    }
+    *supported = 0;
+    // A failed request ends the test with its result, unless it is one after which the model decides.
+    int32_t status = 0;
+    bool modelDecides = false;
+    const auto failed = [&](int32_t result) {
+        if (result == 0) {
+            return false;
+        }
+        modelDecides = ModelDecides(result);
+        status = result;
+        return true;
+    };
+    {
+        const CapabilityRead services(session, kClassDevice, kAttrServices);
+        if (!failed(services.Status()) &&
+            !plugin::CodeListHas(services.Bytes(), services.Size(), CodeListForm::kFlagged, kClassServices)) {
+            modelDecides = true;
+        }
+    }
+    if (!modelDecides && status == 0) {
+        bool found = false;
+        if (!failed(ListServices(session, &found)) && !found) {
+            modelDecides = true;
+        }
+    }
+    if (!modelDecides && status == 0) {
+        const CapabilityRead operations(session, kClassDevice, kAttrOperations);
+        if (!failed(operations.Status())) {
+            *supported = plugin::CodeListHas(operations.Bytes(), operations.Size(), CodeListForm::kFlagged,
+                                             kOperationFileBoxes);
+            return 0;
+        }
+    }
+    if (modelDecides) {
+        *supported = xdmr1ModelRuleMatches(kRuleFileBoxModels, session->modelName) ? 1 : 0;
+        return 0;
+    }
+    return plugin::IsBenignResult(status) ? 0 : status;
+}

@@ -1,6 +1,7 @@
 // What a version-1 device supports: ten capability masks of the session, each loaded once from the
 // device's code list (a 512-byte read whatever it answers), the predicates over them, the supported
-// events of a class, and the monitor predicates over the job-operation masks.
+// events of a class, the monitor predicates over the job-operation masks, the two probes that choose how
+// job lists are read, and the file-box test.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,20 @@ int32_t xdmr1ListSupportedEvents(Xdmr1Session* session, uint32_t objectClass, ui
                                  uint16_t capacity);
 
 // The listing probes, run while jobOperationMask and storeJobOperationMask load: the bits they find
-// (kXdmr1ListsByListJobs, kXdmr1JobObjectsListable, kXdmr1StoreJobsByFiles) to OR into the field.
+// (kXdmr1ListsByListJobs, kXdmr1JobObjectsListable, kXdmr1StoreJobsByFiles) to OR into the field; 0
+// for a null session. Their answers are discarded.
+// Print jobs: when attribute 1001 of class 101 flags operation 82, ListJobs of print jobs (kind 22,
+// class 501) that succeeds gives bit 64; otherwise (or when it failed), when 1001 flags 7, ListObjects
+// of class 201 that succeeds gives 0x200. Nothing is sent after 1001 could not be read.
 uint32_t xdmr1ProbeJobListing(Xdmr1Session* session);
+// Stored jobs: only when attribute 209 of class 501 flags code 3. With file boxes supported (the test
+// below answering 0), a read of attribute 220 of class 501 that succeeds gives 0x400; otherwise ListJobs
+// of stored jobs (kind 20) that succeeds gives 64.
 uint32_t xdmr1ProbeStoreJobListing(Xdmr1Session* session);
+
+// Whether the device keeps file boxes: attribute 1002 of class 101 flags 1002, ListObjects of class
+// 1002 holds the handle 4033, and attribute 1001 of class 101 flags 69. When 1002 or 4033 is missing, or
+// any of the three answers 7, 8 or 9, the model decides (supported for the models of rule 3). 0 with
+// *supported set; -50 for a null argument; -108 when a handle cannot be made; another failing request's
+// result (0 for a benign one), with *supported 0.
+int32_t xdmr1SupportsFileBox(Xdmr1Session* session, uint8_t* supported);

@@ -157,6 +157,35 @@ int32_t xdmr1GetDetailCodeList(Xdmr1Session* session, Handle codes, uint32_t* co
     return 0;
 }
 
+int32_t xdmr1GetMonitorFunctions(Xdmr1Session* session, uint16_t* bits) {
+    if (!session || !bits) {
+        return kBadArgument;
+    }
+    uint16_t found = 0;
+    if (xdmr1ProbeStoreJobListing(session) != 0) {
+        found |= kXdmr1MonitorStore;
+    }
+    if (xdmr1CanInterruptJob(session)) {
+        found |= kXdmr1MonitorInterrupt;
+    }
+    if (xdmr1CanPromoteJob(session)) {
+        found |= kXdmr1MonitorPromote;
+    }
+    if (xdmr1CanPauseResumeJob(session)) {
+        found |= kXdmr1MonitorPauseResume;
+    }
+    if (xdmr1CanSetJobAttributes(session)) {
+        found |= kXdmr1MonitorSetAttributes;
+    }
+    uint8_t fileBoxes = 0;
+    const int32_t result = xdmr1SupportsFileBox(session, &fileBoxes);
+    if (result == 0 && fileBoxes) {
+        found |= kXdmr1MonitorFileBox;
+    }
+    *bits = found;
+    return result;
+}
+
 int32_t xdmr1GetPlexSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second) {
     if (!session || !first || !second) {
         return kBadArgument;

@@ -37,6 +37,20 @@ int32_t xdmr1GetPrinterState(Xdmr1Session* session, uint8_t* stateByte1, uint8_t
 // with *count 0. -108 when the handle cannot grow.
 int32_t xdmr1GetDetailCodeList(Xdmr1Session* session, Handle codes, uint32_t* count);
 
+// The monitor-function bits of Quellan.FuncForMonitor this plug-in can set.
+inline constexpr uint16_t kXdmr1MonitorStore = 1;
+inline constexpr uint16_t kXdmr1MonitorInterrupt = 2;
+inline constexpr uint16_t kXdmr1MonitorPromote = 4;
+inline constexpr uint16_t kXdmr1MonitorPauseResume = 8;
+inline constexpr uint16_t kXdmr1MonitorSetAttributes = 16;
+inline constexpr uint16_t kXdmr1MonitorFileBox = 0x200;
+
+// The device's monitor functions into *bits: "store" when the stored-job listing probe finds a way
+// (the probe and its requests run again on every call), interrupt, promote, pause and resume and set
+// attributes from the monitor predicates, and "fileBox" when the file-box test answers 0 with support.
+// The file-box test's result; -50 for a null argument.
+int32_t xdmr1GetMonitorFunctions(Xdmr1Session* session, uint16_t* bits);
+
 // The support flags; every output is 0 before the read and stays 0 when it fails.
 // Attribute 2058 of 501: code 1 listed sets first, code 2 or 4 second.
 int32_t xdmr1GetPlexSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);

@@ -3,6 +3,8 @@
 // printer state (read anew and as cached), the detail-code list and the support flags.
 #include "plugin_v1/Xdmr1GetInfo.h"
 
+#include <iterator>
+
 #include "plist/ArrayObject.h"
 #include "plist/ValueUtil.h"
 #include "plist/StringObject.h"
@@ -304,6 +306,26 @@ intptr_t xdmr1GetInfoAdditionalSheetSupport(Xdmr1Session* session, ObjHeader* re
     return FlagPairHandler<kKeyAdditionalSheet, xdmr1GetAdditionalSheetSupport>(session, request, answer);
 }
 
+intptr_t xdmr1GetInfoMonitorFunctions(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, kXdmr1KeyMonitorFunctions, plugin::KeyType::kArray);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    uint16_t bits = 0;
+    result = xdmr1GetMonitorFunctions(session, &bits);
+    if (result == 0 && bits != 0) {
+        const char* names[std::size(kXdmr1MonitorFunctionNames)] = {};
+        uint32_t count = 0;
+        for (size_t i = 0; i < std::size(kXdmr1MonitorFunctionNames); ++i) {
+            if (bits & (1u << i)) {
+                names[count++] = kXdmr1MonitorFunctionNames[i];
+            }
+        }
+        result = plugin::WriteConstTextArray(answer, kXdmr1KeyMonitorFunctions, names, count);
+    }
+    return plugin::FoldResult(result);
+}
+
 constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {kKeyProtocolName, xdmr1GetInfoProtocolName},
     {kKeyComponentModel, xdmr1GetInfoComponentModel},
@@ -322,7 +344,7 @@ constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {"Quellan.InputTrayList", NotYetAnswered},
     {"Quellan.FinishingList", NotYetAnswered},
     {"Quellan.FinisherName", NotYetAnswered},
-    {"Quellan.FuncForMonitor", NotYetAnswered},
+    {"Quellan.FuncForMonitor", xdmr1GetInfoMonitorFunctions},
     {"Quellan.FileBoxList", NotYetAnswered},
     {"Quellan.DeviceFormList", NotYetAnswered},
     {"Quellan.BlackMarkerLinger", NotYetAnswered},

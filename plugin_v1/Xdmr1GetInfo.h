@@ -52,3 +52,12 @@ intptr_t xdmr1GetInfoAdditionalSheetSupport(Xdmr1Session* session, ObjHeader* re
 // Handlers 7 and 8: Quellan.SecuredSupport and ManagementLevelSupport as tri-states.
 intptr_t xdmr1GetInfoSecuredSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 intptr_t xdmr1GetInfoManagementLevelSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+
+// Row 18: Quellan.FuncForMonitor (a string array), the names of the monitor-function bits the device
+// has, in bit order (bit 1 first); nothing is written for an empty set.
+inline constexpr char kXdmr1KeyMonitorFunctions[] = "Quellan.FuncForMonitor";
+inline constexpr const char* kXdmr1MonitorFunctionNames[] = {
+    "store", "interrupt", "promote", "pauseResume", "setAttr", "account",
+    "proof", "secured", "withStore", "fileBox", "form",
+};
+intptr_t xdmr1GetInfoMonitorFunctions(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);

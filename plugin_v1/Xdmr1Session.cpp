@@ -5,15 +5,28 @@
 #include "plist/MemHandle.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v1/Xdmr1Entry.h"
+#include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1ModelRules.h"
 
 namespace {
 
 constexpr uint8_t kRuleReducedMode = 2;
 
-// Frees what the session holds besides its binding and record. The job, document and binder lists stay
-// empty until the plug-in's job cache exists.
+// Frees what the session holds besides its binding and record: the print-job and store-job caches,
+// the calibration list and the file-box list.
 void FreeCaches(Xdmr1Session* session) {
+    xdmr1FreeJobRecords(session->jobList);
+    xdmr1FreeDocumentRecords(session->documentList);
+    xdmr1FreeBinderRecords(session->binderList);
+    xdmr1FreeJobRecords(session->storeJobList);
+    xdmr1FreeDocumentRecords(session->storeDocumentList);
+    xdmr1FreeBinderRecords(session->storeBinderList);
+    session->jobList = nullptr;
+    session->documentList = nullptr;
+    session->binderList = nullptr;
+    session->storeJobList = nullptr;
+    session->storeDocumentList = nullptr;
+    session->storeBinderList = nullptr;
     if (session->calibrationList) {
         HandleDispose(session->calibrationList);
         session->calibrationList = nullptr;

@@ -6,9 +6,11 @@
 #include "FailureWalk.h"
 #include "LeakCheck.h"
 #include "ObjRef.h"
+#include "plist/ArrayObject.h"
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketAnswers.h"
+#include "plist/ValueUtil.h"
 #include "plugin_common/TicketKeys.h"
 
 namespace {
@@ -37,6 +39,8 @@ protected:
             plugin::WriteFailure(ticket, "K", form);
         }
         plugin::WriteSInt32Array(ticket, "K", values, 1);
+        const char* const names[] = {"first", "second"};
+        plugin::WriteConstTextArray(ticket, "K", names, 2);
         TicketDispose(ticket);
     }
     void SetUp() override {
@@ -211,6 +215,35 @@ TEST_F(TicketKeysTest, ATypedAnswerWithoutMemoryGivesMinus108AndLeavesTheTicketA
             return result == 0;
         });
     }
+}
+
+TEST_F(TicketKeysTest, AListOfFixedTextsIsWrittenInItsOrder) {
+    const char* const names[] = {"first", "second"};
+    ASSERT_EQ(plugin::WriteConstTextArray(answer_, "L", names, 2), 0);
+    ASSERT_EQ(plugin::WriteConstTextArray(answer_, "E", nullptr, 0), 0);
+    for (const auto& [key, count] : {std::pair{"L", 2u}, std::pair{"E", 0u}}) {
+        SCOPED_TRACE(key);
+        ObjRef name = Key(key);
+        ObjHeader* array = nullptr;
+        ASSERT_EQ(TicketGetArray(answer_, name.obj, &array), 0);
+        ASSERT_EQ(ArrayGetCount(array), count);
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(std::string(StrTextUnlocked(ArrayGetValueAt(array, static_cast<int32_t>(i)))), names[i]);
+        }
+        ArrayReleaseDeep(array);
+    }
+    EXPECT_EQ(plugin::WriteConstTextArray(answer_, "X", nullptr, 2), -50);
+    EXPECT_EQ(plugin::WriteConstTextArray(nullptr, "X", names, 2), -50);
+    WalkAllocationFailures([&] {
+        ObjHeader* answer = nullptr;
+        if (TicketCreate(ObjDefaultAllocator(), nullptr, &answer) != 0) {
+            return false;
+        }
+        const intptr_t result = plugin::WriteConstTextArray(answer, "K", names, 2);
+        EXPECT_TRUE(result == 0 || result == -108) << result;
+        TicketDispose(answer);
+        return result == 0;
+    });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a handle that cannot grow, and the capability masks loaded once per session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -320,8 +321,13 @@ TEST_F(Xdmr1RequestLayerTest, MasksLoadOnceFromTheProfileAndAFailedReadIsNotRepe
         EXPECT_EQ(c.has(session_, c.bits), c.expected);
         const std::vector<devsim::LoggedCall> reads = calls(Op::ListAttributes);
         if (!reads.empty()) {
-            ASSERT_EQ(reads.size(), 1u);
-            EXPECT_EQ(reads[0].attributes, std::vector<uint16_t>{c.attribute});
+            // The job-operation masks run their listing probe first; the mask's own list comes last, once.
+            EXPECT_EQ(reads.back().attributes, std::vector<uint16_t>{c.attribute});
+            EXPECT_EQ(std::count_if(reads.begin(), reads.end(),
+                                    [&](const devsim::LoggedCall& read) {
+                                        return read.attributes == std::vector<uint16_t>{c.attribute};
+                                    }),
+                      1);
         }
         EXPECT_TRUE(c.has(session_, 0)) << "bits 0 once loaded";
     }
@@ -342,14 +348,15 @@ TEST_F(Xdmr1RequestLayerTest, MonitorPredicatesFollowTheOperationMasks) {
         devsim::Value operations;
         devsim::Value storeOperations;
         bool interrupt, promote, pauseResume, setAttributes;
-        size_t reads;  // 212 once, and 214 once when 212 lists code 3
+        size_t reads;  // 212 and the job-listing probe's 1001 once; 214 and the stored-job probe's 209 once
+                       // when 212 lists code 3
     };
     const Case cases[] = {
         {"the profile's", V::flagged({{11, 1}, {32, 1}, {33, 1}, {34, 1}, {35, 1}, {3, 1}}), V::flagged({{11, 1}}),
-         true, true, true, false, 2},
+         true, true, true, false, 4},
         {"pause without resume, set attributes in both", V::flagged({{32, 1}, {3, 1}}), V::flagged({{3, 1}}), false,
-         false, false, true, 2},
-        {"unflagged codes", V::flagged({{35, 0}, {34, 2}}), V::flagged({}), false, false, false, false, 1},
+         false, false, true, 4},
+        {"unflagged codes", V::flagged({{35, 0}, {34, 2}}), V::flagged({}), false, false, false, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
