@@ -128,7 +128,8 @@ intptr_t FlagPairHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
     if (result == 0) {
         uint8_t first = 0;
         uint8_t second = 0;
-        const bool numbered = Family && GetByNumber && xdmr1UseNumberedItems(request, Family);
+        const bool numbered =
+            Family != nullptr && GetByNumber != nullptr && xdmr1UseNumberedItems(request, Family);
         result = numbered ? GetByNumber(session, &first, &second) : Get(session, &first, &second);
         if (result == 0) {
             result = plugin::WriteSInt32(answer, Key, FlagPair(first, second));
