@@ -57,6 +57,9 @@ Method paperAmount() {
             if (call.params.size() != kPaperAmountBytes) {
                 return MethodResult{kBadArgument, {}, 0};
             }
+        }
+        // A record whose last byte is 0 asks for the amounts; any other is stored.
+        if (!call.params.empty() && call.params.back() != 0) {
             // Read and written back through the big-endian helpers, so the record is the device's own.
             BeReader in(call.params);
             BeWriter out;

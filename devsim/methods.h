@@ -63,8 +63,9 @@ private:
 namespace methods {
 // Recorded only: answers 1 with no bytes (test print 103, head cleaning 104).
 Method recorded();
-// 16391, paper amount: {u32, u16, u16, u8} big-endian. A parameter stores the record; the result is the
-// stored record (zeros before the first), big-endian. A parameter of another size gives 11.
+// 16391, paper amount: {u32, u16, u16, u8} big-endian. A parameter whose last byte is not 0 stores the
+// record, one whose last byte is 0 (the query) stores nothing; the result is the stored record (zeros
+// before the first), big-endian. A parameter of another size gives 11.
 Method paperAmount();
 // The same with the record the device holds before any is stored.
 Method paperAmount(uint32_t a, uint16_t b, uint16_t c, uint8_t d);
