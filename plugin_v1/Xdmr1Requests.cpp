@@ -8,6 +8,7 @@
 #include "WrapXdmr/XdmrWrapLists.h"
 #include "WrapXdmr/XdmrWrapOps.h"
 #include "platform/bytes.h"
+#include "plugin_common/Fold.h"
 #include "plugin_common/PagedCollector.h"
 #include "plugin_v1/Xdmr1Session.h"
 
@@ -258,7 +259,7 @@ int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t meth
     request.length = paramLength ? *paramLength : 0;
     XdmrWrapMethodAnswer reply{};
     const XdmrStatus status = xdmrWrapExecuteMethod(session->binding, session->requestControl, &request, &reply);
-    int32_t result = status;
+    int32_t result = static_cast<int32_t>(plugin::WidenStatus(status));
     if (status == kXdmrSuccess) {
         const bool fits = answer && answerSize && *answerSize >= reply.length && reply.length <= kMethodAnswerMax;
         if (fits) {
