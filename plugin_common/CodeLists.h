@@ -27,8 +27,9 @@ intptr_t ForEachListedCode(const uint8_t* bytes, size_t size, CodeListForm form,
 
 template <class Listed>
 intptr_t ForEachListedCode(const uint8_t* bytes, size_t size, CodeListForm form, Listed&& listed) {
+    using Callable = std::remove_reference_t<Listed>;
     return ForEachListedCode(
-        bytes, size, form, [](void* context, uint16_t code) { (*static_cast<std::remove_reference_t<Listed>*>(context))(code); },
+        bytes, size, form, [](void* context, uint16_t code) { (*static_cast<Callable*>(context))(code); },
         static_cast<void*>(&listed));
 }
 

@@ -46,7 +46,7 @@ constexpr CodeBit kComponentEventBits[] = {{73, 1}};
 
 // One capability field: where its list is read, its layout and table, its loaded bit, and the probe
 // that runs first while it loads.
-struct MaskSpec {
+struct MaskRow {
     plugin::MaskField Xdmr1Session::*field;
     uint32_t objectClass;
     uint16_t attribute;
@@ -69,7 +69,7 @@ enum MaskIndex : size_t {
     kComponentEvent,
 };
 
-constexpr std::array<MaskSpec, 10> kMasks{{
+constexpr std::array<MaskRow, 10> kMasks{{
     {&Xdmr1Session::jobAttributeMask, kClassJobs, 63, CodeListForm::kFlagged, kJobAttributeBits, 1, nullptr},
     {&Xdmr1Session::storeOptionMask, kClassJobs, 172, CodeListForm::kPlain, kStoreOptionBits, 2, nullptr},
     {&Xdmr1Session::documentAttributeMask, kClassJobs, 64, CodeListForm::kFlagged, kDocumentAttributeBits, 4,
@@ -120,11 +120,11 @@ private:
     int32_t status_ = 0;
 };
 
-uint32_t LoadField(Xdmr1Session* session, const MaskSpec& spec) {
-    return plugin::LoadMaskOnce(session->*spec.field, session->capabilityLoaded, spec.loadedBit, [&] {
-        uint32_t bits = spec.probe ? spec.probe(session) : 0;
-        const CapabilityRead read(session, spec.objectClass, spec.attribute);
-        bits |= plugin::CodeListMask(read.Bytes(), read.Size(), spec.form, spec.table);
+uint32_t LoadField(Xdmr1Session* session, const MaskRow& row) {
+    return plugin::LoadMaskOnce(session->*row.field, session->capabilityLoaded, row.loadedBit, [&] {
+        uint32_t bits = row.probe ? row.probe(session) : 0;
+        const CapabilityRead read(session, row.objectClass, row.attribute);
+        bits |= plugin::CodeListMask(read.Bytes(), read.Size(), row.form, row.table);
         return bits;
     });
 }

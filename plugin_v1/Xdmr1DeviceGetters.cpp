@@ -78,9 +78,9 @@ int32_t xdmr1GetComponentModel(void* record, uint8_t* pascalModel) {
         return kBadArgument;
     }
     auto* session = static_cast<Xdmr1Session*>(record);
-    int32_t result = ReadAndDecode(session, kXdmr1ClassDevice, kXdmr1AttrModelName, [&](std::span<const uint8_t> bytes) {
-        return xdmr1DecodeModelName(bytes, pascalModel);
-    });
+    int32_t result =
+        ReadAndDecode(session, kXdmr1ClassDevice, kXdmr1AttrModelName,
+                      [&](std::span<const uint8_t> bytes) { return xdmr1DecodeModelName(bytes, pascalModel); });
     if (result == 0 && xdmr1ModelRuleMatches(kRuleComponentSpace, pascalModel)) {
         uint32_t spaces = 0;
         result = ReadAndDecode(session, kXdmr1ClassDevice, kXdmr1AttrComponents,
@@ -98,8 +98,8 @@ int32_t xdmr1GetComponentModel(void* record, uint8_t* pascalModel) {
 int32_t xdmr1GetPrinterState(Xdmr1Session* session, uint8_t* stateByte1, uint8_t* stateByte2, uint8_t* online,
                              uint32_t* stateWord1, uint32_t* statusCode, uint32_t* stateWord2, uint32_t* detailCode,
                              uint8_t* panelMessage, uint8_t* panelMessage2) {
-    if (!session || !stateByte1 || !stateByte2 || !online || !stateWord1 || !statusCode || !stateWord2 ||
-        !detailCode || !panelMessage || !panelMessage2) {
+    if (!session || !stateByte1 || !stateByte2 || !online || !stateWord1 || !statusCode || !stateWord2 || !detailCode ||
+        !panelMessage || !panelMessage2) {
         return kBadArgument;
     }
     Xdmr1ComponentState state;
@@ -109,13 +109,14 @@ int32_t xdmr1GetPrinterState(Xdmr1Session* session, uint8_t* stateByte1, uint8_t
     }
     if (result == 0 && xdmr1HasStateAttribute(session, kXdmr1StateAttribute219)) {
         const bool forceOnline = xdmr1ModelRuleMatches(kRuleOnlineForced, session->modelName);
-        result = ReadAndDecode(session, kXdmr1ClassDevice, kXdmr1AttrComponentState, [&](std::span<const uint8_t> bytes) {
-            return xdmr1DecodeComponentState(bytes, forceOnline, &state);
-        });
+        result = ReadAndDecode(
+            session, kXdmr1ClassDevice, kXdmr1AttrComponentState,
+            [&](std::span<const uint8_t> bytes) { return xdmr1DecodeComponentState(bytes, forceOnline, &state); });
         if (result == 0) {
-            result = ReadAndDecode(session, kXdmr1ClassPrinter, kXdmr1AttrPanelState, [&](std::span<const uint8_t> bytes) {
-                return xdmr1DecodePanelState(bytes, Xdmr1PanelUse::kPanelTextsOnly, &state);
-            });
+            result =
+                ReadAndDecode(session, kXdmr1ClassPrinter, kXdmr1AttrPanelState, [&](std::span<const uint8_t> bytes) {
+                    return xdmr1DecodePanelState(bytes, Xdmr1PanelUse::kPanelTextsOnly, &state);
+                });
         }
     } else if (result == 0) {
         result = ReadAndDecode(session, kXdmr1ClassPrinter, kXdmr1AttrPanelState, [&](std::span<const uint8_t> bytes) {

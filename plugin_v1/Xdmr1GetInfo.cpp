@@ -7,7 +7,6 @@
 #include "plist/ValueUtil.h"
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
-#include "plugin_common/Fold.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v1/Xdmr1ConfigKeys.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
@@ -46,7 +45,9 @@ constexpr intptr_t kCachedStateLast = 16009;
 constexpr int32_t kUnreadDetailCode = 1003;
 
 // Whether the request holds the key: read with its type's getter, any failure counting as absence.
-bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) { return plugin::ProbeKey(request, key, type) == 0; }
+bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) {
+    return plugin::ProbeKey(request, key, type) == 0;
+}
 
 // The four keys of a state handler, and which of them a request holds.
 struct StateKeys {
@@ -132,7 +133,7 @@ intptr_t FlagPairHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
             result = plugin::WriteSInt32(answer, Key, FlagPair(first, second));
         }
     }
-    return plugin::FoldResult(result);
+    return xdmr1FoldResult(result);
 }
 
 // Handlers 7 and 8: a tri-state key answered with its getter's byte.
@@ -146,7 +147,7 @@ intptr_t TriStateHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
             result = plugin::WriteTriStateByte(answer, Key, value);
         }
     }
-    return plugin::FoldResult(result);
+    return xdmr1FoldResult(result);
 }
 
 // The least body of a row whose key family is not built yet: it reads nothing and answers 0. Row 18 is
@@ -236,13 +237,13 @@ intptr_t xdmr1GetInfoPrinterState(Xdmr1Session* session, ObjHeader* request, Obj
                                     &detailCode, panelMessage, panelMessage2);
     }
     if (read == 0) {
-        return plugin::FoldResult(WriteState(answer, kKeys, present, {online, statusCode, detailCode, panelMessage}));
+        return xdmr1FoldResult(WriteState(answer, kKeys, present, {online, statusCode, detailCode, panelMessage}));
     }
     if (read >= kCachedStateFirst && read <= kCachedStateLast) {
-        return plugin::FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
+        return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
     }
     // The device could not be read: the failure answers, and the dispatch goes on.
-    return plugin::FoldResult(WriteStateFailure(answer, kKeys, present));
+    return xdmr1FoldResult(WriteStateFailure(answer, kKeys, present));
 }
 
 intptr_t xdmr1GetInfoCachedState(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
@@ -256,13 +257,13 @@ intptr_t xdmr1GetInfoCachedState(Xdmr1Session* session, ObjHeader* request, ObjH
     if (!present.any()) {
         return 0;
     }
-    return plugin::FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
+    return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
 }
 
 intptr_t xdmr1GetInfoDetailCodeList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
     intptr_t result = plugin::ProbeKey(request, kKeyDetailCodeList, plugin::KeyType::kSInt32Array);
     if (result != 0) {
-        return plugin::FoldResult(result);
+        return xdmr1FoldResult(result);
     }
     Handle codes = HandleNew(0);
     if (!codes) {
@@ -275,7 +276,7 @@ intptr_t xdmr1GetInfoDetailCodeList(Xdmr1Session* session, ObjHeader* request, O
                                           count ? reinterpret_cast<const int32_t*>(*codes) : nullptr, count);
     }
     HandleDispose(codes);
-    return plugin::FoldResult(result);
+    return xdmr1FoldResult(result);
 }
 
 intptr_t xdmr1GetInfoPlexSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {

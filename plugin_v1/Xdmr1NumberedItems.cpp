@@ -1,5 +1,10 @@
-// The version-1 numbered-item readers: no request yet, 7 for every family.
+// The version-1 numbered-item readers: no numbered item is asked yet; the state comes from its
+// attributes.
 #include "plugin_v1/Xdmr1NumberedItems.h"
+
+#include "plugin_common/Fold.h"
+#include "plugin_v1/Xdmr1DeviceGetters.h"
+#include "plugin_v1/Xdmr1Session.h"
 
 namespace {
 
@@ -21,7 +26,12 @@ int32_t xdmr1ReadStateByNumber(Xdmr1Session* session, uint8_t* stateByte1, uint8
     if (!session || !stateByte1 || !stateByte2 || !online || !detailCode || !panelMessage || !panelMessage2) {
         return kBadArgument;
     }
-    return kNotSupported;
+    uint32_t stateWord1 = 0;
+    uint32_t statusCode = 0;
+    uint32_t stateWord2 = 0;
+    const int32_t result = xdmr1GetPrinterState(session, stateByte1, stateByte2, online, &stateWord1, &statusCode,
+                                                &stateWord2, detailCode, panelMessage, panelMessage2);
+    return plugin::IsBenignResult(result) ? 0 : result;
 }
 
 int32_t xdmr1ReadPlexByNumber(Xdmr1Session* session, uint8_t* first, uint8_t* second) {

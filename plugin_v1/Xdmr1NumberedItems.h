@@ -1,6 +1,7 @@
 // The version-1 numbered-item readers that stand in for the model, state and plex getters when a
-// request names their family in Quellan.ProtSupportMCA. For now they read nothing and answer 7 (not
-// supported), which the handlers fold as any unsupported read.
+// request names their family in Quellan.ProtSupportMCA. For now no numbered item is read: the model and
+// plex readers answer 7 (not supported), which the handlers fold into a key left out, and the state
+// reader delivers the attribute state alone.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@ inline constexpr char kXdmr1FamilyPlexSupport[] = "PlexSupport";
 
 // The model name (model emptied): 7, or -50 for a null argument.
 int32_t xdmr1ReadModelByNumber(Xdmr1Session* session, uint8_t* pascalModel);
-// The component state without its status code (outputs untouched): 7, or -50 for a null argument.
+// The component state without its status code, from xdmr1GetPrinterState; its benign results fold to 0.
+// -50 for a null argument.
 int32_t xdmr1ReadStateByNumber(Xdmr1Session* session, uint8_t* stateByte1, uint8_t* stateByte2, uint8_t* online,
                                uint32_t* detailCode, uint8_t* panelMessage, uint8_t* panelMessage2);
 // The plex flags (both 0): 7, or -50 for a null argument.

@@ -233,25 +233,47 @@ static int ShowPrinting(const char* filePath, const char* printerName) {
 
 static const char kSessionPrinter[] = "SimPrinter-1";
 
-/* Asks the open session for its protocol and model names and prints them. */
-static int ShowSessionNames(KRV_HANDLE session) {
-    static const char* const kKeys[] = {"Quellan.ProtocolName", "Quellan.ComponentModel"};
+/* A key the demo asks for, with the type code of its "UNKNOWN" value (1 text, 2 integer, 4 tri-state). */
+struct AskedKey {
+    const char* key;
+    uint32_t typeCode;
+};
+
+/*
+ * Asks the open session for its names, its status keys (online, status code, detail code, panel message)
+ * and its support keys, and prints them: texts and tri-states as text, integers as numbers.
+ */
+static int ShowSessionKeys(KRV_HANDLE session) {
+    static const struct AskedKey kKeys[] = {
+        {"Quellan.ProtocolName", 1},          {"Quellan.ComponentModel", 1},
+        {"Quellan.PrinterOnline", 4},         {"Quellan.PrinterStatusCode", 2},
+        {"Quellan.PrinterDetailCode", 2},     {"Quellan.PrinterPanelMessage", 1},
+        {"Quellan.PlexSupport", 2},           {"Quellan.SecuredSupport", 4},
+        {"Quellan.ManagementLevelSupport", 4}, {"Quellan.BindingPrintSupport", 2},
+        {"Quellan.BinderSheetSupport", 2},    {"Quellan.AdditionalSheetSupport", 2},
+    };
     KRV_TICKET request = NULL;
     KRV_TICKET answer = NULL;
     if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
         KRV_TicketDispose(request);
         return 1;
     }
-    /* A request names each key with its "UNKNOWN" value: 1 is a text. */
+    /* A request names each key with its "UNKNOWN" value. */
     for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
-        KRV_TicketSetAttribute(request, kKeys[i], 1);
+        KRV_TicketSetAttribute(request, kKeys[i].key, kKeys[i].typeCode);
     }
     KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
     printf("KRV_AdminGetInfo: %ld\n", (long)status);
     for (size_t i = 0; status == KRV_OK && i < sizeof kKeys / sizeof kKeys[0]; ++i) {
-        char text[256];
-        KRV_STATUS read = KRV_TicketGetCString(answer, kKeys[i], text, (uint32_t)sizeof text);
-        printf("  %s: %ld \"%s\"\n", kKeys[i], (long)read, read == KRV_OK ? text : "");
+        if (kKeys[i].typeCode == 2) {
+            int32_t number = 0;
+            KRV_STATUS read = KRV_TicketGetSInt32(answer, kKeys[i].key, &number);
+            printf("  %s: %ld %ld\n", kKeys[i].key, (long)read, (long)number);
+        } else {
+            char text[256];
+            KRV_STATUS read = KRV_TicketGetCString(answer, kKeys[i].key, text, (uint32_t)sizeof text);
+            printf("  %s: %ld \"%s\"\n", kKeys[i].key, (long)read, read == KRV_OK ? text : "");
+        }
     }
     KRV_TicketDispose(request);
     KRV_TicketDispose(answer);
@@ -352,7 +374,7 @@ static int ShowAdministration(void) {
     if (status != KRV_OK) {
         return 1;
     }
-    int result = ShowSessionNames(session);
+    int result = ShowSessionKeys(session);
     if (result == 0) {
         result = ShowConsumables(session);
     }

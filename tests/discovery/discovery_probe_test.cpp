@@ -83,7 +83,8 @@ TEST_F(DiscoveryProbeTest, TheEchoAnswersChooseTheReaderOrLeaveTheDeviceOut) {
             device.on(Op::Echo).nth(2).answer(*c.secondEcho);
         }
         if (c.failRead) {
-            device.on(Op::ListAttributes).status(9);
+            // A failed request, not a missing attribute: 9 would send the reader on to the printer's name.
+            device.on(Op::ListAttributes).status(20);
         }
         startWrapper();
         FoundPrinterList found{};

@@ -21,7 +21,8 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
 
 std::vector<uint16_t> Listed(const std::vector<uint8_t>& bytes, CodeListForm form, intptr_t* result) {
     std::vector<uint16_t> codes;
-    *result = plugin::ForEachListedCode(bytes.data(), bytes.size(), form, [&](uint16_t code) { codes.push_back(code); });
+    *result = plugin::ForEachListedCode(bytes.data(), bytes.size(), form,
+                                        [&](uint16_t code) { codes.push_back(code); });
     return codes;
 }
 
@@ -79,7 +80,8 @@ TEST(CodeLists, TheMaskIsTheBitsOfTheListedCodesInTheTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         intptr_t result = -1;
-        EXPECT_EQ(plugin::CodeListMask(c.bytes.data(), c.bytes.size(), CodeListForm::kFlagged, kTable, &result), c.mask);
+        EXPECT_EQ(plugin::CodeListMask(c.bytes.data(), c.bytes.size(), CodeListForm::kFlagged, kTable, &result),
+                  c.mask);
         EXPECT_EQ(result, c.result);
     }
     const std::vector<uint8_t> list = Bytes({0xE9, 0x03, 2, 0, 82, 0, 0, 7, 0, 1});

@@ -165,7 +165,8 @@ TEST_F(PagedCollectorTest, ACallerBufferTakesWhatFitsAndEndsTheListingAtTheFirst
         const plugin::ListingResult result = plugin::CollectPages(plugin::kPagingVersion1, sink, device);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + result.bytes), c.kept);
-        EXPECT_EQ(std::string(buffer.begin() + result.bytes, buffer.end()), std::string(c.capacity - c.kept.size(), '.'))
+        EXPECT_EQ(std::string(buffer.begin() + result.bytes, buffer.end()),
+                  std::string(c.capacity - c.kept.size(), '.'))
             << "nothing written past what was kept";
         EXPECT_EQ(device.sent, c.sent);
     }

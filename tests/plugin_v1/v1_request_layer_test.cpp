@@ -214,6 +214,27 @@ TEST_F(Xdmr1RequestLayerTest, ACallerBufferSmallerThanTheFirstAnswerGivesMinus10
     EXPECT_LT(capacity, sizeof large);
 }
 
+TEST_F(Xdmr1RequestLayerTest, ObjectAttributesOfAClassComeIntoTheCallerBuffer) {
+    devsim::Device& device = net().add(devsim::profileV1());
+    const uint32_t first = device.addJob({"a", 2});
+    device.addJob({"b", 3});
+    open();
+    const uint16_t ids[] = {2007};
+    uint8_t buffer[512] = {};
+    uint32_t capacity = sizeof buffer;
+    uint32_t count = 0;
+    ASSERT_EQ(xdmr1ListObjectAttributes(session_, 201, 1, ids, buffer, &capacity, &count), 0);
+    EXPECT_EQ(count, 2u);
+    EXPECT_GT(capacity, 0u);
+    EXPECT_LT(capacity, sizeof buffer);
+    EXPECT_EQ(platform::LoadU32LE(buffer, 0), first) << "the first value's object";
+
+    uint8_t small[4] = {};
+    capacity = sizeof small;
+    EXPECT_EQ(xdmr1ListObjectAttributes(session_, 201, 1, ids, small, &capacity, &count), -108);
+    EXPECT_EQ(capacity, sizeof small);
+}
+
 TEST_F(Xdmr1RequestLayerTest, AHandleThatCannotGrowEndsTheListingAndLeavesNothingOpen) {
     devsim::Device& device = net().add(devsim::profileV1().attr(kClassDevice, kAttrStateList, LongFlaggedList(400)));
     open();

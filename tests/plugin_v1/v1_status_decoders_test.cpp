@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "devsim/profile_values.h"
+#include "devsim/value.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 
 namespace {
@@ -42,8 +44,7 @@ private:
 // A copy of the answer in a block of exactly its size.
 class Exact {
 public:
-    explicit Exact(const Answer& answer)
-        : size_(answer.bytes().size()), block_(new uint8_t[size_ == 0 ? 1 : size_]) {
+    explicit Exact(const Answer& answer) : size_(answer.bytes().size()), block_(new uint8_t[size_ == 0 ? 1 : size_]) {
         if (size_ > 0) {
             std::memcpy(block_.get(), answer.bytes().data(), size_);
         }
@@ -79,10 +80,20 @@ TEST(V1StatusDecoders, ComponentStateTakesOnlineAndTheDetailCodeByTheirRules) {
     };
     const Case cases[] = {
         {"a plain detail code stands", 0x00010002, 0, {0x00050000}, false, 0x00010002, 0},
-        {"0x0320: the larger of the others, one more 0x0320 passed over", 0x03200001, 1,
-         {0x03200009, 0x00010003, 0x00020001}, false, 0x00020001, 1},
-        {"0x0320: order of the list does not matter", 0x03200001, 1, {0x00020001, 0x03200009, 0x00010003}, false,
-         0x00020001, 1},
+        {"0x0320: the larger of the others, one more 0x0320 passed over",
+         0x03200001,
+         1,
+         {0x03200009, 0x00010003, 0x00020001},
+         false,
+         0x00020001,
+         1},
+        {"0x0320: order of the list does not matter",
+         0x03200001,
+         1,
+         {0x00020001, 0x03200009, 0x00010003},
+         false,
+         0x00020001,
+         1},
         {"0x0320 everywhere: 0", 0x03200001, 1, {0x03200002, 0x0320FFFF}, false, 0, 1},
         {"0x0320 and no further codes: 0", 0x03200001, 1, {}, false, 0, 1},
         {"online 2 is not taken: the default stays", 0, 2, {}, false, 0, 1},
@@ -120,8 +131,18 @@ TEST(V1StatusDecoders, DetailCodeListCountsInSixteenBits) {
 
 TEST(V1StatusDecoders, PanelStateReadsTheTextsAfterTheCodes) {
     Answer whole(126);
-    whole.U8(3).U8(7).U8(1).U8(0).U32(0x00040005).U8(2).U32(11).U32(12).U8(3).Pascal("PAPER OUT").Pascal(
-        std::string(40, 'x')).Pascal("third");
+    whole.U8(3)
+        .U8(7)
+        .U8(1)
+        .U8(0)
+        .U32(0x00040005)
+        .U8(2)
+        .U32(11)
+        .U32(12)
+        .U8(3)
+        .Pascal("PAPER OUT")
+        .Pascal(std::string(40, 'x'))
+        .Pascal("third");
     Xdmr1ComponentState state;
     ASSERT_EQ(xdmr1DecodePanelState(Exact(whole).span(), Xdmr1PanelUse::kWhole, &state), 0);
     EXPECT_EQ(state.stateByte1, 3);
@@ -306,7 +327,8 @@ TEST(V1StatusDecoders, ShortAndLyingAnswersGiveNine) {
         {"1056 without its code", +model, Answer(1056).U8(0)},
         {"1056 answered as nothing", +model, Answer(1056).Cut(2)},
         {"124 with a text longer than its bytes", +printerModel, Answer(124).Pascal("Sim").Cut(1)},
-        {"1050 with a count past its entries", +components, Answer(1050).U16(2).U8(4).U16(3).Pascal("KVRD").U16(1).U16(5000).U16(3)},
+        {"1050 with a count past its entries", +components,
+         Answer(1050).U16(2).U8(4).U16(3).Pascal("KVRD").U16(1).U16(5000).U16(3)},
         {"1050 with an entry cut short", +components, Answer(1050).U16(1).U8(4).U16(3).Pascal("KVRD").U16(1).U16(5000)},
         {"2058 with a count past its pairs", +plex, Answer(2058).U8(3).U8(1).U8(1).U8(2).U8(1)},
         {"2058 with half a pair", +plex, Answer(2058).U8(1).U8(1)},
@@ -316,6 +338,58 @@ TEST(V1StatusDecoders, ShortAndLyingAnswersGiveNine) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.decode(Exact(c.answer).span()), 9);
     }
+}
+
+// The built-in profile's status attributes in devsim's wire image, as the wrapper hands them on ({u16
+// id, value}): each reads as the status keys answer them.
+TEST(V1StatusDecoders, TheBuiltInProfileReadsAsItsKeysAnswer) {
+    const auto answer = [](uint32_t object, uint16_t id) {
+        for (const devsim::ProfileValue& value : devsim::ProfileV1Values()) {
+            if (value.object == object && value.id == id) {
+                Answer bytes(id);
+                const std::vector<uint8_t> wire = devsim::WireImage(value.value).value();
+                for (uint8_t byte : wire) {
+                    bytes.U8(byte);
+                }
+                return bytes;
+            }
+        }
+        ADD_FAILURE() << "profileV1 has no attribute " << id;
+        return Answer(id);
+    };
+    uint8_t model[256] = {};
+    ASSERT_EQ(xdmr1DecodeModelName(Exact(answer(101, 1056)).span(), model), 0);
+    EXPECT_EQ(Text(model), "SimPrinter-1");
+    ASSERT_EQ(xdmr1DecodePrinterModelName(Exact(answer(601, 124)).span(), model), 0);
+    EXPECT_EQ(Text(model), "SimPrinter-1");
+
+    Xdmr1ComponentState state;
+    state.online = 7;
+    ASSERT_EQ(xdmr1DecodeComponentState(Exact(answer(101, 219)).span(), false, &state), 0);
+    EXPECT_EQ(state.online, 1);
+    EXPECT_EQ(state.detailCode, 0u);
+    // 126: the byte string's length byte stands where the reader takes "more", so online, the detail
+    // code and "READY" come from their own offsets.
+    const Answer panel = answer(601, 126);
+    ASSERT_GE(panel.bytes().size(), 5u);
+    EXPECT_NE(panel.bytes()[4], 0) << "more";
+    Xdmr1ComponentState whole;
+    whole.online = 7;
+    whole.detailCode = 7;
+    ASSERT_EQ(xdmr1DecodePanelState(Exact(panel).span(), Xdmr1PanelUse::kWhole, &whole), 0);
+    EXPECT_EQ(whole.stateByte1, 1);
+    EXPECT_EQ(whole.stateByte2, 0);
+    EXPECT_EQ(whole.online, 1);
+    EXPECT_EQ(whole.detailCode, 0u);
+    EXPECT_EQ(Text(whole.panelMessage), "READY");
+    EXPECT_EQ(whole.panelMessage2[0], 0);
+
+    uint8_t first = 0;
+    uint8_t second = 0;
+    ASSERT_EQ(xdmr1DecodePlexSupport(Exact(answer(501, 2058)).span(), &first, &second), 0);
+    EXPECT_EQ(first + second * 2, 3);
+    ASSERT_EQ(xdmr1DecodeSheetSupport(Exact(answer(501, 2097)).span(), 2097, &first, &second), 0);
+    EXPECT_EQ(first + second * 2, 3);
 }
 
 }  // namespace

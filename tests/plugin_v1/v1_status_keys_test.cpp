@@ -20,7 +20,7 @@ namespace V = devsim::V;
 
 using Read = std::pair<uint32_t, uint16_t>;
 
-  // object and attribute of one ListAttributes
+// object and attribute of one ListAttributes
 
 class V1StatusKeysTest : public AdminSessionTest {
 protected:
@@ -46,7 +46,8 @@ protected:
     // The attribute reads in the log, in order.
     static std::vector<Read> Reads() {
         std::vector<Read> reads;
-        for (const devsim::LoggedCall& call : log().filter([](const devsim::LoggedCall& c) { return c.op == Op::ListAttributes; })) {
+        for (const devsim::LoggedCall& call :
+             log().filter([](const devsim::LoggedCall& c) { return c.op == Op::ListAttributes; })) {
             reads.emplace_back(call.object, call.attributes.empty() ? 0 : call.attributes[0]);
         }
         return reads;
@@ -78,8 +79,9 @@ devsim::Value State219(uint32_t detail, uint32_t online, std::vector<uint32_t> f
 }
 
 devsim::Value Components(uint16_t kvrdSecondVersion) {
-    return V::list16({V::rec({V::u8(4), V::text(3, "FW"), V::times({V::u16(1), V::u16(2), V::u16(3)})}),
-                      V::rec({V::u8(5), V::text(3, "KVRD"), V::times({V::u16(1), V::u16(kvrdSecondVersion), V::u16(0)})})});
+    return V::list16(
+        {V::rec({V::u8(4), V::text(3, "FW"), V::times({V::u16(1), V::u16(2), V::u16(3)})}),
+         V::rec({V::u8(5), V::text(3, "KVRD"), V::times({V::u16(1), V::u16(kvrdSecondVersion), V::u16(0)})})});
 }
 
 TEST_F(V1StatusKeysTest, EveryStatusKeyOfTheBuiltInProfileInOneReadPerHandler) {
@@ -221,7 +223,9 @@ TEST_F(V1StatusKeysTest, TheModelRulesOfTheModelAndTheStateReads) {
          longName, "true"},
         {"Tz880 whose component list cannot be read takes 124's name",
          [] {
-             return devsim::profileV1().attr(101, 1056, V::text(0, "Tz880")).attr(101, 1050, devsim::Bad::list(2, V::u8(1)))
+             return devsim::profileV1()
+                 .attr(101, 1056, V::text(0, "Tz880"))
+                 .attr(101, 1050, devsim::Bad::list(2, V::u8(1)))
                  .attr(601, 124, V::bytes("Printer 124"));
          },
          "Printer 124", "true"},
@@ -229,14 +233,12 @@ TEST_F(V1StatusKeysTest, TheModelRulesOfTheModelAndTheStateReads) {
          [] { return ProfileV1Without(101, 1056).attr(601, 124, V::bytes("Printer 124")); }, "Printer 124", "true"},
         {"a 1056 the wrapper cannot convert: 124's name",
          [] {
-             return devsim::profileV1()
-                 .attr(101, 1056, devsim::Bad::uint(7))
-                 .attr(601, 124, V::bytes("Printer 124"));
+             return devsim::profileV1().attr(101, 1056, devsim::Bad::uint(7)).attr(601, 124, V::bytes("Printer 124"));
          },
          "Printer 124", "true"},
         {"TzA offline is online by the model rule",
-         [] { return devsim::profileV1().attr(101, 1056, V::text(0, "TzA")).attr(101, 219, State219(0, 0, {})); }, "TzA",
-         "true"},
+         [] { return devsim::profileV1().attr(101, 1056, V::text(0, "TzA")).attr(101, 219, State219(0, 0, {})); },
+         "TzA", "true"},
         {"Tz7729-7740 offline stays offline",
          [] {
              return devsim::profileV1().attr(101, 1056, V::text(0, "Tz7729-7740")).attr(101, 219, State219(0, 0, {}));
@@ -279,22 +281,38 @@ TEST_F(V1StatusKeysTest, DetailCodesAndTheStateOfDevicesWithoutAttribute219) {
     };
     const std::vector<Case> cases = {
         {"0x0320: the largest other further code",
-         [] { return devsim::profileV1().attr(101, 219, State219(0x03200001, 1, {0x03200009, 0x00010003, 0x00020001})); },
-         "true", 0x00020001, {0x03200001, 0x03200009, 0x00010003, 0x00020001}, "READY"},
+         [] {
+             return devsim::profileV1().attr(101, 219, State219(0x03200001, 1, {0x03200009, 0x00010003, 0x00020001}));
+         },
+         "true",
+         0x00020001,
+         {0x03200001, 0x03200009, 0x00010003, 0x00020001},
+         "READY"},
         {"0x0320 and nothing else: 0",
-         [] { return devsim::profileV1().attr(101, 219, State219(0x03200001, 1, {0x0320FFFF})); }, "true", 0,
-         {0x03200001, 0x0320FFFF}, "READY"},
-        {"a plain detail code", [] { return devsim::profileV1().attr(101, 219, State219(0x00050002, 0, {7})); }, "false",
-         0x00050002, {0x00050002, 7}, "READY"},
+         [] { return devsim::profileV1().attr(101, 219, State219(0x03200001, 1, {0x0320FFFF})); },
+         "true",
+         0,
+         {0x03200001, 0x0320FFFF},
+         "READY"},
+        {"a plain detail code",
+         [] { return devsim::profileV1().attr(101, 219, State219(0x00050002, 0, {7})); },
+         "false",
+         0x00050002,
+         {0x00050002, 7},
+         "READY"},
         {"219 not listed: the state of 126, no list",
          [] {
              return devsim::profileV1()
                  .attr(101, 1003, V::flagged({{219, 0}}))
-                 .attr(601, 126, V::rec({V::u8(3), V::u8(1),
-                                         V::bytes(std::string("\x00\x05\x00\x04\x00\x01\x07\x00\x00\x00\x02\x09PAPER OUT\x01X",
-                                                              23))}));
+                 .attr(601, 126,
+                       V::rec({V::u8(3), V::u8(1),
+                               V::bytes(std::string("\x00\x05\x00\x04\x00\x01\x07\x00\x00\x00\x02\x09PAPER OUT\x01X",
+                                                    23))}));
          },
-         "false", 0x00040005, {}, "PAPER OUT"},
+         "false",
+         0x00040005,
+         {},
+         "PAPER OUT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,6 +365,53 @@ TEST_F(V1StatusKeysTest, HandlersFoldTheDeviceResults) {
             EXPECT_EQ(AnswerText(answer, "Quellan.ManagementLevelSupport"), "<status -9589>") << "the dispatch ended";
         }
     }
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+TEST_F(V1StatusKeysTest, AFamilyNamedForNumberedItemsSwitchesOnlyOnItsExactName) {
+    struct Case {
+        const char* what;
+        std::function<void(KRV_TICKET)> families;
+        std::optional<int32_t> plex;
+        std::string model;
+    };
+    const std::vector<Case> cases = {
+        {"no list", [](KRV_TICKET) {}, 3, "SimPrinter-1"},
+        {"PlexSupport and ComponentModel",
+         [](KRV_TICKET t) {
+             SetTextList(t, "Quellan.ProtSupportMCA", {"X", "PlexSupport", "ComponentModel"});
+         },
+         std::nullopt, "<status -9589>"},
+        {"other letter case and a longer name",
+         [](KRV_TICKET t) {
+             SetTextList(t, "Quellan.ProtSupportMCA", {"plexsupport", "ComponentModel2"});
+         },
+         3, "SimPrinter-1"},
+        {"not a list", [](KRV_TICKET t) { SetText(t, "Quellan.ProtSupportMCA", "PlexSupport"); }, 3, "SimPrinter-1"},
+    };
+    addV1();
+    const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+    ASSERT_NE(handle, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KRV_TICKET request =
+            Ask({{"Quellan.PlexSupport", kUnknownCodeSInt32}, {"Quellan.ComponentModel", kUnknownCodeText}});
+        c.families(request);
+        KRV_TICKET answer = NewTicket();
+        ASSERT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
+        EXPECT_EQ(AnswerSInt32(answer, "Quellan.PlexSupport"), c.plex);
+        EXPECT_EQ(AnswerText(answer, "Quellan.ComponentModel"), c.model);
+    }
+    // The state family: the state keys from the attributes, without a status code.
+    KRV_TICKET request = Ask({{"Quellan.PrinterOnline", kUnknownCodeTriState},
+                              {"Quellan.PrinterStatusCode", kUnknownCodeSInt32},
+                              {"Quellan.PrinterPanelMessage", kUnknownCodeText}});
+    SetTextList(request, "Quellan.ProtSupportMCA", {"ComponentState"});
+    KRV_TICKET answer = NewTicket();
+    ASSERT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
+    EXPECT_EQ(AnswerText(answer, "Quellan.PrinterOnline"), "true");
+    EXPECT_EQ(AnswerSInt32(answer, "Quellan.PrinterStatusCode"), 0);
+    EXPECT_EQ(AnswerText(answer, "Quellan.PrinterPanelMessage"), "READY");
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
