@@ -31,6 +31,7 @@ constexpr uint32_t kListBytes = 512;
 constexpr uint16_t kValueTypeTexts = 25;
 constexpr uint16_t kValueTypeData = 24;
 constexpr uint32_t kAdjustmentRoom = 32;
+constexpr size_t kWordBytes = sizeof(uint32_t);
 constexpr uint8_t kUnknownAttribute = 9;
 constexpr uint8_t kSharedLineId = 2;
 constexpr uint8_t kSharedLineType = 2;
@@ -119,7 +120,7 @@ private:
 class Words {
 public:
     explicit Words(uint32_t count)
-        : words_(static_cast<uint32_t*>(platform::HeapAllocZeroed(size_t{count == 0 ? 1 : count} * sizeof(uint32_t)))) {}
+        : words_(static_cast<uint32_t*>(platform::HeapAllocZeroed(size_t{count == 0 ? 1 : count} * kWordBytes))) {}
     ~Words() { platform::HeapFree(words_); }
     Words(const Words&) = delete;
     Words& operator=(const Words&) = delete;
@@ -177,9 +178,11 @@ intptr_t WriteOptions(ObjHeader* answer, const bool (&asked)[kOptionKeyCount], c
     writes.TriState(asked[k], kOptionKeys[k].name, values.ripOnce), ++k;
     writes.TriState(asked[k], kOptionKeys[k].name, values.formMemory), ++k;
     writes.TriState(asked[k], kOptionKeys[k].name, values.font), ++k;
-    writes.Text(asked[k], kOptionKeys[k].name, values.fontName ? values.fontName : kNoName, plugin::EmptyText::kUnknown), ++k;
+    const uint8_t* fontName = values.fontName ? values.fontName : kNoName;
+    writes.Text(asked[k], kOptionKeys[k].name, fontName, plugin::EmptyText::kUnknown), ++k;
     writes.TriState(asked[k], kOptionKeys[k].name, values.card), ++k;
-    writes.Text(asked[k], kOptionKeys[k].name, values.cardName ? values.cardName : kNoName, plugin::EmptyText::kUnknown);
+    const uint8_t* cardName = values.cardName ? values.cardName : kNoName;
+    writes.Text(asked[k], kOptionKeys[k].name, cardName, plugin::EmptyText::kUnknown);
     return writes.result();
 }
 
@@ -247,7 +250,8 @@ constexpr TextKey kDeviceTexts[] = {
 
 // The three texts of class 101: the first two best effort, the third's read or write the result.
 intptr_t TextHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer, const TextKey (&texts)[3]) {
-    const Key keys[3] = {{texts[0].name, KeyType::kText}, {texts[1].name, KeyType::kText}, {texts[2].name, KeyType::kText}};
+    const Key keys[3] = {
+        {texts[0].name, KeyType::kText}, {texts[1].name, KeyType::kText}, {texts[2].name, KeyType::kText}};
     bool present[3] = {};
     const intptr_t noted = NoteKeys(request, keys, present);
     if (noted != 0 || !AnyKey(present)) {
@@ -294,7 +298,8 @@ intptr_t AdjustmentHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader*
         return plugin::FoldResult(result);
     }
     if (count <= kAdjustmentRoom) {
-        return plugin::FoldResult(plugin::WriteSInt32Array(answer, key, reinterpret_cast<const int32_t*>(first.get()), count));
+        return plugin::FoldResult(
+            plugin::WriteSInt32Array(answer, key, reinterpret_cast<const int32_t*>(first.get()), count));
     }
     const uint32_t room = count;
     Words second(room);
@@ -306,7 +311,8 @@ intptr_t AdjustmentHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader*
     if (result != 0 || count > room) {
         return plugin::FoldResult(result);
     }
-    return plugin::FoldResult(plugin::WriteSInt32Array(answer, key, reinterpret_cast<const int32_t*>(second.get()), count));
+    return plugin::FoldResult(
+        plugin::WriteSInt32Array(answer, key, reinterpret_cast<const int32_t*>(second.get()), count));
 }
 
 // ---- Print strings and the media-editor data
@@ -687,7 +693,8 @@ intptr_t xdmr1GetInfoFirmVersion(Xdmr1Session* session, ObjHeader* request, ObjH
         Xdmr1FirmVersion firm;
         result = xdmr1GetFirmVersion(session, &firm);
         if (result == 0) {
-            result = plugin::WriteSInt32(answer, kKey, static_cast<int32_t>(uint32_t{firm.version[1]} << 16 | firm.version[2]));
+            result = plugin::WriteSInt32(answer, kKey,
+                                         static_cast<int32_t>(uint32_t{firm.version[1]} << 16 | firm.version[2]));
         }
     }
     return plugin::FoldResult(result);

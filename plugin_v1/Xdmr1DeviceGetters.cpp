@@ -332,9 +332,9 @@ int32_t xdmr1ProbeFont(Xdmr1Session* session, const uint8_t* pascalFont, uint8_t
     ToPascal(kKvrd, kvrd);
     AppendPascal(params, at, kvrd);
     AppendPascal(params, at, pascalFont);
-    const int32_t result = RunAndDecode(session, kXdmr1ClassPrinter, kXdmr1MethodFontProbe,
-                                        std::span<const uint8_t>(params.data(), at), true,
-                                        [&](std::span<const uint8_t> bytes) { return xdmr1DecodeFontProbe(bytes, present); });
+    const int32_t result =
+        RunAndDecode(session, kXdmr1ClassPrinter, kXdmr1MethodFontProbe, std::span<const uint8_t>(params.data(), at),
+                     true, [&](std::span<const uint8_t> bytes) { return xdmr1DecodeFontProbe(bytes, present); });
     return Folded(result);
 }
 
@@ -343,9 +343,9 @@ int32_t xdmr1GetOptionUnits(Xdmr1Session* session, Xdmr1OptionUnits* units) {
         return kBadArgument;
     }
     *units = Xdmr1OptionUnits{};
-    int32_t result = ReadAndDecode(session, kXdmr1ClassDevice, kXdmr1AttrOptionUnits, [&](std::span<const uint8_t> bytes) {
-        return xdmr1DecodeOptionUnits(bytes, units);
-    });
+    int32_t result =
+        ReadAndDecode(session, kXdmr1ClassDevice, kXdmr1AttrOptionUnits,
+                      [&](std::span<const uint8_t> bytes) { return xdmr1DecodeOptionUnits(bytes, units); });
     if (result == 0 && xdmr1ModelRuleMatches(kRuleFontProbes, session->modelName)) {
         result = NameFontOption(session, units);
     }
@@ -448,8 +448,9 @@ int32_t xdmr1GetMarkerLinger(Xdmr1Session* session, Xdmr1MarkerLevels* levels) {
         return kBadArgument;
     }
     *levels = Xdmr1MarkerLevels{};
-    return Folded(ReadAndDecode(session, kXdmr1ClassPrinter, kXdmr1AttrMarkerLevels,
-                                [&](std::span<const uint8_t> bytes) { return xdmr1DecodeMarkerLevels(bytes, levels); }));
+    return Folded(
+        ReadAndDecode(session, kXdmr1ClassPrinter, kXdmr1AttrMarkerLevels,
+                      [&](std::span<const uint8_t> bytes) { return xdmr1DecodeMarkerLevels(bytes, levels); }));
 }
 
 int32_t xdmr1GetWasteInkLinger(Xdmr1Session* session, uint8_t* level, uint16_t* present) {
@@ -502,6 +503,7 @@ int32_t xdmr1GetPaperAmount(Xdmr1Session* session, uint32_t* a, uint16_t* b, uin
         return kBadArgument;
     }
     static constexpr uint8_t kQuery[9] = {};
-    return Folded(RunAndDecode(session, kXdmr1ClassPrinter, kXdmr1MethodPaperAmount, kQuery, true,
-                               [&](std::span<const uint8_t> bytes) { return xdmr1DecodePaperAmount(bytes, a, b, c, d); }));
+    return Folded(
+        RunAndDecode(session, kXdmr1ClassPrinter, kXdmr1MethodPaperAmount, kQuery, true,
+                     [&](std::span<const uint8_t> bytes) { return xdmr1DecodePaperAmount(bytes, a, b, c, d); }));
 }

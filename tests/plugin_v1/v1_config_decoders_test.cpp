@@ -83,7 +83,8 @@ TEST(V1ConfigDecoders, MarkerLevelsAndWasteInk) {
     ASSERT_EQ(xdmr1DecodeMarkerLevels(Headed(kXdmr1AttrMarkerLevels, {3, 1, 50, 0, 15, 20, 0, 15, 30, 0}), &levels), 0);
     EXPECT_EQ(levels.black, 50);
     EXPECT_EQ(levels.present, 0x8101);
-    EXPECT_EQ(std::vector<uint32_t>(levels.gray[0], levels.gray[0] + levels.grayCount[0]), (std::vector<uint32_t>{20, 30}));
+    EXPECT_EQ(std::vector<uint32_t>(levels.gray[0], levels.gray[0] + levels.grayCount[0]),
+              (std::vector<uint32_t>{20, 30}));
     EXPECT_EQ(std::vector<uint32_t>(levels.all, levels.all + levels.allCount),
               (std::vector<uint32_t>{1, 50, 15, 20, 15, 30}));
     // Matt black and gray 5 by their own codes; an answer of another attribute is not read.

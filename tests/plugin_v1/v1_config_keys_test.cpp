@@ -34,8 +34,8 @@ struct Expected {
     Value value;
 };
 
-const std::vector<std::string> kSevenFonts = {"Mincho-Medium",     "OUBUN",         "Gothic-Medium", "RoundGothic-Light",
-                                              "Kaisho-Medium",     "Kyokasho-Medium", "Gyosho-Medium"};
+const std::vector<std::string> kSevenFonts = {"Mincho-Medium", "OUBUN",           "Gothic-Medium", "RoundGothic-Light",
+                                              "Kaisho-Medium", "Kyokasho-Medium", "Gyosho-Medium"};
 
 class V1ConfigKeysTest : public AdminSessionTest {
 protected:
@@ -57,7 +57,8 @@ protected:
             switch (call.op) {
                 case Op::ListAttributes:
                 case Op::ListEx:
-                    requests.push_back({call.op, call.object, call.attributes.empty() ? uint16_t{0} : call.attributes[0]});
+                    requests.push_back(
+                        {call.op, call.object, call.attributes.empty() ? uint16_t{0} : call.attributes[0]});
                     break;
                 case Op::ExecuteMethod: requests.push_back({call.op, call.object, call.method}); break;
                 case Op::ListObjects: requests.push_back({call.op, call.cls, 0}); break;
@@ -117,70 +118,116 @@ TEST_F(V1ConfigKeysTest, EveryRowOfTheBuiltInProfileWithTheRequestsItNames) {
     const std::string sim = "SimPrinter-1 Sim ";
     const std::vector<Row> rows = {
         {"12 option units",
-         {{"Quellan.HDExist", kUnknownCodeTriState}, {"Quellan.HDTotalSize", kUnknownCodeSInt32},
-          {"Quellan.MemoryExist", kUnknownCodeTriState}, {"Quellan.MemorySize", kUnknownCodeSInt32},
-          {"Quellan.RIPOnceEnable", kUnknownCodeTriState}, {"Quellan.FontExist", kUnknownCodeTriState},
-          {"Quellan.FontName", kUnknownCodeText}, {"Quellan.CardUnitExist", kUnknownCodeTriState},
+         {{"Quellan.HDExist", kUnknownCodeTriState},
+          {"Quellan.HDTotalSize", kUnknownCodeSInt32},
+          {"Quellan.MemoryExist", kUnknownCodeTriState},
+          {"Quellan.MemorySize", kUnknownCodeSInt32},
+          {"Quellan.RIPOnceEnable", kUnknownCodeTriState},
+          {"Quellan.FontExist", kUnknownCodeTriState},
+          {"Quellan.FontName", kUnknownCodeText},
+          {"Quellan.CardUnitExist", kUnknownCodeTriState},
           {"Quellan.CardUnitName", kUnknownCodeText}},
-         {{"Quellan.HDExist", "true"}, {"Quellan.HDTotalSize", 0}, {"Quellan.MemoryExist", "true"},
-          {"Quellan.MemorySize", 64}, {"Quellan.RIPOnceEnable", "false"}, {"Quellan.FontExist", "true"},
-          {"Quellan.FontName", "VX-KB"}, {"Quellan.CardUnitExist", "true"}, {"Quellan.CardUnitName", "CardUnit"}},
+         {{"Quellan.HDExist", "true"},
+          {"Quellan.HDTotalSize", 0},
+          {"Quellan.MemoryExist", "true"},
+          {"Quellan.MemorySize", 64},
+          {"Quellan.RIPOnceEnable", "false"},
+          {"Quellan.FontExist", "true"},
+          {"Quellan.FontName", "VX-KB"},
+          {"Quellan.CardUnitExist", "true"},
+          {"Quellan.CardUnitName", "CardUnit"}},
          {{Op::ListAttributes, 101, 1016}}},
-        {"13 locale", {{"Quellan.LocaleSupport", kUnknownCodeText}}, {{"Quellan.LocaleSupport", "JA"}},
+        {"13 locale",
+         {{"Quellan.LocaleSupport", kUnknownCodeText}},
+         {{"Quellan.LocaleSupport", "JA"}},
          {{Op::ListAttributes, 101, 1008}}},
         {"21 marker levels",
-         {{"Quellan.BlackMarkerLinger", kUnknownCodeSInt32}, {"Quellan.CyanMarkerLinger", kUnknownCodeSInt32},
-          {"Quellan.Gray1LingerList", kUnknownCodeSInt32List}, {"Quellan.AllMarkerLingerList", kUnknownCodeSInt32List}},
-         {{"Quellan.BlackMarkerLinger", 50}, {"Quellan.CyanMarkerLinger", 40},
+         {{"Quellan.BlackMarkerLinger", kUnknownCodeSInt32},
+          {"Quellan.CyanMarkerLinger", kUnknownCodeSInt32},
+          {"Quellan.Gray1LingerList", kUnknownCodeSInt32List},
+          {"Quellan.AllMarkerLingerList", kUnknownCodeSInt32List}},
+         {{"Quellan.BlackMarkerLinger", 50},
+          {"Quellan.CyanMarkerLinger", 40},
           {"Quellan.Gray1LingerList", std::vector<int32_t>{20, 30}},
           {"Quellan.AllMarkerLingerList", std::vector<int32_t>{1, 50, 7, 40, 15, 20, 15, 30}}},
          {{Op::ListAttributes, 601, 2157}}},
-        {"22 waste ink", {{"Quellan.WasteInkLinger", kUnknownCodeSInt32}}, {{"Quellan.WasteInkLinger", 70}},
+        {"22 waste ink",
+         {{"Quellan.WasteInkLinger", kUnknownCodeSInt32}},
+         {{"Quellan.WasteInkLinger", 70}},
          {{Op::ListAttributes, 601, 2205}}},
         {"23 ranks",
-         {{"Quellan.BlackRank", kUnknownCodeSInt32}, {"Quellan.CyanRank", kUnknownCodeSInt32},
-          {"Quellan.MagentaRank", kUnknownCodeSInt32}, {"Quellan.YellowRank", kUnknownCodeSInt32},
-          {"Quellan.LightCyanRank", kUnknownCodeSInt32}, {"Quellan.LightMagentaRank", kUnknownCodeSInt32}},
-         {{"Quellan.BlackRank", 1}, {"Quellan.CyanRank", 2}, {"Quellan.MagentaRank", 3}, {"Quellan.YellowRank", 4},
-          {"Quellan.LightCyanRank", 5}, {"Quellan.LightMagentaRank", 6}},
+         {{"Quellan.BlackRank", kUnknownCodeSInt32},
+          {"Quellan.CyanRank", kUnknownCodeSInt32},
+          {"Quellan.MagentaRank", kUnknownCodeSInt32},
+          {"Quellan.YellowRank", kUnknownCodeSInt32},
+          {"Quellan.LightCyanRank", kUnknownCodeSInt32},
+          {"Quellan.LightMagentaRank", kUnknownCodeSInt32}},
+         {{"Quellan.BlackRank", 1},
+          {"Quellan.CyanRank", 2},
+          {"Quellan.MagentaRank", 3},
+          {"Quellan.YellowRank", 4},
+          {"Quellan.LightCyanRank", 5},
+          {"Quellan.LightMagentaRank", 6}},
          {{Op::ExecuteMethod, 601, 16386}}},
-        {"25 fonts of the VX-KB option", {{"Quellan.PrinterFontListForKVRD", kUnknownCodeTextList}},
-         {{"Quellan.PrinterFontListForKVRD", kSevenFonts}}, {{Op::ListAttributes, 101, 1016}}},
+        {"25 fonts of the VX-KB option",
+         {{"Quellan.PrinterFontListForKVRD", kUnknownCodeTextList}},
+         {{"Quellan.PrinterFontListForKVRD", kSevenFonts}},
+         {{Op::ListAttributes, 101, 1016}}},
         {"26 manager texts",
-         {{"Quellan.ManagerName", kUnknownCodeText}, {"Quellan.ManagerTelephoneNumber", kUnknownCodeText},
+         {{"Quellan.ManagerName", kUnknownCodeText},
+          {"Quellan.ManagerTelephoneNumber", kUnknownCodeText},
           {"Quellan.ManagerComments", kUnknownCodeText}},
-         {{"Quellan.ManagerName", sim + "location"}, {"Quellan.ManagerTelephoneNumber", sim + "contact"},
+         {{"Quellan.ManagerName", sim + "location"},
+          {"Quellan.ManagerTelephoneNumber", sim + "contact"},
           {"Quellan.ManagerComments", sim + "administrator"}},
          {{Op::ListAttributes, 101, 1017}, {Op::ListAttributes, 101, 1018}, {Op::ListAttributes, 101, 1019}}},
         {"27 device texts",
-         {{"Quellan.DeviceName", kUnknownCodeText}, {"Quellan.DeviceMaker", kUnknownCodeText},
+         {{"Quellan.DeviceName", kUnknownCodeText},
+          {"Quellan.DeviceMaker", kUnknownCodeText},
           {"Quellan.DeviceLocations", kUnknownCodeText}},
-         {{"Quellan.DeviceName", sim + "comment"}, {"Quellan.DeviceMaker", sim + "asset"},
+         {{"Quellan.DeviceName", sim + "comment"},
+          {"Quellan.DeviceMaker", sim + "asset"},
           {"Quellan.DeviceLocations", sim + "site"}},
          {{Op::ListAttributes, 101, 1035}, {Op::ListAttributes, 101, 1073}, {Op::ListAttributes, 101, 1039}}},
-        {"28 calibration", {{"Quellan.BlackCalibration", kUnknownCodeSInt32}},
-         {{"Quellan.BlackCalibration", 40}, {"Quellan.CyanCalibration", 10}, {"Quellan.MagentaCalibration", 20},
-          {"Quellan.YellowCalibration", 30}, {"Quellan.LightCyanCalibration", 50},
+        {"28 calibration",
+         {{"Quellan.BlackCalibration", kUnknownCodeSInt32}},
+         {{"Quellan.BlackCalibration", 40},
+          {"Quellan.CyanCalibration", 10},
+          {"Quellan.MagentaCalibration", 20},
+          {"Quellan.YellowCalibration", 30},
+          {"Quellan.LightCyanCalibration", 50},
           {"Quellan.LightMagentaCalibration", 60}},
          {{Op::ExecuteMethod, 601, 16388}}},
-        {"29 print adjustment", {{"Quellan.PrintAdjustment", kUnknownCodeSInt32List}},
-         {{"Quellan.PrintAdjustment", std::vector<int32_t>{3, 1, 4}}}, {{Op::ExecuteMethod, 601, 16389}}},
-        {"30 detail media", {{"Quellan.ZKEDetailMedia", kUnknownCodeSInt32List}},
-         {{"Quellan.ZKEDetailMedia", std::vector<int32_t>{2, 7}}}, {{Op::ExecuteMethod, 72001, 16390}}},
-        {"31 paper amount", {{"Quellan.PaperAmount", kUnknownCodeSInt32List}},
-         {{"Quellan.PaperAmount", std::vector<int32_t>{5000, 2 << 16 | 500, 1}}}, {{Op::ExecuteMethod, 601, 16391}}},
+        {"29 print adjustment",
+         {{"Quellan.PrintAdjustment", kUnknownCodeSInt32List}},
+         {{"Quellan.PrintAdjustment", std::vector<int32_t>{3, 1, 4}}},
+         {{Op::ExecuteMethod, 601, 16389}}},
+        {"30 detail media",
+         {{"Quellan.ZKEDetailMedia", kUnknownCodeSInt32List}},
+         {{"Quellan.ZKEDetailMedia", std::vector<int32_t>{2, 7}}},
+         {{Op::ExecuteMethod, 72001, 16390}}},
+        {"31 paper amount",
+         {{"Quellan.PaperAmount", kUnknownCodeSInt32List}},
+         {{"Quellan.PaperAmount", std::vector<int32_t>{5000, 2 << 16 | 500, 1}}},
+         {{Op::ExecuteMethod, 601, 16391}}},
         {"32 print strings",
-         {{"Quellan.StatusPrintStrings", kUnknownCodeTextList}, {"Quellan.JobLogStrings", kUnknownCodeTextList},
+         {{"Quellan.StatusPrintStrings", kUnknownCodeTextList},
+          {"Quellan.JobLogStrings", kUnknownCodeTextList},
           {"Quellan.ServicePrintStrings", kUnknownCodeTextList}},
          {{"Quellan.StatusPrintStrings", std::vector<std::string>{"Configuration page", "Network page"}},
           {"Quellan.JobLogStrings", std::vector<std::string>{"Job log page"}}},
          {{Op::ListEx, 101, 1}, {Op::ListEx, 101, 5}, {Op::ListEx, 101, 9}}},
-        {"34 device number", {{"Quellan.DeviceNumber", kUnknownCodeText}}, {{"Quellan.DeviceNumber", "0001"}},
+        {"34 device number",
+         {{"Quellan.DeviceNumber", kUnknownCodeText}},
+         {{"Quellan.DeviceNumber", "0001"}},
          {{Op::ListAttributes, 101, 1071}}},
-        {"41 fax board from the fax component", {{"Quellan.FaxBoardExist", kUnknownCodeTriState}},
-         {{"Quellan.FaxBoardExist", "true"}}, {{Op::ListAttributes, 101, 1050}}},
+        {"41 fax board from the fax component",
+         {{"Quellan.FaxBoardExist", kUnknownCodeTriState}},
+         {{"Quellan.FaxBoardExist", "true"}},
+         {{Op::ListAttributes, 101, 1050}}},
         {"42 fax lines",
-         {{"Quellan.FAXLineTypeList", kUnknownCodeSInt32List}, {"Quellan.FAXLineIdentifierList", kUnknownCodeSInt32List}},
+         {{"Quellan.FAXLineTypeList", kUnknownCodeSInt32List},
+          {"Quellan.FAXLineIdentifierList", kUnknownCodeSInt32List}},
          {{"Quellan.FAXLineTypeList", std::vector<int32_t>{1, 3}},
           {"Quellan.FAXLineIdentifierList", std::vector<int32_t>{1, 2}}},
          {{Op::ListObjects, 603, 0},
@@ -188,7 +235,9 @@ TEST_F(V1ConfigKeysTest, EveryRowOfTheBuiltInProfileWithTheRequestsItNames) {
           {Op::ListAttributes, 0x02580001, 4036},
           {Op::ListAttributes, 0x02580002, 4121},
           {Op::ListAttributes, 0x02580002, 4036}}},
-        {"43 firmware version 1.2.3", {{"Quellan.FirmVersion", kUnknownCodeSInt32}}, {{"Quellan.FirmVersion", 131075}},
+        {"43 firmware version 1.2.3",
+         {{"Quellan.FirmVersion", kUnknownCodeSInt32}},
+         {{"Quellan.FirmVersion", 131075}},
          {{Op::ListAttributes, 101, 1050}}},
     };
     addV1();
@@ -269,7 +318,8 @@ TEST_F(V1ConfigKeysTest, APrintAdjustmentOfFortyValuesIsAskedAgainWithRoomForThe
     KRV_TICKET answer = nullptr;
     ASSERT_EQ(GetInfo(handle, {{"Quellan.PrintAdjustment", kUnknownCodeSInt32List}}, &answer), 0);
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.PrintAdjustment"), expected);
-    EXPECT_EQ(Requests(), (std::vector<DeviceRequest>{{Op::ExecuteMethod, 601, 16389}, {Op::ExecuteMethod, 601, 16389}}));
+    EXPECT_EQ(Requests(),
+              (std::vector<DeviceRequest>{{Op::ExecuteMethod, 601, 16389}, {Op::ExecuteMethod, 601, 16389}}));
 
     // A second query that reports more than the room it was given answers nothing.
     std::vector<uint8_t> fifty{50};
@@ -295,7 +345,10 @@ TEST_F(V1ConfigKeysTest, FaxLinesAndPrintStringsOfOtherDevices) {
     const Case cases[] = {
         {"two lines of one identifier: the second left out", {{0x100, 4, 1}, {0x101, 4, 3}}, {1}, {4}},
         {"a line without identifier counts as 2", {{0x100, std::nullopt, 1}}, {1}, {2}},
-        {"a line of type 2 after identifier 2 is left out", {{0x100, 2, 1}, {0x101, 5, 2}, {0x102, 6, 3}}, {1, 3}, {2, 6}},
+        {"a line of type 2 after identifier 2 is left out",
+         {{0x100, 2, 1}, {0x101, 5, 2}, {0x102, 6, 3}},
+         {1, 3},
+         {2, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,7 +415,13 @@ TEST_F(V1ConfigKeysTest, TheFontAndFaxBoardRulesOfTheirModels) {
     };
     const Case cases[] = {
         {"Kaisho-Medium names the option VX-KB", "Tz4460", {"Kaisho-Medium"}, false, "VX-KB", kSevenFonts, 2},
-        {"BARcode39 as well names it DVX-K7", "Tz4460", {"Kaisho-Medium", "BARcode39"}, false, "DVX-K7", kSevenFonts, 2},
+        {"BARcode39 as well names it DVX-K7",
+         "Tz4460",
+         {"Kaisho-Medium", "BARcode39"},
+         false,
+         "DVX-K7",
+         kSevenFonts,
+         2},
         {"no Kaisho-Medium: no option", "Tz3071-3972", {"BARcode39"}, false, "UNKNOWN", baseFonts, 1},
         {"Tz6624 read as \"Tz6624 \" probes no font", "Tz6624", {"Kaisho-Medium"}, true, "UNKNOWN", baseFonts, 0},
         {"another model probes no font", "SimPrinter-9", {"Kaisho-Medium"}, false, "UNKNOWN", baseFonts, 0},
@@ -372,8 +431,9 @@ TEST_F(V1ConfigKeysTest, TheFontAndFaxBoardRulesOfTheirModels) {
         devsim::DeviceBuilder builder = V1Attributes(c.model);
         builder.attr(101, 1016, OptionUnits({Unit(2, "RAM", 64)})).method(601, 12560, methods::fonts(c.fonts));
         if (c.kvrdComponent) {
-            builder.attr(101, 1050,
-                         V::list16({V::rec({V::u8(5), V::text(3, "KVRD"), V::times({V::u16(1), V::u16(4096), V::u16(0)})})}));
+            builder.attr(
+                101, 1050,
+                V::list16({V::rec({V::u8(5), V::text(3, "KVRD"), V::times({V::u16(1), V::u16(4096), V::u16(0)})})}));
         }
         net().add(builder);
         const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
