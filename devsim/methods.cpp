@@ -57,6 +57,9 @@ Method paperAmount() {
             if (call.params.size() != kPaperAmountBytes) {
                 return MethodResult{kBadArgument, {}, 0};
             }
+        }
+        // A record whose last byte is 0 asks for the amounts; any other is stored.
+        if (!call.params.empty() && call.params.back() != 0) {
             // Read and written back through the big-endian helpers, so the record is the device's own.
             BeReader in(call.params);
             BeWriter out;
@@ -65,6 +68,125 @@ Method paperAmount() {
         }
         MethodResult result;
         result.bytes = call.store->empty() ? std::vector<uint8_t>(kPaperAmountBytes, 0) : *call.store;
+        return result;
+    };
+}
+
+Method paperAmount(uint32_t a, uint16_t b, uint16_t c, uint8_t d) {
+    BeWriter initial;
+    initial.u32(a).u16(b).u16(c).u8(d);
+    return [held = initial.take(), inner = paperAmount()](const MethodCall& call) {
+        if (call.store->empty()) {
+            *call.store = held;
+        }
+        return inner(call);
+    };
+}
+
+namespace {
+
+constexpr size_t kColourEntryBytes = 3;
+constexpr size_t kWordBytes = 2;
+
+std::vector<uint8_t> ColourList(const ColourValues& values) {
+    BeWriter out;
+    out.u8(static_cast<uint8_t>(values.size()));
+    for (const auto& [colour, value] : values) {
+        out.u8(colour).u16(value);
+    }
+    return out.take();
+}
+
+bool IsQuery(const std::vector<uint8_t>& params) { return params.size() == 1 && params[0] == 0; }
+
+}  // namespace
+
+Method ranks(ColourValues ranks) {
+    return [bytes = ColourList(ranks)](const MethodCall&) {
+        MethodResult result;
+        result.bytes = bytes;
+        return result;
+    };
+}
+
+Method calibration(ColourValues values) {
+    return [initial = std::move(values)](const MethodCall& call) {
+        // The store holds the device's current list in its device form.
+        if (call.store->empty()) {
+            *call.store = ColourList(initial);
+        }
+        if (!IsQuery(call.params)) {
+            if (call.params.empty() || call.params.size() != 1 + kColourEntryBytes * call.params[0]) {
+                return MethodResult{kBadArgument, {}, 0};
+            }
+            BeReader held(*call.store);
+            ColourValues current;
+            for (uint8_t n = held.u8(); n > 0; --n) {
+                const uint8_t colour = held.u8();
+                current.emplace_back(colour, held.u16());
+            }
+            BeReader in(call.params);
+            for (uint8_t n = in.u8(); n > 0; --n) {
+                const uint8_t colour = in.u8();
+                const uint16_t value = in.u16();
+                bool found = false;
+                for (auto& entry : current) {
+                    if (entry.first == colour) {
+                        entry.second = value;
+                        found = true;
+                    }
+                }
+                if (!found) {
+                    current.emplace_back(colour, value);
+                }
+            }
+            *call.store = ColourList(current);
+        }
+        MethodResult result;
+        result.bytes = *call.store;
+        return result;
+    };
+}
+
+Method adjustments(std::vector<uint16_t> values) {
+    std::vector<uint8_t> initial{static_cast<uint8_t>(values.size())};
+    for (uint16_t value : values) {
+        initial.push_back(static_cast<uint8_t>(value));
+        initial.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    return [initial = std::move(initial)](const MethodCall& call) {
+        if (call.store->empty()) {
+            *call.store = initial;
+        }
+        if (!IsQuery(call.params)) {
+            if (call.params.empty() || call.params.size() != 1 + kWordBytes * call.params[0]) {
+                return MethodResult{kBadArgument, {}, 0};
+            }
+            *call.store = call.params;
+        }
+        MethodResult result;
+        result.bytes = *call.store;
+        return result;
+    };
+}
+
+Method fonts(std::vector<std::string> names) {
+    return [names = std::move(names)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        // {1, 0, Pascal component, Pascal font}, nothing after.
+        if (p.size() < 4 || p[0] != 1 || p[1] != 0 || size_t{3} + p[2] >= p.size() ||
+            size_t{4} + p[2] + p[3 + p[2]] != p.size()) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const size_t at = 3 + p[2];
+        const std::string font(p.begin() + static_cast<std::ptrdiff_t>(at + 1), p.end());
+        bool present = false;
+        for (const std::string& name : names) {
+            present = present || name == font;
+        }
+        MethodResult result;
+        result.bytes = p;
+        result.bytes.push_back(present ? 1 : 0);
         return result;
     };
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,9 +63,27 @@ private:
 namespace methods {
 // Recorded only: answers 1 with no bytes (test print 103, head cleaning 104).
 Method recorded();
-// 16391, paper amount: {u32, u16, u16, u8} big-endian. A parameter stores the record; the result is the
-// stored record (zeros before the first), big-endian. A parameter of another size gives 11.
+// 16391, paper amount: {u32, u16, u16, u8} big-endian. A parameter whose last byte is not 0 stores the
+// record, one whose last byte is 0 (the query) stores nothing; the result is the stored record (zeros
+// before the first), big-endian. A parameter of another size gives 11.
 Method paperAmount();
+// The same with the record the device holds before any is stored.
+Method paperAmount(uint32_t a, uint16_t b, uint16_t c, uint8_t d);
+// {colour code, value} pairs as the consumable methods carry them.
+using ColourValues = std::vector<std::pair<uint8_t, uint16_t>>;
+// 16386, ranks: no parameter; the result is {u8 n, n x {u8 colour, u16 rank}}, big-endian.
+Method ranks(ColourValues ranks);
+// 16388, calibration: the parameter {0} asks for the values, {u8 n, n x {u8 colour, u16 value}}
+// (big-endian) sets those colours' values; the result is the values held, in the same form. A
+// parameter of another size gives 11.
+Method calibration(ColourValues values);
+// 16389 and 16390, adjustments: the parameter {0} asks for the values, {u8 n, n x u16} stores them; the
+// result is {u8 n, n x u16} held (little-endian, as the wrapper hands these on). A parameter of another
+// size gives 11.
+Method adjustments(std::vector<uint16_t> values);
+// 12560, fonts present: the parameter {u8 1, u8 0, Pascal "KVRD", Pascal font}; the result repeats it
+// and adds a byte, 1 when the font is one of names. A parameter of another shape gives 11.
+Method fonts(std::vector<std::string> names);
 // 16394, pre-information: stores the parameter bytes (at least 23) and answers 1 with no bytes.
 Method preInfo();
 // 8211, numbered items: parameter eight little-endian u32 {700, 0, 20, 1, item, row, 0, 0}; the result

@@ -3,6 +3,7 @@
 #include "devsim/profile_values.h"
 
 #include <string>
+#include <string_view>
 
 namespace devsim {
 
@@ -23,6 +24,15 @@ Value FirmwareVersions() {
     return V::list16({V::rec({V::u8(4), V::text(3, "FW"), V::times({V::u16(1), V::u16(2), V::u16(3)})})});
 }
 
+// One option unit of attribute 1016: kind, name, and the size as the first of its two words.
+Value OptionUnit(uint8_t kind, std::string_view name, uint32_t size) {
+    return V::rec({V::u8(kind), V::text(0, name), V::times({V::u16(0), V::u16(0), V::u16(0)}), V::u8(0), V::u8(0),
+                   V::times({V::u32(size), V::u32(0)})});
+}
+
+// A level-list entry {colour, level, 0}.
+Value Level(uint8_t colour, uint8_t level) { return V::fixed({colour, level, 0}); }
+
 }  // namespace
 
 std::vector<ProfileValue> ProfileV1Values() {
@@ -35,12 +45,18 @@ std::vector<ProfileValue> ProfileV1Values() {
         {101, 1003, V::flagged({{219, 1}})},
         {101, 219, V::rec({V::u8(2), V::u32(0), V::u8(2), V::u32(0), V::u32(1), V::list8({})})},
         {101, 80, V::flagged({{73, 1}})},
-        {101, 1050, FirmwareVersions()},
+        // The firmware (kind 4) and a fax component (kind 7).
+        {101, 1050,
+         V::list16({V::rec({V::u8(4), V::text(3, "FW"), V::times({V::u16(1), V::u16(2), V::u16(3)})}),
+                    V::rec({V::u8(7), V::text(1, "FAX"), V::times({V::u16(1), V::u16(0), V::u16(0)})})})},
         {101, 1071, V::bytes("0001")},
-        // One memory unit (kind 2) of 64 MB: the size is the first of the two words.
+        // The option units: memory (kind 2) of 64 MB, a hard disk (3), the font option "VX-KB" (1) and a
+        // card unit (4).
         {101, 1016,
-         V::list16({V::rec({V::u8(2), V::text(0, "RAM"), V::times({V::u16(0), V::u16(0), V::u16(0)}), V::u8(0),
-                            V::u8(0), V::times({V::u32(64), V::u32(0)})})})},
+         V::list16({OptionUnit(2, "RAM", 64), OptionUnit(3, "HDD", 0), OptionUnit(1, "KVRD:VX-KB", 0),
+                    OptionUnit(4, "CardUnit", 0)})},
+        // The locale {2 bytes, 2 bytes, u16}.
+        {101, 1008, V::rec({V::fixedBytes("JA"), V::fixedBytes("JP"), V::u16(1)})},
         {501, 63, V::flagged({{2018, 1}, {2027, 1}, {2007, 1}})},
         {501, 64,
          V::flagged({{2007, 1}, {2009, 1}, {2121, 1}, {2010, 1}, {2123, 1}, {2122, 1}, {2008, 1}, {2227, 1}, {2027, 1}})},
@@ -57,6 +73,9 @@ std::vector<ProfileValue> ProfileV1Values() {
         {601, 80, V::flagged({{2, 1}, {3, 1}, {16, 1}})},
         {601, 111, V::flagged({{2150, 1}, {2152, 1}, {2153, 1}, {2154, 1}})},
         {601, 124, V::bytes(model)},
+        // The marker levels: black 50, cyan 40, gray 1 at 20 and 30; the waste ink at 70.
+        {601, 2157, V::list8({Level(1, 50), Level(7, 40), Level(15, 20), Level(15, 30)})},
+        {601, 2205, V::list8({Level(3, 70)})},
         // State bytes 1 and 0, then a byte string whose length byte is the reader's "more" (not 0: more
         // follows) and which holds online 1, detail code 0, m = 0 further codes, k = 1 panel text "READY".
         {601, 126, V::rec({V::u8(1), V::u8(0), V::bytes(std::string("\x01\x00\x00\x00\x00\x00\x01\x05READY", 13))})},

@@ -16,6 +16,7 @@
 #include "plugin_common/CodeLists.h"
 #include "plugin_common/PackedDate.h"
 #include "plugin_common/ProtocolReads.h"
+#include "plugin_v1/Xdmr1ConfigDecoders.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 
@@ -322,6 +323,101 @@ void Support(const uint8_t* bytes, size_t size) {
     Check(result == 0 ? size >= 1 && value == bytes[0] : result == 9 && value == 0);
 }
 
+// 1016: names of at most 255 characters, without the font prefix, flags of 0 or 1, memory only with a
+// size; nothing when the answer cannot be read.
+void OptionUnits(const uint8_t* bytes, size_t size) {
+    Xdmr1OptionUnits units;
+    const intptr_t result = xdmr1DecodeOptionUnits(Headed(kXdmr1AttrOptionUnits, bytes, size).span(), &units);
+    Check(result == 0 || result == 9);
+    Check(units.hardDisk <= 1 && units.memoryPresent <= 1 && units.fontPresent <= 1 && units.cardPresent <= 1);
+    Check((units.memoryPresent == 1) == (units.memorySize != 0));
+    Check(units.fontPresent || units.fontName[0] == 0);
+    Check(units.cardPresent || units.cardName[0] == 0);
+    Check(result == 0 || (!units.hardDisk && !units.memoryPresent && !units.fontPresent && !units.cardPresent));
+}
+
+// 1008, 1071, 76 and 4121: the locale of exactly two bytes, the device number within 255, a word and a
+// byte, or the outputs as they were.
+void SmallValues(const uint8_t* bytes, size_t size) {
+    uint8_t locale[3] = {7, 7, 7};
+    intptr_t result = xdmr1DecodeLocale(Headed(kXdmr1AttrLocale, bytes, size).span(), locale);
+    Check(result == 0 ? size >= 2 && locale[0] == 2 && locale[1] == bytes[0] : result == 9 && locale[0] == 7);
+    uint8_t number[256];
+    result = xdmr1DecodeDeviceNumber(Headed(kXdmr1AttrDeviceNumber, bytes, size).span(), number);
+    Check(result == 0 ? size >= 1u + number[0] : result == 9 && number[0] == 0);
+    uint16_t word = 5;
+    result = xdmr1DecodeWordValue(Headed(kXdmr1AttrFaxBoard, bytes, size).span(), kXdmr1AttrFaxBoard, &word);
+    Check(result == 0 ? size >= 2 && word == platform::LoadU16LE(bytes, 0) : result == 9 && word == 0);
+    uint8_t line = 5;
+    result = xdmr1DecodeByteValue(Headed(kXdmr1AttrFaxLineId, bytes, size).span(), kXdmr1AttrFaxLineId, &line);
+    Check(result == 0 ? line == bytes[0] : result == 9 && line == 0);
+    uint16_t code = 5;
+    result = xdmr1DecodeCodedText(Headed(1017, bytes, size).span(), 1017, &code, number);
+    Check(result == 0 || (result == 9 && code == 0 && number[0] == 0));
+}
+
+// 1050: the firmware entry's name within 32, the defaults when the answer cannot be read.
+void FirmVersion(const uint8_t* bytes, size_t size) {
+    Xdmr1FirmVersion firm;
+    const intptr_t result = xdmr1DecodeFirmVersion(Headed(kXdmr1AttrComponents, bytes, size).span(), &firm);
+    Check(result == 0 || (result == 9 && firm.number == 3 && firm.fax == 0 && firm.version[1] == 0));
+    Check(firm.name[0] <= kXdmr1FirmNameMax && firm.fax <= 1);
+}
+
+// 2157 and 2205: lists no longer than the entries, two values per entry in the all-markers list, present
+// bits only for what was listed.
+void Levels(const uint8_t* bytes, size_t size) {
+    Xdmr1MarkerLevels levels;
+    intptr_t result = xdmr1DecodeMarkerLevels(Headed(kXdmr1AttrMarkerLevels, bytes, size).span(), &levels);
+    Check(result == 0 || (result == 9 && levels.present == 0 && levels.allCount == 0));
+    const uint32_t entries = size > 0 ? bytes[0] : 0;
+    Check(result != 0 || levels.allCount == 2 * entries);
+    for (uint32_t count : levels.grayCount) {
+        Check(count <= entries);
+    }
+    Check(entries == 0 || result != 0 || (levels.present & kXdmr1LevelAllMarkers));
+    uint8_t level = 5;
+    uint16_t present = 5;
+    result = xdmr1DecodeWasteInk(Headed(kXdmr1AttrWasteInk, bytes, size).span(), &level, &present);
+    Check((result == 0 || result == 9) && (present == 0 || present == kXdmr1LevelWasteInk));
+    Check(result == 0 || (level == 0 && present == 0));
+}
+
+// The method answers, raw: counts within the bytes, values only where there was room, the font probe's
+// byte after its two texts.
+void MethodAnswers(const uint8_t* bytes, size_t size) {
+    const std::span<const uint8_t> answer(bytes, size);
+    for (const Xdmr1ColourBits* bits : {&kXdmr1RankBits, &kXdmr1CalibrationBits}) {
+        Xdmr1ColourValues values;
+        const intptr_t result = xdmr1DecodeColourValues(answer, *bits, &values);
+        Check(result == 0 ? size >= 1 + 3u * bytes[0] : result == 9 && values.present == 0);
+        Check((values.present & ~0x3Fu) == 0);
+    }
+    uint32_t words[8];
+    for (uint32_t capacity : {0u, 8u}) {
+        uint32_t count = 99;
+        const intptr_t result = xdmr1DecodeWordList(answer, capacity, words, &count);
+        Check(result == 0 ? size >= 1 + 2u * bytes[0] && count == bytes[0] : result == 9 && count == 0);
+    }
+    uint32_t a = 1;
+    uint16_t b = 1;
+    uint16_t c = 1;
+    uint8_t d = 1;
+    const intptr_t paper = xdmr1DecodePaperAmount(answer, &a, &b, &c, &d);
+    Check(paper == 0 ? size >= 9 : paper == 9 && a == 0 && b == 0 && c == 0 && d == 0);
+    uint8_t present = 5;
+    const intptr_t font = xdmr1DecodeFontProbe(answer, &present);
+    Check(font == 0 || (font == 9 && present == 0));
+    // The listed texts: never one past the bytes.
+    size_t seen = 0;
+    const intptr_t listed = xdmr1ForEachListedText(answer, size > 0 ? bytes[0] : 0, [&](const uint8_t* text) {
+        Check(text >= bytes && text + 1 + text[0] <= bytes + size);
+        ++seen;
+    });
+    Check(listed == 0 || listed == 9);
+    Check(listed != 0 || seen == (size > 0 ? bytes[0] : 0u));
+}
+
 struct Decoder {
     const char* name;
     void (*run)(const uint8_t* bytes, size_t size);
@@ -337,6 +433,11 @@ constexpr Decoder kDecoders[] = {
     {"component state 219", ComponentState},
     {"panel state 126", PanelState},
     {"support values", Support},
+    {"option units 1016", OptionUnits},
+    {"locale 1008, device number 1071, fax values 76 and 4121, coded texts", SmallValues},
+    {"firmware version 1050", FirmVersion},
+    {"level lists 2157 and 2205", Levels},
+    {"method answers and listed texts", MethodAnswers},
     {"job records by entry", JobsByEntry},
     {"document records by handle", DocumentsByHandle},
     {"binder records by handle", BindersByHandle},

@@ -8,6 +8,7 @@
 #include "plist/MemHandle.h"
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
+#include "plist/TicketItems.h"
 #include "plist/ValueUtil.h"
 
 namespace plugin {
@@ -195,6 +196,100 @@ intptr_t WriteFailure(ObjHeader* answer, const char* key, FailureForm form) {
             return WriteText(answer, key, kFailureText, EmptyText::kAsIs);
     }
     return kTicketBadParameter;
+}
+
+}  // namespace plugin
+
+namespace plugin {
+namespace {
+
+// Runs write(creator string, key string): -50 for a null ticket or key, 15851 when a string cannot be
+// made.
+template <class Write>
+intptr_t WriteAs(ObjHeader* answer, const char* creator, const char* key, Write&& write) {
+    if (!answer || !key) {
+        return kTicketBadParameter;
+    }
+    const KeyString keyString(key);
+    const KeyString creatorString(creator ? creator : nullptr);
+    ObjHeader* creatorObject = creator ? creatorString.get() : TicketAgentCreator();
+    if (!keyString.get() || !creatorObject) {
+        return kNoAnswerString;
+    }
+    return write(creatorObject, keyString.get());
+}
+
+// The strings made for one array answer, released with it.
+class StringArray {
+public:
+    StringArray() : array_(ArrayCreateMutable(ObjDefaultAllocator(), 0, nullptr)) {}
+    ~StringArray() {
+        if (!array_) {
+            return;
+        }
+        const uint32_t count = ArrayGetCount(array_);
+        for (uint32_t i = 0; i < count; ++i) {
+            ObjRelease(ArrayGetValueAt(array_, static_cast<int32_t>(i)));
+        }
+        ObjRelease(array_);
+    }
+    StringArray(const StringArray&) = delete;
+    StringArray& operator=(const StringArray&) = delete;
+    // Takes the string (null: false).
+    bool Add(ObjHeader* string) {
+        if (!string) {
+            return false;
+        }
+        if (!array_ || !ArrayAppend(array_, string)) {
+            ObjRelease(string);
+            return false;
+        }
+        return true;
+    }
+    ObjHeader* get() const { return array_; }
+
+private:
+    ObjHeader* array_;
+};
+
+}  // namespace
+
+intptr_t WriteTextArray(ObjHeader* answer, const char* creator, const char* key, const char* const* texts,
+                        uint32_t count) {
+    if (!texts && count != 0) {
+        return kTicketBadParameter;
+    }
+    return WriteAs(answer, creator, key, [&](ObjHeader* creatorObject, ObjHeader* keyString) -> intptr_t {
+        return TicketItemSetCStringArray(answer, creatorObject, keyString, texts, count, 0);
+    });
+}
+
+intptr_t WritePascalTextArray(ObjHeader* answer, const char* creator, const char* key, const uint8_t* const* texts,
+                              uint32_t count) {
+    if (!texts && count != 0) {
+        return kTicketBadParameter;
+    }
+    return WriteAs(answer, creator, key, [&](ObjHeader* creatorObject, ObjHeader* keyString) -> intptr_t {
+        StringArray strings;
+        if (!strings.get()) {
+            return kNoAnswerString;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!strings.Add(StrCreateWithPString(ObjDefaultAllocator(), texts[i], StrSystemEncoding()))) {
+                return kNoAnswerString;
+            }
+        }
+        return TicketItemSetArray(answer, creatorObject, keyString, strings.get(), 0);
+    });
+}
+
+intptr_t WriteData(ObjHeader* answer, const char* creator, const char* key, const uint8_t* bytes, uint32_t length) {
+    if (!bytes && length != 0) {
+        return kTicketBadParameter;
+    }
+    return WriteAs(answer, creator, key, [&](ObjHeader* creatorObject, ObjHeader* keyString) -> intptr_t {
+        return TicketItemSetDataBytes(answer, creatorObject, keyString, bytes, length, 0);
+    });
 }
 
 }  // namespace plugin

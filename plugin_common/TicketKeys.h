@@ -67,3 +67,22 @@ inline constexpr int32_t kFailureSInt32 = static_cast<int32_t>(0x80000001u);
 intptr_t WriteFailure(ObjHeader* answer, const char* key, FailureForm form);
 
 }  // namespace plugin
+
+namespace plugin {
+
+// The creator of the items the device's own lists are answered under.
+inline constexpr char kProtocolCreator[] = "Hovrin.protocol";
+
+// Lists and data under a creator; a null creator is "Quellan.krvagent". 0, the ticket's own code for a
+// failed write, 15851 when no string can be made for the key, the creator or a text, -50 for a null
+// ticket or key, or for a null list with a count.
+// The C texts as a string array.
+intptr_t WriteTextArray(ObjHeader* answer, const char* creator, const char* key, const char* const* texts,
+                        uint32_t count);
+// The Pascal texts as a string array, in the system code page.
+intptr_t WritePascalTextArray(ObjHeader* answer, const char* creator, const char* key, const uint8_t* const* texts,
+                              uint32_t count);
+// The bytes as a data item.
+intptr_t WriteData(ObjHeader* answer, const char* creator, const char* key, const uint8_t* bytes, uint32_t length);
+
+}  // namespace plugin

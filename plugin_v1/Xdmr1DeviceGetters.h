@@ -63,3 +63,56 @@ int32_t xdmr1GetManagementLevelSupport(Xdmr1Session* session, uint8_t* value);
 int32_t xdmr1GetBindingPrintSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
 int32_t xdmr1GetBinderSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
 int32_t xdmr1GetAdditionalSheetSupport(Xdmr1Session* session, uint8_t* first, uint8_t* second);
+
+// ---- Configuration, consumables and identity. "Folded" getters return 0 for the protocol's benign
+// results, so that their handlers answer the defaults; the others return the request's result. Method
+// answers are read into a 512-byte block (-108 when it cannot be had, 15851 where stated).
+
+struct Xdmr1OptionUnits;
+struct Xdmr1MarkerLevels;
+struct Xdmr1ColourValues;
+struct Xdmr1FirmVersion;
+
+// Attribute 1016 of 101, the option units; for the models of the font rule the font option is then
+// named by font probes ("Kaisho-Medium" present: "VX-KB"; "BARcode39" present as well: "DVX-K7").
+// Folded; -50 for a null argument.
+int32_t xdmr1GetOptionUnits(Xdmr1Session* session, Xdmr1OptionUnits* units);
+// Method 12560 on 601 with {u8 1, u8 0, Pascal "KVRD", Pascal font}: *present is the answer's last byte.
+// Folded; -50 for a null argument.
+int32_t xdmr1ProbeFont(Xdmr1Session* session, const uint8_t* pascalFont, uint8_t* present);
+// Attribute 1008 of 101: its first two value bytes as a Pascal string of length 2 (3 bytes), untouched
+// when the read fails.
+int32_t xdmr1GetLocaleSupport(Xdmr1Session* session, uint8_t* pascalLocale);
+// A coded text attribute of the class (the manager and device texts of 101): its code and its text cut
+// to 255 (256 bytes).
+int32_t xdmr1GetStringAttribute(Xdmr1Session* session, uint32_t objectClass, uint16_t attribute, uint16_t* code,
+                                uint8_t* pascalText);
+// Attribute 1071 of 101, a Pascal string cut to 255 (256 bytes); 15850 for a null argument.
+int32_t xdmr1GetDeviceNumber(Xdmr1Session* session, uint8_t* pascalNumber);
+// Attribute 76 of 503.
+int32_t xdmr1GetFaxBoardValue(Xdmr1Session* session, uint16_t* value);
+// The fax line objects (ListObjects of 603) into the caller's handle, 4 bytes each, and their number;
+// 8 when there are none; 15850 for a null argument; 15851 when the listing's handle cannot be had, -108
+// when the caller's cannot grow.
+int32_t xdmr1ListFaxLines(Xdmr1Session* session, Handle lines, uint32_t* count);
+// A byte attribute (4036 type, 4121 identifier) of a fax line object; 15850 for a null session.
+int32_t xdmr1GetFaxLineValue(Xdmr1Session* session, uint32_t line, uint16_t attribute, uint8_t* value);
+// Attribute 1050 of 101: the first firmware component (kind 4) and whether a fax component (kind 7) is
+// listed.
+int32_t xdmr1GetFirmVersion(Xdmr1Session* session, Xdmr1FirmVersion* firm);
+// Attribute 2157 of 601, the marker levels. Folded.
+int32_t xdmr1GetMarkerLinger(Xdmr1Session* session, Xdmr1MarkerLevels* levels);
+// Attribute 2205 of 601: the waste-ink level and present bit 0x2000. Folded.
+int32_t xdmr1GetWasteInkLinger(Xdmr1Session* session, uint8_t* level, uint16_t* present);
+// Method 16386 on 601, no parameter: the six ranks and their present bits. Folded.
+int32_t xdmr1GetMarkerRanks(Xdmr1Session* session, Xdmr1ColourValues* ranks);
+// Method 16388 on 601 with {0}: the six calibration values and their present bits. Folded; 15850 for a
+// null session.
+int32_t xdmr1GetCalibrationValues(Xdmr1Session* session, Xdmr1ColourValues* values);
+// Method 16389 on 601 / 16390 on 72001 with {0}: *count is the capacity of values on entry and the
+// number the device has on return (0 when the method fails); the values are widened into values only
+// when the capacity holds them. Folded.
+int32_t xdmr1GetPrintAdjustment(Xdmr1Session* session, uint32_t* count, uint32_t* values);
+int32_t xdmr1GetDetailMedia(Xdmr1Session* session, uint32_t* count, uint32_t* values);
+// Method 16391 on 601 with nine zero bytes: {u32 a, u16 b, u16 c, u8 d}. Folded.
+int32_t xdmr1GetPaperAmount(Xdmr1Session* session, uint32_t* a, uint16_t* b, uint16_t* c, uint8_t* d);

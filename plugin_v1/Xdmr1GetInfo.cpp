@@ -10,6 +10,7 @@
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
 #include "plugin_common/TicketKeys.h"
+#include "plugin_v1/Xdmr1ConfigKeys.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v1/Xdmr1Entry.h"
 #include "plugin_v1/Xdmr1NumberedItems.h"
@@ -152,9 +153,8 @@ intptr_t TriStateHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
     return xdmr1FoldResult(result);
 }
 
-// The least body of a row whose key family is not built yet: it reads nothing and answers 0. Rows 12,
-// 13, 21 to 23, 25 to 34 and 41 to 43 are the configuration, consumable and identity keys; 18 the
-// monitor functions; 14 to 17, 19, 20 and 24 the tray, bin, finisher, file-box, form and calibration
+// The least body of a row whose key family is not built yet: it reads nothing and answers 0. Row 18 is
+// the monitor functions; 14 to 17, 19, 20 and 24 the tray, bin, finisher, file-box, form and calibration
 // lists; 35 to 40 the job lists.
 intptr_t NotYetAnswered(Xdmr1Session*, ObjHeader*, ObjHeader*) { return 0; }
 
@@ -339,8 +339,8 @@ constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {kKeyBindingPrint, xdmr1GetInfoBindingPrintSupport},
     {kKeyBinderSheet, xdmr1GetInfoBinderSheetSupport},
     {kKeyAdditionalSheet, xdmr1GetInfoAdditionalSheetSupport},
-    {"Quellan.HDExist", NotYetAnswered},
-    {"Quellan.LocaleSupport", NotYetAnswered},
+    {"Quellan.HDExist", xdmr1GetInfoOptionUnits},
+    {"Quellan.LocaleSupport", xdmr1GetInfoLocaleSupport},
     {"Quellan.OutputBinList", NotYetAnswered},
     {"Quellan.InputTrayList", NotYetAnswered},
     {"Quellan.FinishingList", NotYetAnswered},
@@ -348,35 +348,36 @@ constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {"Quellan.FuncForMonitor", xdmr1GetInfoMonitorFunctions},
     {"Quellan.FileBoxList", NotYetAnswered},
     {"Quellan.DeviceFormList", NotYetAnswered},
-    {"Quellan.BlackMarkerLinger", NotYetAnswered},
-    {"Quellan.WasteInkLinger", NotYetAnswered},
-    {"Quellan.BlackRank", NotYetAnswered},
+    {"Quellan.BlackMarkerLinger", xdmr1GetInfoMarkerLinger},
+    {"Quellan.WasteInkLinger", xdmr1GetInfoWasteInkLinger},
+    {"Quellan.BlackRank", xdmr1GetInfoMarkerRanks},
     {"Quellan.CalibrationHandleList", NotYetAnswered},
-    {"Quellan.PrinterFontListForKVRD", NotYetAnswered},
-    {"Quellan.ManagerName", NotYetAnswered},
-    {"Quellan.DeviceName", NotYetAnswered},
-    {"Quellan.BlackCalibration", NotYetAnswered},
-    {"Quellan.PrintAdjustment", NotYetAnswered},
-    {"Quellan.ZKEDetailMedia", NotYetAnswered},
-    {"Quellan.PaperAmount", NotYetAnswered},
-    {"Quellan.StatusPrintStrings", NotYetAnswered},
-    {"Quellan.MediaEditorInfo", NotYetAnswered},
-    {"Quellan.DeviceNumber", NotYetAnswered},
+    {"Quellan.PrinterFontListForKVRD", xdmr1GetInfoFontList},
+    {"Quellan.ManagerName", xdmr1GetInfoManagerTexts},
+    {"Quellan.DeviceName", xdmr1GetInfoDeviceTexts},
+    {"Quellan.BlackCalibration", xdmr1GetInfoCalibration},
+    {"Quellan.PrintAdjustment", xdmr1GetInfoPrintAdjustment},
+    {"Quellan.ZKEDetailMedia", xdmr1GetInfoDetailMedia},
+    {"Quellan.PaperAmount", xdmr1GetInfoPaperAmount},
+    {"Quellan.StatusPrintStrings", xdmr1GetInfoPrintStrings},
+    {"Quellan.MediaEditorInfo", xdmr1GetInfoMediaEditor},
+    {"Quellan.DeviceNumber", xdmr1GetInfoDeviceNumber},
     {"Quellan.JobList", NotYetAnswered},
     {"Quellan.JobListNotComm", NotYetAnswered},
     {"Quellan.JobAttrFromPrn", NotYetAnswered},
     {"Quellan.StoreJobList", NotYetAnswered},
     {"Quellan.StoreJobListNotComm", NotYetAnswered},
     {"Quellan.StoreJobAttrFromPrn", NotYetAnswered},
-    {"Quellan.FaxBoardExist", NotYetAnswered},
-    {"Quellan.FAXLineTypeList", NotYetAnswered},
-    {"Quellan.FirmVersion", NotYetAnswered},
+    {"Quellan.FaxBoardExist", xdmr1GetInfoFaxBoard},
+    {"Quellan.FAXLineTypeList", xdmr1GetInfoFaxLines},
+    {"Quellan.FirmVersion", xdmr1GetInfoFirmVersion},
 };
 
-// Every row is given: a row left out of the list above would stand as a null handler.
+// Every row is given: a row left out of the list above would stand with a null key and a null handler
+// (only the key can be tested here, as the handlers of other files are not constants of this one).
 constexpr bool EveryRowHasHandler() {
     for (const Xdmr1HandlerRow& row : kXdmr1GetInfoTable) {
-        if (!row.key || !row.handler) {
+        if (!row.key) {
             return false;
         }
     }

@@ -42,3 +42,43 @@ int32_t xdmr1ReadPlexByNumber(Xdmr1Session* session, uint8_t* first, uint8_t* se
     *second = 0;
     return kNotSupported;
 }
+
+int32_t xdmr1ReadHardDiskByNumber(Xdmr1Session* session, uint8_t* present, uint32_t* totalSize,
+                                  uint32_t* availableSize, uint32_t* location) {
+    if (!session || !present || !totalSize || !availableSize || !location) {
+        return kBadArgument;
+    }
+    *present = 0;
+    *totalSize = 0;
+    *availableSize = 0;
+    *location = 0;
+    return kNotSupported;
+}
+
+int32_t xdmr1ReadMemoryByNumber(Xdmr1Session* session, uint8_t* present, uint32_t* total, uint32_t* ramSize,
+                                uint32_t* expansionSize, uint32_t* graphicsSize, uint32_t* otherGraphicsSize) {
+    if (!session || !present || !total || !ramSize || !expansionSize || !graphicsSize || !otherGraphicsSize) {
+        return kBadArgument;
+    }
+    *present = 0;
+    *total = *ramSize = *expansionSize = *graphicsSize = *otherGraphicsSize = 0;
+    return kNotSupported;
+}
+
+int32_t xdmr1ReadNamedOptions(Xdmr1Session* session, uint32_t* bufferSize, uint32_t* spoolMemory, uint8_t* ripOnce,
+                              uint8_t* formMemory) {
+    if (!session || !bufferSize || !spoolMemory || !ripOnce || !formMemory) {
+        return kBadArgument;
+    }
+    *bufferSize = *spoolMemory = 0;
+    *ripOnce = *formMemory = 0;
+    return kNotSupported;
+}
+
+int32_t xdmr1ReadFontsByNumber(Xdmr1Session* session, uint32_t* fontBits) {
+    if (!session || !fontBits) {
+        return kBadArgument;
+    }
+    *fontBits = 0;
+    return kNotSupported;
+}

@@ -21,3 +21,20 @@ int32_t xdmr1ReadStateByNumber(Xdmr1Session* session, uint8_t* stateByte1, uint8
                                uint32_t* detailCode, uint8_t* panelMessage, uint8_t* panelMessage2);
 // The plex flags (both 0): 7, or -50 for a null argument.
 int32_t xdmr1ReadPlexByNumber(Xdmr1Session* session, uint8_t* first, uint8_t* second);
+
+// The families of the option units and the font list.
+inline constexpr char kXdmr1FamilyOptionUnits[] = "OptionlUnits";
+inline constexpr char kXdmr1FamilyFontList[] = "PrinterFontList";
+// The hard disk: present, total and available size, location (all 0): 7, or -50 for a null argument.
+int32_t xdmr1ReadHardDiskByNumber(Xdmr1Session* session, uint8_t* present, uint32_t* totalSize,
+                                  uint32_t* availableSize, uint32_t* location);
+// The memory: present, total, internal and expansion memory, the two graphics memories (all 0): 7, or
+// -50 for a null argument.
+int32_t xdmr1ReadMemoryByNumber(Xdmr1Session* session, uint8_t* present, uint32_t* total, uint32_t* ramSize,
+                                uint32_t* expansionSize, uint32_t* graphicsSize, uint32_t* otherGraphicsSize);
+// The named options: buffer size, spool memory, rip once, form memory (all 0): 7, or -50 for a null
+// argument.
+int32_t xdmr1ReadNamedOptions(Xdmr1Session* session, uint32_t* bufferSize, uint32_t* spoolMemory, uint8_t* ripOnce,
+                              uint8_t* formMemory);
+// The font bits (0): 7, or -50 for a null argument.
+int32_t xdmr1ReadFontsByNumber(Xdmr1Session* session, uint32_t* fontBits);

@@ -8,6 +8,7 @@
 #include "WrapXdmr/XdmrWrapLists.h"
 #include "WrapXdmr/XdmrWrapOps.h"
 #include "platform/bytes.h"
+#include "plugin_common/Fold.h"
 #include "plugin_common/PagedCollector.h"
 #include "plugin_v1/Xdmr1Session.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr uint16_t kListExSelector = 4;  // ListEx asks for the attribute named by the pointer
 constexpr uint32_t kReheadBytes = 4;     // {u16 first id, u16 entry count}
 constexpr uint32_t kMaxHeaderCount = 0xFFFF;
+constexpr uint32_t kMethodAnswerMax = 512;  // the largest method answer a version-1 device gives
 
 const XdmrWrapSession* Wrap(const Xdmr1Session* session) {
     // The session begins with the wrapper's session head (asserted with the record).
@@ -243,4 +245,31 @@ int32_t xdmr1GetAttributes(Xdmr1Session* session, uint32_t object, uint16_t idCo
     platform::StoreU16LE(block, 2, static_cast<uint16_t>(entries));
     *size = length + kReheadBytes;
     return 0;
+}
+
+int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t method, const uint8_t* params,
+                           const uint16_t* paramLength, uint8_t* answer, uint32_t* answerSize) {
+    if (!session) {
+        return kXdmr1RequestBadArgument;
+    }
+    XdmrWrapMethodRequest request{};
+    request.object = object;
+    request.method = method;
+    request.params = paramLength ? params : nullptr;
+    request.length = paramLength ? *paramLength : 0;
+    XdmrWrapMethodAnswer reply{};
+    const XdmrStatus status = xdmrWrapExecuteMethod(session->binding, session->requestControl, &request, &reply);
+    int32_t result = static_cast<int32_t>(plugin::WidenStatus(status));
+    if (status == kXdmrSuccess) {
+        const bool fits = answer && answerSize && *answerSize >= reply.length && reply.length <= kMethodAnswerMax;
+        if (fits) {
+            if (reply.length != 0) {
+                std::memcpy(answer, reply.read, reply.length);
+            }
+            *answerSize = reply.length;
+        }
+        result = fits ? 0 : kXdmr1RequestNoRoom;
+    }
+    xdmrWrapFree(reply.block);
+    return result;
 }

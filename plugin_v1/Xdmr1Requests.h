@@ -62,3 +62,11 @@ int32_t xdmr1ListObjectAttributes(Xdmr1Session* session, uint16_t objectClass, u
 // in the header). -108 when those do not fit the 16-bit header count.
 int32_t xdmr1GetAttributes(Xdmr1Session* session, uint32_t object, uint16_t idCount, const uint16_t* ids,
                            Handle handle, uint32_t* size, uint32_t* count);
+
+// One method of the object: the parameter bytes are sent when paramLength is given (their conversion
+// is the wrapper's), none when it is null. On the wrapper's success the answer bytes are copied into
+// answer when it and answerSize are given and *answerSize is at least their length (*answerSize then
+// becomes that length): 0; otherwise, or for an answer over 512 bytes, -108. -50 for a null session;
+// the wrapper's status unchanged when it is not 1. The wrapper's answer is freed in every case.
+int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t method, const uint8_t* params,
+                           const uint16_t* paramLength, uint8_t* answer, uint32_t* answerSize);

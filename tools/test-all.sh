@@ -22,6 +22,8 @@ for line in "krvsrvc version 0x310" "KRV_Initialize: 0" "KRV_TicketCreate: 0" \
             "  Quellan.ProtocolName: 0 \"XDMRv1.0\"" "  Quellan.ComponentModel: 0 \"SimPrinter-1\"" \
             "  Quellan.PrinterOnline: 0 \"true\"" "  Quellan.PrinterPanelMessage: 0 \"READY\"" \
             "  Quellan.PlexSupport: 0 3" "  Quellan.SecuredSupport: 0 \"true\"" \
+            "KRV_AdminGetInfo (consumables): 0" "  Quellan.BlackRank: 0 1" "  Quellan.LightMagentaRank: 0 6" \
+            "  Quellan.PaperAmount: 5000 131572 1" "  Quellan.FirmVersion: 131075 (x.2.3)" \
             "KRV_AdminClose: 0"; do
   if ! grep -qxF -- "$line" <<<"$demo_output"; then
     echo "the demo did not print: $line" >&2

@@ -280,6 +280,52 @@ static int ShowSessionKeys(KRV_HANDLE session) {
     return status == KRV_OK ? 0 : 1;
 }
 
+/* Asks the open session for its consumables (the marker ranks and the paper amounts) and its firmware
+ * version, and prints what the device gave. */
+static int ShowConsumables(KRV_HANDLE session) {
+    static const char* const kRanks[] = {"Quellan.BlackRank",  "Quellan.CyanRank",      "Quellan.MagentaRank",
+                                         "Quellan.YellowRank", "Quellan.LightCyanRank", "Quellan.LightMagentaRank"};
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
+        KRV_TicketDispose(request);
+        return 1;
+    }
+    /* "UNKNOWN" values: 2 an integer, 258 an integer list. */
+    for (size_t i = 0; i < sizeof kRanks / sizeof kRanks[0]; ++i) {
+        KRV_TicketSetAttribute(request, kRanks[i], 2);
+    }
+    KRV_TicketSetAttribute(request, "Quellan.PaperAmount", 258);
+    KRV_TicketSetAttribute(request, "Quellan.FirmVersion", 2);
+    KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
+    printf("KRV_AdminGetInfo (consumables): %ld\n", (long)status);
+    for (size_t i = 0; status == KRV_OK && i < sizeof kRanks / sizeof kRanks[0]; ++i) {
+        int32_t rank = 0;
+        KRV_STATUS read = KRV_TicketGetSInt32(answer, kRanks[i], &rank);
+        printf("  %s: %ld %ld\n", kRanks[i], (long)read, (long)rank);
+    }
+    KRV_ARRAY amounts = NULL;
+    if (status == KRV_OK && KRV_TicketGetArray(answer, "Quellan.PaperAmount", &amounts) == KRV_OK) {
+        printf("  Quellan.PaperAmount:");
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(amounts); ++i) {
+            int32_t amount = 0;
+            KRV_ArrayGetSInt32(amounts, i, &amount);
+            printf(" %ld", (long)amount);
+        }
+        printf("\n");
+        KRV_ArrayDispose(amounts);
+    }
+    int32_t firmware = 0;
+    if (status == KRV_OK && KRV_TicketGetSInt32(answer, "Quellan.FirmVersion", &firmware) == KRV_OK) {
+        /* The firmware's second version part in the upper half, its third in the lower. */
+        printf("  Quellan.FirmVersion: %ld (x.%ld.%ld)\n", (long)firmware, (long)(firmware >> 16),
+               (long)(firmware & 0xFFFF));
+    }
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status == KRV_OK ? 0 : 1;
+}
+
 /*
  * Searches the simulated network for "SimPrinter" printers, lists them, and opens, asks and closes an
  * administration session with the one named kSessionPrinter.
@@ -329,6 +375,9 @@ static int ShowAdministration(void) {
         return 1;
     }
     int result = ShowSessionKeys(session);
+    if (result == 0) {
+        result = ShowConsumables(session);
+    }
     status = KRV_AdminClose(session);
     printf("KRV_AdminClose: %ld\n", (long)status);
     return result == 0 && status == KRV_OK ? 0 : 1;

@@ -107,7 +107,8 @@ TEST_F(WrapListsTest, ArgumentsAndTheStart) {
     EXPECT_EQ(GetListElement(session.get(), kAttrList).status, XDMR_UNKNOWN_ATTRIBUTE)
         << "an attribute that is not an element list";
     // A version-1 device lists, but has no version-2 lists.
-    net().add(devsim::profileV1().object(kPrinter + 100, kClassFax, kClassFax));
+    // A device of its own with exactly one fax object (the profile carries fax lines of its own).
+    net().add(devsim::DeviceBuilder().version(1).ip("192.0.2.11").object(kPrinter + 100, kClassFax, kClassFax));
     Session v1 = bind(ipAddress("192.0.2.11"));
     EXPECT_EQ(ListObjects(v1.get()).count, 1);
     EXPECT_EQ(ListObjects2(v1.get()).status, XDMR_NOT_SUPPORTED);
