@@ -200,6 +200,26 @@ TEST_F(Xdmr2RequestTest, AListElementReadWhoseHandleCannotGrowClosesTheListing) 
     EXPECT_EQ(dev.openListings(), 0u);
 }
 
+TEST_F(Xdmr2RequestTest, AnElementResultPast65535BytesIsRefusedNotWrapped) {
+    std::vector<devsim::Value> elements;
+    for (uint32_t i = 0; i < 33000; ++i) {
+        elements.push_back(V::u16(i));
+    }
+    devsim::DeviceBuilder builder = devsim::profileV2();
+    builder.object(kFirstObject, kObjectClass).elements(kFirstObject, kAttrA, elements);
+    devsim::Device& dev = net().add(builder);
+    ASSERT_EQ(xdmr2PlugInTable.createContext(&context_, nullptr), 0);
+    ASSERT_EQ(xdmr2PlugInTable.openSecondSession(context_, nullptr, Address(kV2Printer), 2), 0);
+    handle_ = HandleNew(0);
+    uint32_t size = 0xFFFF;
+    uint32_t count = 0;
+    EXPECT_EQ(xdmr2GetAttributesByElement(session(), kFirstObject, 1, &kAttrA, handle_, &size, &count), 27)
+        << "66000 bytes do not fit 16-bit offsets";
+    EXPECT_EQ(size, 0xFFFFu);
+    EXPECT_EQ(dev.openListings(), 0u);
+    EXPECT_EQ(xdmr2GetAttributesByElementChecked(session(), kFirstObject, 1, &kAttrA, handle_, &size, nullptr), -50);
+}
+
 TEST_F(Xdmr2Test, MalformedValuesKeepTheDefaultsAndReadNothingPast) {
     struct Case {
         const char* what;

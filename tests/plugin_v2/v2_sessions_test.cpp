@@ -12,6 +12,10 @@
 #include "plist/Ticket.h"
 #include "plist/TicketAnswers.h"
 #include "plugin_v2/Xdmr2Entry.h"
+#include "plist/ClassValues.h"
+#include "plist/StringObject.h"
+#include "platform/heap.h"
+#include "siblings/krvtrn6/krvtrn6.h"
 
 namespace {
 
@@ -103,6 +107,21 @@ TEST_F(Xdmr2Test, EveryFailedOpenIsMinus23AndLeavesNothingBehind) {
 // The plug-in's entries on a context of their own, the way the service core calls them.
 class Xdmr2EntryTest : public Xdmr2Test {
 protected:
+    // The class writers' constant strings live for the process: made once here, before any count.
+    static void SetUpTestSuite() {
+        Xdmr2Test::SetUpTestSuite();
+        ASSERT_EQ(KRV_Initialize(), 0);
+        KRV_TICKET ticket = nullptr;
+        ASSERT_EQ(KRV_TicketCreate(&ticket), 0);
+        ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), "Warm.Key", StrSystemEncoding());
+        const uint8_t bytes[16] = {};
+        const uint8_t text[] = {1, 'w'};
+        xdmr2SetClassTime(static_cast<ObjHeader*>(ticket), key, key, bytes);
+        xdmr2SetClassPString(static_cast<ObjHeader*>(ticket), key, key, text);
+        ObjRelease(key);
+        KRV_TicketDispose(ticket);
+        KRV_Terminate();
+    }
     void TearDown() override {
         if (context_) {
             xdmr2PlugInTable.closeSession(context_);
@@ -201,6 +220,53 @@ TEST_F(Xdmr2EntryTest, ContextsKeepTheirOpenTicketAndItsBufferSize) {
     NewContext(ticket);
     EXPECT_EQ(context()->protBufferSize, 4096u);
     EXPECT_EQ(xdmr2PlugInTable.createContext(nullptr, ticket), -50);
+}
+
+TEST_F(Xdmr2EntryTest, AnIpTransportThatIsOffRefusesTheBinding) {
+    profileV2();
+    KRV_Terminate();
+    AuTransTestSetOff(KRV_FAMILY_IPV4, true);
+    ASSERT_EQ(KRV_Initialize(), 0);
+    const PrinterAddress* address = Address(kV2Printer);
+    NewContext();
+    uint32_t out = 7;
+    log().clear();
+    EXPECT_EQ(xdmr2PlugInTable.openSession(context_, nullptr, address, 2, &out), 10556);
+    EXPECT_EQ(out, 7u);
+    KRV_HANDLE handle = 0;
+    EXPECT_EQ(Open(address, &handle), -23);
+    EXPECT_TRUE(log().ops().empty()) << "no Bind while the transport is off";
+    xdmr2PlugInTable.disposeContext(context_);
+    context_ = nullptr;
+    KRV_Terminate();
+    AuTransTestReset();
+    ASSERT_EQ(KRV_Initialize(), 0);
+}
+
+TEST_F(Xdmr2EntryTest, TheClassWritersAnswer15851WhenTheirObjectCannotBeMade) {
+    ObjHeader* classKey = StrCreateWithCString(ObjDefaultAllocator(), "Quellan.LogRecord", StrSystemEncoding());
+    ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), "Quellan.Time", StrSystemEncoding());
+    ObjHeader* textKey = StrCreateWithCString(ObjDefaultAllocator(), "Quellan.Text", StrSystemEncoding());
+    auto* answer = static_cast<ObjHeader*>(NewTicket());
+    const uint8_t time[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const uint8_t text[] = {3, 'a', 'b', 'c'};
+    {
+        platform::HeapFailureScope failFirst(1);
+        EXPECT_EQ(xdmr2SetClassTime(answer, classKey, key, time), 15851);
+    }
+    {
+        platform::HeapFailureScope failFirst(1);
+        EXPECT_EQ(xdmr2SetClassPString(answer, classKey, textKey, text), 15851);
+    }
+    EXPECT_TRUE(HoldsNoItem(answer)) << "nothing written";
+    EXPECT_EQ(xdmr2SetClassTime(answer, classKey, key, time), 0);
+    EXPECT_EQ(xdmr2SetClassPString(answer, classKey, textKey, text), 0);
+    EXPECT_EQ(AnswerClassData(answer, "Quellan.LogRecord", "Quellan.Time"),
+              std::string(reinterpret_cast<const char*>(time), sizeof time));
+    EXPECT_EQ(AnswerClassText(answer, "Quellan.LogRecord", "Quellan.Text"), "abc");
+    ObjRelease(textKey);
+    ObjRelease(key);
+    ObjRelease(classKey);
 }
 
 TEST(Xdmr2Fold, BenignResultsFoldAwayOnTheirLowSixteenBits) {
