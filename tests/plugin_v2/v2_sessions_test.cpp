@@ -68,6 +68,63 @@ TEST_F(Xdmr2Test, TheVersionOneOpenFallsBackAndEveryStatusKeyIsAnswered) {
     }
 }
 
+TEST_F(Xdmr2Test, ModelNamesAreCutTo32AndAnEmptyOneIsUnknown) {
+    struct Case {
+        std::string model;
+        std::string answered;
+    };
+    const Case cases[] = {
+        {"", "UNKNOWN"},
+        {std::string(40, 'M'), std::string(32, 'M')},
+        {"SimPrinter-2", "SimPrinter-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answered);
+        net().reset();
+        net().add(devsim::profileV2().attr(101, 1056, devsim::V::text(0, c.model)));
+        const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+        ASSERT_NE(handle, 0u);
+        KRV_TICKET answer = NewTicket();
+        EXPECT_EQ(KRV_AdminGetInfo(handle, Request({"Quellan.ComponentModel"}), answer), 0);
+        EXPECT_EQ(AnswerText(answer, "Quellan.ComponentModel"), c.answered);
+        EXPECT_EQ(AnswerText(answer, "Quellan.ProtPluginName"), "Protocol_OpenXDMR") << "written without being asked";
+        EXPECT_EQ(KRV_AdminClose(handle), 0);
+    }
+}
+
+TEST_F(Xdmr2Test, ARequestKeyOfAnotherKindEndsTheCall) {
+    profileV2();
+    const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+    ASSERT_NE(handle, 0u);
+    struct Case {
+        const char* key;
+        bool endsCall;
+    };
+    // Integer lists where integers or tri-states are read: a single key, or the last key of its handler,
+    // ends the call; an earlier key of a handler counts as absent.
+    const Case cases[] = {
+        {"Quellan.PlexSupport", true},
+        {"Quellan.PrinterStateAndReason", true},
+        {"Quellan.PrinterOnline", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        KRV_TICKET request = Ask({{"Quellan.ProtocolName", kUnknownCodeText}});
+        SetSInt32List(request, c.key, {1});
+        KRV_TICKET answer = NewTicket();
+        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
+        if (c.endsCall) {
+            EXPECT_EQ(result, -9591);
+            EXPECT_EQ(AnswerSInt32(answer, "Quellan.BindingPrintSupport"), std::nullopt);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(AnswerText(answer, "Quellan.PrinterOnline"), "<status -9589>") << "treated as absent";
+        }
+        EXPECT_EQ(AnswerText(answer, "Quellan.ProtocolName"), "XDMRv2.0") << "row 1 answered first";
+    }
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
 TEST_F(Xdmr2Test, EveryFailedOpenIsMinus23AndLeavesNothingBehind) {
     struct Case {
         const char* what;
