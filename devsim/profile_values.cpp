@@ -100,9 +100,10 @@ std::vector<ProfileValue> ProfileV2Values() {
         {501, 80, V::flagged({{155, 1}, {154, 1}, {24, 1}, {18, 1}})},
         {501, 2058, V::byteFlags({{1, 1}, {2, 1}})},
         {501, 161, V::u8(1)},
-        {501, 2185, V::byteFlags({{2, 1}})},
-        // Printer state 3, reason 0, no detail codes, current detail 0, status byte 1 (online).
-        {601, 282, V::rec({V::u8(3), V::u8(0), V::list8({}), V::u32(0), V::u8(1), V::attrs({})})},
+        {501, 2185, V::byteFlags({{2, 1}, {3, 1}})},
+        // Printer state 3, reason 0, detail codes 1001 and 2002, current detail 2002, status byte 1 (online).
+        {601, 282, V::rec({V::u8(3), V::u8(0), V::list8({V::u32(1001), V::u32(2002)}), V::u32(2002), V::u8(1),
+                           V::attrs({})})},
         {601, 111, V::flagged({{2150, 1}, {2152, 1}, {2216, 1}, {2153, 1}, {2154, 1}})},
         {601, 80, V::flagged({{153, 1}})},
         {2002, 169, V::flagged({{10911, 1}})},

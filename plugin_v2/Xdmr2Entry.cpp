@@ -1,17 +1,54 @@
-// The version-2 plug-in's entry points (least bodies until its session layer exists) and its table.
+// The version-2 plug-in's entry points and its table: the context, the opens and closes of both session
+// kinds, the dispatchers on the session the dispatch frame chooses, and the two class-item writers.
+// SetInfo, ControlInfo, the event entries and the idle procedure hold their least bodies until the
+// plug-in's control and event layers exist.
 #include "plugin_v2/Xdmr2Entry.h"
 
+#include "plist/ClassValues.h"
+#include "plist/DataObject.h"
 #include "plist/MemHandle.h"
+#include "plist/StringObject.h"
+#include "plist/Ticket.h"
+#include "plist/TicketItems.h"
+#include "plugin_common/Dispatch.h"
+#include "plugin_common/TicketKeys.h"
+#include "plugin_v2/Xdmr2GetInfo.h"
+#include "plugin_v2/Xdmr2Session.h"
 
 namespace {
 
+constexpr char kKeyProtBufferSize[] = "Quellan.ProtBufferSize";
+constexpr uint32_t kClassTimeBytes = 16;
+
 Xdmr2Context* Context(void* context) { return static_cast<Xdmr2Context*>(context); }
 
-// The session the dispatchers work on: the administration session, else the bind-only one.
-Xdmr2Session* DispatchSession(void* context) {
-    Xdmr2Context* self = Context(context);
-    return self->session ? self->session : self->bindOnlySession;
+// Quellan.ProtBufferSize of the open ticket as an integer; 0 when there is no ticket, no such item, an
+// item that is not a number, or no memory to look it up.
+uint32_t ReadProtBufferSize(KRV_TICKET openTicket) {
+    if (!openTicket) {
+        return 0;
+    }
+    ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), kKeyProtBufferSize, StrSystemEncoding());
+    if (!key) {
+        return 0;
+    }
+    int32_t value = 0;
+    const TicketStatus status =
+        TicketItemGetSInt32(static_cast<ObjHeader*>(openTicket), nullptr, nullptr, key, &value);
+    ObjRelease(key);
+    return status == kTicketOk ? static_cast<uint32_t>(value) : 0;
 }
+
+void DisposeTicket(KRV_TICKET ticket) {
+    if (ticket) {
+        TicketDispose(static_cast<ObjHeader*>(ticket));
+    }
+}
+
+// The dispatchers' least body: the frame's checks and session choice, then no handler.
+constexpr plugin::HandlerRow<Xdmr2Session> kNoHandlers[1] = {
+    {"", [](Xdmr2Session*, ObjHeader*, ObjHeader*) -> intptr_t { return 0; }},
+};
 
 }  // namespace
 
@@ -33,10 +70,12 @@ const ProtocolPlugInTable xdmr2PlugInTable = {
 };
 
 /*
- * xdmr2CreateContext: a new, zero-filled context in the block of a memory handle; the caller disposes it
- * with xdmr2DisposeContext. -50 for a null out pointer, -108 when memory is exhausted (out stays null).
+ * xdmr2CreateContext: a new, zero-filled context in the block of a memory handle, holding its own copy of
+ * the open ticket (a copy that fails is left out, unreported) and the ticket's Quellan.ProtBufferSize
+ * (0 on any failure); the caller disposes it with xdmr2DisposeContext. -50 for a null out pointer, -108
+ * when the context cannot be had (out stays null).
  */
-KRV_STATUS xdmr2CreateContext(void** outContext, KRV_TICKET) {
+KRV_STATUS xdmr2CreateContext(void** outContext, KRV_TICKET openTicket) {
     if (!outContext) {
         return kXdmr2BadParameter;
     }
@@ -45,50 +84,66 @@ KRV_STATUS xdmr2CreateContext(void** outContext, KRV_TICKET) {
     if (!handle) {
         return kXdmr2OutOfMemory;
     }
-    *outContext = *handle;
+    Xdmr2Context* context = Context(*handle);
+    if (openTicket) {
+        ObjHeader* copy = nullptr;
+        if (TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(openTicket), &copy) == kTicketOk) {
+            context->openTicket = copy;
+        }
+    }
+    context->protBufferSize = ReadProtBufferSize(openTicket);
+    *outContext = context;
     return 0;
 }
 
-/* xdmr2DisposeContext: frees the context's handle; null is ignored. Sessions are closed before. */
+/*
+ * xdmr2DisposeContext: frees the context's tickets and its handle; null is ignored. It closes no session:
+ * the caller closes first.
+ */
 KRV_STATUS xdmr2DisposeContext(void* context) {
     if (!context) {
         return 0;
     }
+    DisposeTicket(Context(context)->eventTicket);
+    DisposeTicket(Context(context)->openTicket);
     HandleDispose(HandleRecover(context));
     return 0;
 }
 
-/* xdmr2AdminOpen: -50 for a missing argument; otherwise the binding is refused, 10556. */
+/*
+ * xdmr2AdminOpen: opens the administration session (kind 2) into the context. -50 for a missing context,
+ * address, bind argument or out value (the out value is never written); otherwise what xdmr2OpenSession
+ * answers.
+ */
 KRV_STATUS xdmr2AdminOpen(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument,
                            void* outValue) {
     if (!context || !address || bindArgument == 0 || !outValue) {
         return kXdmr2BadParameter;
     }
-    return kXdmr2BindRefused;
+    return xdmr2OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenAdministration,
+                            &Context(context)->session, context);
 }
 
-/* xdmr2AdminClose: -50 for a null context; 15831 while no session is open. */
+/* xdmr2AdminClose: -50 for a null context; 15831 while no session is open; else 0, the session closed and
+ * gone whatever its unbinding answered. */
 KRV_STATUS xdmr2AdminClose(void* context) {
     if (!context) {
         return kXdmr2BadParameter;
     }
-    return Context(context)->session ? 0 : kXdmr2NoSession;
-}
-
-/* The dispatchers: -50 for a missing argument; 15831 without a session, touching neither ticket. */
-KRV_STATUS xdmr2AdminGetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    if (!context || !request || !answer) {
-        return kXdmr2BadParameter;
+    if (!Context(context)->session) {
+        return kXdmr2NoSession;
     }
-    return DispatchSession(context) ? 0 : kXdmr2NoSession;
+    xdmr2CloseSessionEntry(&Context(context)->session);
+    return 0;
 }
 
+/* SetInfo and ControlInfo: the dispatch frame without handlers yet. */
 KRV_STATUS xdmr2AdminSetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return xdmr2AdminGetInfo(context, request, answer);
+    return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kNoHandlers);
 }
 
 KRV_STATUS xdmr2AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return xdmr2AdminGetInfo(context, request, answer);
+    return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kNoHandlers);
 }
 
 /* The event entries: -50 for a null context; 15831 without a session. */
@@ -105,12 +160,16 @@ KRV_STATUS xdmr2AdminIdleProc(void* context, IdleCallBackBlock*, KRV_HANDLE) {
     return xdmr2AdminSetEventCallBack(context, nullptr);
 }
 
-/* xdmr2OpenBindOnly: -50 for a missing argument; otherwise the binding is refused, 10556. */
+/*
+ * xdmr2OpenBindOnly: binds the printer address as the bind-only session (kind 3): no probe, no read. -50
+ * for a missing context, address or bind argument; otherwise what xdmr2OpenSession answers.
+ */
 KRV_STATUS xdmr2OpenBindOnly(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument) {
     if (!context || !address || bindArgument == 0) {
         return kXdmr2BadParameter;
     }
-    return kXdmr2BindRefused;
+    return xdmr2OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenBindOnly,
+                            &Context(context)->bindOnlySession, context);
 }
 
 /* xdmr2CheckBindOnly: -50 for a missing argument; 0 when the bind-only session is open, else 15831. */
@@ -121,10 +180,35 @@ KRV_STATUS xdmr2CheckBindOnly(void* context, void* first, void* second) {
     return Context(context)->bindOnlySession ? 0 : kXdmr2NoSession;
 }
 
-/* xdmr2CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open. */
+/* xdmr2CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open; else 0, the session
+ * closed and gone whatever its unbinding answered. */
 KRV_STATUS xdmr2CloseBindOnly(void* context) {
     if (!context) {
         return kXdmr2BadParameter;
     }
-    return Context(context)->bindOnlySession ? 0 : kXdmr2NoSession;
+    if (!Context(context)->bindOnlySession) {
+        return kXdmr2NoSession;
+    }
+    xdmr2CloseSessionEntry(&Context(context)->bindOnlySession);
+    return 0;
+}
+
+intptr_t xdmr2SetClassTime(ObjHeader* answer, ObjHeader* classKey, ObjHeader* key, const uint8_t bytes[16]) {
+    ObjHeader* data = bytes ? DataCreate(ObjDefaultAllocator(), bytes, kClassTimeBytes) : nullptr;
+    if (!data) {
+        return plugin::kNoAnswerString;
+    }
+    const intptr_t status = TicketSet2ClassData(answer, classKey, key, data);
+    ObjRelease(data);
+    return status;
+}
+
+intptr_t xdmr2SetClassPString(ObjHeader* answer, ObjHeader* classKey, ObjHeader* key, const uint8_t* pascal) {
+    ObjHeader* string = pascal ? StrCreateWithPString(ObjDefaultAllocator(), pascal, StrSystemEncoding()) : nullptr;
+    if (!string) {
+        return plugin::kNoAnswerString;
+    }
+    const intptr_t status = TicketSet2ClassString(answer, classKey, key, string);
+    ObjRelease(string);
+    return status;
 }

@@ -1,16 +1,18 @@
-// The version-2 event sink and packet sizes, registered in the wrapper's hook table at load. The sink
-// takes every packet and does nothing with it yet; the packet sizes are whole.
+// The version-2 event sink, model reader, packet sizes and session-record size, registered in the
+// wrapper's hook table at load, so that discovery reads a found device's model with a record large
+// enough. The sink takes every packet and does nothing with it yet; the packet sizes are whole.
 #include "plugin_v2/Xdmr2EventSink.h"
 
 #include "WrapXdmr/XdmrWrapHooks.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
+#include "plugin_v2/Xdmr2Session.h"
 
 namespace {
 
 constexpr uint32_t kPacketSize = 0x800;
 
 const bool kHooksRegistered = xdmrWrapRegisterPlugin(kXdmrPluginV2, xdmr2HandleDeviceEvent, xdmr2GetComponentModel,
-                                                     xdmr2GetPacketSize);
+                                                     xdmr2GetPacketSize, sizeof(Xdmr2Session));
 
 }  // namespace
 

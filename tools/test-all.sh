@@ -89,6 +89,11 @@ mkdir -p build/fuzz/corpus/plugin_v1_answers
 build/fuzz/fuzz_plugin_v1_answers -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix=build/fuzz/ build/fuzz/corpus/plugin_v1_answers fuzz/corpus/plugin_v1_answers
 
+echo "== Fuzzing the version-2 plug-in's decoders of device answers (about 30 s)"
+mkdir -p build/fuzz/corpus/xdmr2_answer
+build/fuzz/fuzz_xdmr2_answer -max_total_time=30 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ build/fuzz/corpus/xdmr2_answer fuzz/corpus/xdmr2_answer
+
 echo "== Windows x64 (mingw-w64, tests under wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

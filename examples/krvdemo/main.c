@@ -5,7 +5,8 @@
  * LPD receiver on a loopback port, describes a Standard TCP/IP printer at 127.0.0.1 in a spooler
  * emulation file (Linux), prints to it and shows what arrived. Then it searches the simulated network
  * (the built-in printers while KRV_DEVSIM is unset) for "SimPrinter", opens an administration session
- * with "SimPrinter-1", reads its protocol and model names and closes it.
+ * with "SimPrinter-1" and one with "SimPrinter-2" (a version-2 device, which the version-1 open hands
+ * over to the version-2 plug-in), reads their protocol and model names and status keys and closes them.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -231,27 +232,45 @@ static int ShowPrinting(const char* filePath, const char* printerName) {
     return result;
 }
 
-static const char kSessionPrinter[] = "SimPrinter-1";
-
 /* A key the demo asks for, with the type code of its "UNKNOWN" value (1 text, 2 integer, 4 tri-state). */
 struct AskedKey {
     const char* key;
     uint32_t typeCode;
 };
 
+/* The keys of a version-1 session: names, status (online, status code, detail code, panel message), support. */
+static const struct AskedKey kVersion1Keys[] = {
+    {"Quellan.ProtocolName", 1},          {"Quellan.ComponentModel", 1},
+    {"Quellan.PrinterOnline", 4},         {"Quellan.PrinterStatusCode", 2},
+    {"Quellan.PrinterDetailCode", 2},     {"Quellan.PrinterPanelMessage", 1},
+    {"Quellan.PlexSupport", 2},           {"Quellan.SecuredSupport", 4},
+    {"Quellan.ManagementLevelSupport", 4}, {"Quellan.BindingPrintSupport", 2},
+    {"Quellan.BinderSheetSupport", 2},    {"Quellan.AdditionalSheetSupport", 2},
+    {NULL, 0},
+};
+
+/* The keys of a version-2 session: names, status (online, detail code, state and reason), support. */
+static const struct AskedKey kVersion2Keys[] = {
+    {"Quellan.ProtocolName", 1},          {"Quellan.ComponentModel", 1},
+    {"Quellan.ProtPluginName", 1},        {"Quellan.PrinterOnline", 4},
+    {"Quellan.PrinterDetailCode", 2},     {"Quellan.PrinterStateAndReason", 2},
+    {"Quellan.PrinterDetailCodeNotComm", 2}, {"Quellan.PlexSupport", 2},
+    {"Quellan.SecuredSupport", 4},        {"Quellan.ManagementLevelSupport", 4},
+    {"Quellan.BindingPrintSupport", 2},   {NULL, 0},
+};
+
+/* The printers the demo opens sessions with, the keys it asks each, and whether it asks for consumables. */
+static const struct {
+    const char* name;
+    const struct AskedKey* keys;
+    int consumables;
+} kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1}, {"SimPrinter-2", kVersion2Keys, 0}};
+
 /*
- * Asks the open session for its names, its status keys (online, status code, detail code, panel message)
- * and its support keys, and prints them: texts and tri-states as text, integers as numbers.
+ * Asks the open session for the keys (ended by a null key) and prints them: texts and tri-states as text,
+ * integers as numbers. Quellan.ProtPluginName comes with the component model without being asked.
  */
-static int ShowSessionKeys(KRV_HANDLE session) {
-    static const struct AskedKey kKeys[] = {
-        {"Quellan.ProtocolName", 1},          {"Quellan.ComponentModel", 1},
-        {"Quellan.PrinterOnline", 4},         {"Quellan.PrinterStatusCode", 2},
-        {"Quellan.PrinterDetailCode", 2},     {"Quellan.PrinterPanelMessage", 1},
-        {"Quellan.PlexSupport", 2},           {"Quellan.SecuredSupport", 4},
-        {"Quellan.ManagementLevelSupport", 4}, {"Quellan.BindingPrintSupport", 2},
-        {"Quellan.BinderSheetSupport", 2},    {"Quellan.AdditionalSheetSupport", 2},
-    };
+static int ShowSessionKeys(KRV_HANDLE session, const struct AskedKey* keys) {
     KRV_TICKET request = NULL;
     KRV_TICKET answer = NULL;
     if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
@@ -259,20 +278,20 @@ static int ShowSessionKeys(KRV_HANDLE session) {
         return 1;
     }
     /* A request names each key with its "UNKNOWN" value. */
-    for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
-        KRV_TicketSetAttribute(request, kKeys[i].key, kKeys[i].typeCode);
+    for (size_t i = 0; keys[i].key; ++i) {
+        KRV_TicketSetAttribute(request, keys[i].key, keys[i].typeCode);
     }
     KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
     printf("KRV_AdminGetInfo: %ld\n", (long)status);
-    for (size_t i = 0; status == KRV_OK && i < sizeof kKeys / sizeof kKeys[0]; ++i) {
-        if (kKeys[i].typeCode == 2) {
+    for (size_t i = 0; status == KRV_OK && keys[i].key; ++i) {
+        if (keys[i].typeCode == 2) {
             int32_t number = 0;
-            KRV_STATUS read = KRV_TicketGetSInt32(answer, kKeys[i].key, &number);
-            printf("  %s: %ld %ld\n", kKeys[i].key, (long)read, (long)number);
+            KRV_STATUS read = KRV_TicketGetSInt32(answer, keys[i].key, &number);
+            printf("  %s: %ld %ld\n", keys[i].key, (long)read, (long)number);
         } else {
             char text[256];
-            KRV_STATUS read = KRV_TicketGetCString(answer, kKeys[i].key, text, (uint32_t)sizeof text);
-            printf("  %s: %ld \"%s\"\n", kKeys[i].key, (long)read, read == KRV_OK ? text : "");
+            KRV_STATUS read = KRV_TicketGetCString(answer, keys[i].key, text, (uint32_t)sizeof text);
+            printf("  %s: %ld \"%s\"\n", keys[i].key, (long)read, read == KRV_OK ? text : "");
         }
     }
     KRV_TicketDispose(request);
@@ -326,13 +345,33 @@ static int ShowConsumables(KRV_HANDLE session) {
     return status == KRV_OK ? 0 : 1;
 }
 
+/* Opens an administration session with the address, asks it the keys (and its consumables where asked)
+ * and closes it. */
+static int ShowSession(const char* chosen, const PrinterAddress* address, const struct AskedKey* keys,
+                       int consumables) {
+    KRV_HANDLE session = 0;
+    KRV_STATUS status = KRV_AdminOpen(&session, address, NULL);
+    printf("KRV_AdminOpen(\"%s\"): %ld\n", chosen, (long)status);
+    if (status != KRV_OK) {
+        return 1;
+    }
+    int result = ShowSessionKeys(session, keys);
+    if (result == 0 && consumables) {
+        result = ShowConsumables(session);
+    }
+    status = KRV_AdminClose(session);
+    printf("KRV_AdminClose: %ld\n", (long)status);
+    return result == 0 && status == KRV_OK ? 0 : 1;
+}
+
 /*
  * Searches the simulated network for "SimPrinter" printers, lists them, and opens, asks and closes an
- * administration session with the one named kSessionPrinter.
+ * administration session with each of kSessionPrinters.
  */
 static int ShowAdministration(void) {
     /* Parameter 0 is the discovery's time-out in milliseconds; 1 and 2 would name a target. */
     static const uint32_t kParameters[3] = {2000, 0, 0};
+    enum { kSessions = sizeof kSessionPrinters / sizeof kSessionPrinters[0] };
     KRV_SEARCHKEYLIST keys = NULL;
     KRV_PRINTERLIST list = NULL;
     if (KRV_SearchKeyListCreate(&keys) != KRV_OK || KRV_SearchKeyListAppend(keys, "SimPrinter") != KRV_OK) {
@@ -346,8 +385,8 @@ static int ShowAdministration(void) {
     if (status != KRV_OK) {
         return 1;
     }
-    PrinterAddress* address = NULL;
-    char chosen[1025] = "";
+    PrinterAddress* addresses[kSessions] = {NULL};
+    char chosen[kSessions][1025] = {{0}};
     for (uint32_t i = 0; i < KRV_PrinterListGetCount(list); ++i) {
         char name[1025];
         if (KRV_PrinterListGetAddress(list, i, name, NULL) != KRV_OK) {
@@ -355,32 +394,29 @@ static int ShowAdministration(void) {
         }
         printf("  %s\n", name);
         /* An entry's name is the model name and the address: "SimPrinter-1 (192.0.2.11)". */
-        if (!address && strncmp(name, kSessionPrinter, strlen(kSessionPrinter)) == 0 &&
-            name[strlen(kSessionPrinter)] == ' ' &&
-            KRV_PrinterListGetAddress(list, i, name, &address) == KRV_OK) {
-            strcpy(chosen, name);
+        for (size_t p = 0; p < kSessions; ++p) {
+            const char* wanted = kSessionPrinters[p].name;
+            if (!addresses[p] && strncmp(name, wanted, strlen(wanted)) == 0 && name[strlen(wanted)] == ' ' &&
+                KRV_PrinterListGetAddress(list, i, name, &addresses[p]) == KRV_OK) {
+                strcpy(chosen[p], name);
+            }
         }
     }
-    /* The entry's address is a copy of its own: it outlives the list. */
+    /* An entry's address is a copy of its own: it outlives the list. */
     KRV_PrinterListDispose(list);
-    if (!address) {
-        printf("no printer named %s was found\n", kSessionPrinter);
-        return 1;
+    int result = 0;
+    for (size_t p = 0; p < kSessions; ++p) {
+        if (!addresses[p]) {
+            printf("no printer named %s was found\n", kSessionPrinters[p].name);
+            result = 1;
+            continue;
+        }
+        if (ShowSession(chosen[p], addresses[p], kSessionPrinters[p].keys, kSessionPrinters[p].consumables) != 0) {
+            result = 1;
+        }
+        KRV_PrinterAddressDispose(addresses[p]);
     }
-    KRV_HANDLE session = 0;
-    status = KRV_AdminOpen(&session, address, NULL);
-    printf("KRV_AdminOpen(\"%s\"): %ld\n", chosen, (long)status);
-    KRV_PrinterAddressDispose(address);
-    if (status != KRV_OK) {
-        return 1;
-    }
-    int result = ShowSessionKeys(session);
-    if (result == 0) {
-        result = ShowConsumables(session);
-    }
-    status = KRV_AdminClose(session);
-    printf("KRV_AdminClose: %ld\n", (long)status);
-    return result == 0 && status == KRV_OK ? 0 : 1;
+    return result;
 }
 
 int main(int argc, char** argv) {

@@ -165,9 +165,9 @@ TEST_F(V1SessionTest, EveryFailedOpenIsMinus23AndLeavesNothingBehind) {
         std::vector<Op> ops;
     };
     const std::vector<Case> cases = {
-        {"a version-2 device: unbound before the version-2 plug-in, which refuses it",
-         [](V1SessionTest&) { net().add(devsim::profileV2().ip("192.0.2.11")); }, -23,
-         {Op::Bind, Op::Echo, Op::Echo, Op::Unbind}},
+        {"a version-2 device that denies version 2 to the version-2 plug-in: both unbind",
+         [](V1SessionTest&) { net().add(devsim::profileV2().ip("192.0.2.11")).on(Op::Echo).nth(4).answer(Bytes("no")); },
+         -23, {Op::Bind, Op::Echo, Op::Echo, Op::Unbind, Op::Bind, Op::Echo, Op::Echo, Op::Unbind}},
         {"not the protocol: Echo byte 15", [](V1SessionTest&) { net().add(devsim::profileV1().notProtocol()); },
          -23, {Op::Bind, Op::Echo, Op::Unbind}},
         {"no device", [](V1SessionTest&) {}, -23, {Op::Bind}},
@@ -185,9 +185,9 @@ TEST_F(V1SessionTest, EveryFailedOpenIsMinus23AndLeavesNothingBehind) {
          {Op::Bind, Op::Echo, Op::Unbind}},
         {"the question's Echo fails", [](V1SessionTest&) { addV1().on(Op::Echo).nth(2).status(20); }, -23,
          {Op::Bind, Op::Echo, Op::Echo, Op::Unbind}},
-        {"yes from a version-1 device",
+        {"yes from a version-1 device, which echoes the question back to the version-2 plug-in",
          [](V1SessionTest&) { addV1().on(Op::Echo).nth(2).answer(Bytes("yes")); }, -23,
-         {Op::Bind, Op::Echo, Op::Echo, Op::Unbind}},
+         {Op::Bind, Op::Echo, Op::Echo, Op::Unbind, Op::Bind, Op::Echo, Op::Echo, Op::Unbind}},
         {"yes followed by more text opens as version 1",
          [](V1SessionTest&) { addV1().on(Op::Echo).nth(2).answer(Bytes("yes, and more")); }, 0, kOpened},
         {"a 40-byte answer that starts with yes",

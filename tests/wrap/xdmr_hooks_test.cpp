@@ -7,6 +7,7 @@
 #include "plugin_v1/Xdmr1EventSink.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2EventSink.h"
+#include "plugin_v2/Xdmr2Session.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ TEST(XdmrWrapHooks, ThePlugInsRegisterTheirEntriesAtLoad) {
     EXPECT_EQ(v2.eventSink, &xdmr2HandleDeviceEvent);
     EXPECT_EQ(v2.readComponentModel, &xdmr2GetComponentModel);
     EXPECT_EQ(v2.packetSize, &xdmr2GetPacketSize);
+    EXPECT_EQ(v2.sessionRecordSize, sizeof(Xdmr2Session)) << "discovery's record holds the whole session";
     EXPECT_EQ(xdmrWrapPluginHooks(3).packetSize, nullptr);
 }
 
@@ -29,10 +31,12 @@ TEST(XdmrWrapHooks, PacketSizesAre2048ForABoundHandle) {
     }
     uint8_t model[256] = {};
     int session = 0;
+    // The version-2 reader takes its plug-in's session record: an unbound one reads nothing.
+    Xdmr2Session record{};
     EXPECT_NE(xdmr1GetComponentModel(&session, model), 0) << "not read";
-    EXPECT_NE(xdmr2GetComponentModel(&session, model), 0) << "not read";
+    EXPECT_NE(xdmr2GetComponentModel(&record, model), 0) << "not read";
     EXPECT_EQ(xdmr1GetComponentModel(nullptr, model), -50);
-    EXPECT_EQ(xdmr2GetComponentModel(&session, nullptr), -50);
+    EXPECT_EQ(xdmr2GetComponentModel(&record, nullptr), -50);
     EXPECT_EQ(xdmr1HandleDeviceEvent(&session, nullptr), 0);
     EXPECT_EQ(xdmr2HandleDeviceEvent(&session, nullptr), 0);
 }

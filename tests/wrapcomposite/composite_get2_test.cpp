@@ -9,6 +9,7 @@
 #include "CompositeFixture.h"
 #include "SubscriptionDescriptor.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
+#include "plugin_v2/Xdmr2Session.h"
 
 namespace {
 
@@ -197,16 +198,23 @@ using namespace composite;
 
 TEST_F(CompositeTest, TheVersionTwoModelNameIsReadThroughGet2) {
     Session ip = bindIp();
+    // The reader takes the plug-in's session record: zero-filled but for the wrapper's head.
+    Xdmr2Session record{};
+    record.bindRecord = reinterpret_cast<plugin::BindAddressRecord*>(const_cast<uint8_t*>(ip.session.bindAddressRecord));
+    record.binding = ip.session.binding;
     log().clear();
     uint8_t model[256] = {};
-    ASSERT_EQ(xdmr2GetComponentModel(&ip.session, model), 0);
+    ASSERT_EQ(xdmr2GetComponentModel(&record, model), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(model + 1), model[0]), dev().spec().model);
     EXPECT_EQ(log().ops(), (std::vector<Op>{Op::Get2}));
     const auto call = log().last(Op::Get2);
     EXPECT_EQ(call->handles, (std::vector<uint32_t>{devsim::kClassDevice}));
     EXPECT_EQ(call->attributes, (std::vector<uint16_t>{1056}));
+    // A refused Get2 is followed by the read as list elements, whose failure is the answer.
     dev().on(Op::Get2).status(XDMR_UNKNOWN_ATTRIBUTE);
-    EXPECT_EQ(xdmr2GetComponentModel(&ip.session, model), XDMR_UNKNOWN_ATTRIBUTE);
+    log().clear();
+    EXPECT_NE(xdmr2GetComponentModel(&record, model), 0);
+    EXPECT_EQ(log().ops(), (std::vector<Op>{Op::Get2, Op::GetListElement}));
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Fuzzes the version-2 plug-in's decoders of device answers. The first input byte picks a decoder, the
+// rest is the answer it reads, in a heap block of exactly its size (so a read past it is caught by the
+// address sanitizer). Every decoder must stay inside the answer, give 0 or 9, leave its outputs as they
+// were when it gives 9, keep its own rules, and leave no heap block behind; a broken rule aborts the run.
+// A decoder of a further answer is one more row of kDecoders.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "platform/heap.h"
+#include "plugin_v2/Xdmr2StatusDecoders.h"
+
+namespace {
+
+void Check(bool rule) {
+    if (!rule) {
+        std::abort();
+    }
+}
+
+void ComponentModel(const uint8_t* bytes, size_t size) {
+    uint8_t model[34];
+    std::memset(model, 0xEE, sizeof(model));
+    const int32_t result = xdmr2DecodeComponentModel(bytes, size, model);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(model[0] <= 32 && model[33] == 0xEE);
+    } else {
+        Check(model[0] == 0xEE);
+    }
+}
+
+void PrinterState(const uint8_t* bytes, size_t size) {
+    Xdmr2PrinterState state;
+    state.state = 0x77;
+    const int32_t result = xdmr2DecodePrinterState(bytes, size, &state);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(size >= 5u + 4u * state.codeCount + 5u && state.online <= 1);
+    } else {
+        Check(state.state == 0x77);
+    }
+}
+
+template <int32_t (*Decode)(const uint8_t*, size_t, uint8_t*, uint8_t*)>
+void FlagPair(const uint8_t* bytes, size_t size) {
+    uint8_t first = 0x55;
+    uint8_t second = 0x55;
+    const int32_t result = Decode(bytes, size, &first, &second);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(first <= 1 && second <= 1);
+    } else {
+        Check(first == 0x55 && second == 0x55);
+    }
+}
+
+void ByteValue(const uint8_t* bytes, size_t size) {
+    uint8_t value = 0x55;
+    const int32_t result = xdmr2DecodeByteValue(bytes, size, 161, &value);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? size >= 3 : value == 0x55);
+}
+
+struct Decoder {
+    void (*run)(const uint8_t*, size_t);
+};
+
+constexpr Decoder kDecoders[] = {
+    {ComponentModel},
+    {PrinterState},
+    {FlagPair<xdmr2DecodePlexSupport>},
+    {FlagPair<xdmr2DecodeBindingPrintSupport>},
+    {ByteValue},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const Decoder& decoder = kDecoders[data[0] % std::size(kDecoders)];
+    const size_t length = size - 1;
+    const int64_t blocks = platform::HeapLiveBlocks();
+    {
+        // The answer alone in a block of its own size; an empty answer still has a block to point at.
+        const std::unique_ptr<uint8_t[]> answer(new uint8_t[length == 0 ? 1 : length]);
+        if (length != 0) {
+            std::memcpy(answer.get(), data + 1, length);
+        }
+        decoder.run(answer.get(), length);
+    }
+    Check(platform::HeapLiveBlocks() == blocks);
+    return 0;
+}

@@ -1,0 +1,320 @@
+// The version-2 GetInfo dispatch: one constant table of the 56 handlers in their order, walked on the
+// session the dispatch frame chooses; the handlers of the protocol name, the component model, the
+// printer state (read anew and as cached), the detail-code list and the support flags.
+#include "plugin_v2/Xdmr2GetInfo.h"
+
+#include "plist/MemHandle.h"
+#include "plugin_common/TicketKeys.h"
+#include "plugin_v2/Xdmr2DeviceGetters.h"
+#include "plugin_v2/Xdmr2Entry.h"
+#include "plugin_v2/Xdmr2Session.h"
+#include "plugin_v2/Xdmr2Text.h"
+
+namespace {
+
+constexpr char kKeyProtocolName[] = "Quellan.ProtocolName";
+constexpr char kKeyComponentModel[] = "Quellan.ComponentModel";
+constexpr char kKeyPluginName[] = "Quellan.ProtPluginName";
+constexpr char kProtocolName[] = "XDMRv2.0";
+constexpr char kPluginName[] = "Protocol_OpenXDMR";
+
+constexpr char kKeyOnline[] = "Quellan.PrinterOnline";
+constexpr char kKeyDetailCode[] = "Quellan.PrinterDetailCode";
+constexpr char kKeyStateAndReason[] = "Quellan.PrinterStateAndReason";
+constexpr char kKeyOnlineCached[] = "Quellan.PrinterOnlineNotComm";
+constexpr char kKeyDetailCodeCached[] = "Quellan.PrinterDetailCodeNotComm";
+constexpr char kKeyDetailCodeList[] = "Quellan.PrinterDetailCodeList";
+constexpr char kKeyPlex[] = "Quellan.PlexSupport";
+constexpr char kKeySecured[] = "Quellan.SecuredSupport";
+constexpr char kKeyManagementLevel[] = "Quellan.ManagementLevelSupport";
+constexpr char kKeyBindingPrint[] = "Quellan.BindingPrintSupport";
+
+// A state read that failed with one of these codes is answered from the session's cached state.
+constexpr intptr_t kCachedStateFirst = 16000;
+constexpr intptr_t kCachedStateLast = 16009;
+// The detail code answered for a device that could not be read.
+constexpr int32_t kUnreadDetailCode = 1003;
+
+// The write rule: the first failed write is the handler's result; later writes still happen but no
+// longer hide it.
+class Writes {
+public:
+    void operator+=(intptr_t status) {
+        if (result_ == 0) {
+            result_ = status;
+        }
+    }
+    intptr_t result() const { return result_; }
+
+private:
+    intptr_t result_ = 0;
+};
+
+// Whether an earlier key of a handler is present: any reading error counts as absence.
+bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) {
+    return plugin::ProbeKey(request, key, type) == 0;
+}
+
+// The last key of a handler: 1 present, 0 absent, or the error that ends the handler in *error.
+bool HoldsLast(ObjHeader* request, const char* key, plugin::KeyType type, intptr_t* error) {
+    const intptr_t status = plugin::ProbeKey(request, key, type);
+    *error = status == plugin::kKeyAbsent ? 0 : status;
+    return status == 0;
+}
+
+int32_t StateAndReason(uint8_t state, uint8_t reason) {
+    return static_cast<int32_t>(uint32_t{state} * 65536u + reason);
+}
+
+// The three keys of handler 3 and which of them a request holds.
+struct StatePresence {
+    bool online = false;
+    bool detailCode = false;
+    bool stateAndReason = false;
+    bool any() const { return online || detailCode || stateAndReason; }
+};
+
+intptr_t WriteState(ObjHeader* answer, const StatePresence& present, const Xdmr2Session* session, uint8_t online,
+                    uint32_t detailCode, uint8_t state, uint8_t reason) {
+    Writes writes;
+    if (present.online) {
+        writes += plugin::WriteTriStateByte(answer, kKeyOnline, online);
+    }
+    if (present.detailCode) {
+        writes += plugin::WriteSInt32(answer, kKeyDetailCode,
+                                      static_cast<int32_t>(xdmr2ConvertDetailCode(session, detailCode)));
+    }
+    if (present.stateAndReason) {
+        writes += plugin::WriteSInt32(answer, kKeyStateAndReason, StateAndReason(state, reason));
+    }
+    return writes.result();
+}
+
+// Two flags as one answer: 1 for the first, 2 for the second.
+int32_t FlagPair(uint8_t first, uint8_t second) { return (first ? 1 : 0) | (second ? 2 : 0); }
+
+using FlagPairGetter = int32_t (*)(Xdmr2Session*, uint8_t*, uint8_t*);
+using ByteGetter = int32_t (*)(Xdmr2Session*, uint8_t*);
+
+template <const char* Key, FlagPairGetter Get>
+intptr_t FlagPairHandler(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, Key, plugin::KeyType::kSInt32);
+    if (result == 0) {
+        uint8_t first = 0;
+        uint8_t second = 0;
+        result = Get(session, &first, &second);
+        if (result == 0) {
+            result = plugin::WriteSInt32(answer, Key, FlagPair(first, second));
+        }
+    }
+    return xdmr2NormalizeResult(result);
+}
+
+template <const char* Key, ByteGetter Get>
+intptr_t TriStateHandler(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, Key, plugin::KeyType::kTriState);
+    if (result == 0) {
+        uint8_t value = 0;
+        result = Get(session, &value);
+        if (result == 0) {
+            result = plugin::WriteTriStateByte(answer, Key, value);
+        }
+    }
+    return xdmr2NormalizeResult(result);
+}
+
+// The least body of a row whose key family is not built yet: it reads nothing and answers 0.
+intptr_t NotYetAnswered(Xdmr2Session*, ObjHeader*, ObjHeader*) { return 0; }
+
+}  // namespace
+
+intptr_t xdmr2AnswerProtocolName(Xdmr2Session*, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, kKeyProtocolName, plugin::KeyType::kText);
+    if (result == 0) {
+        result = plugin::WriteText(answer, kKeyProtocolName, kProtocolName, plugin::EmptyText::kAsIs);
+    }
+    return xdmr2NormalizeResult(result);
+}
+
+intptr_t xdmr2AnswerComponentModel(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, kKeyComponentModel, plugin::KeyType::kText);
+    if (result == 0) {
+        uint8_t model[kXdmr2ModelNameMax + 1] = {};
+        result = xdmr2GetComponentModel(session, model);
+        if (result == 0) {
+            result = plugin::WritePascalText(answer, kKeyComponentModel, model, plugin::EmptyText::kUnknown);
+            if (result == 0) {
+                result = plugin::WriteText(answer, kKeyPluginName, kPluginName, plugin::EmptyText::kAsIs);
+            }
+        }
+    }
+    return xdmr2NormalizeResult(result);
+}
+
+intptr_t xdmr2AnswerPrinterState(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    StatePresence present;
+    present.online = Holds(request, kKeyOnline, plugin::KeyType::kTriState);
+    present.detailCode = Holds(request, kKeyDetailCode, plugin::KeyType::kSInt32);
+    intptr_t error = 0;
+    present.stateAndReason = HoldsLast(request, kKeyStateAndReason, plugin::KeyType::kSInt32, &error);
+    if (error != 0) {
+        return xdmr2NormalizeResult(error);
+    }
+    if (!present.any()) {
+        return 0;
+    }
+    // A fresh read into values of the handler's own: the session's cached state stays as it is.
+    uint8_t state = 0;
+    uint8_t reason = 0;
+    uint8_t online = 0;
+    uint32_t detailCode = 0;
+    const intptr_t read = xdmr2GetPrinterState(session, &state, &reason, &online, &detailCode);
+    if (read == 0) {
+        return xdmr2NormalizeResult(WriteState(answer, present, session, online, detailCode, state, reason));
+    }
+    if (read >= kCachedStateFirst && read <= kCachedStateLast) {
+        return xdmr2NormalizeResult(WriteState(answer, present, session, session->online, session->detailCode,
+                                               session->printerState, session->stateReason));
+    }
+    // The device could not be read: the failure answers, whose writes do not decide the result.
+    if (present.online) {
+        plugin::WriteFailure(answer, kKeyOnline, plugin::FailureForm::kTriState);
+    }
+    if (present.detailCode) {
+        plugin::WriteSInt32(answer, kKeyDetailCode, kUnreadDetailCode);
+    }
+    if (present.stateAndReason) {
+        plugin::WriteFailure(answer, kKeyStateAndReason, plugin::FailureForm::kSInt32);
+    }
+    return xdmr2NormalizeResult(read);
+}
+
+intptr_t xdmr2AnswerPrinterStateNotComm(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    const bool online = Holds(request, kKeyOnlineCached, plugin::KeyType::kTriState);
+    intptr_t error = 0;
+    const bool detailCode = HoldsLast(request, kKeyDetailCodeCached, plugin::KeyType::kSInt32, &error);
+    if (error != 0) {
+        return xdmr2NormalizeResult(error);
+    }
+    Writes writes;
+    if (online) {
+        writes += plugin::WriteTriStateByte(answer, kKeyOnlineCached, session->online);
+    }
+    if (detailCode) {
+        writes += plugin::WriteSInt32(answer, kKeyDetailCodeCached,
+                                      static_cast<int32_t>(xdmr2ConvertDetailCode(session, session->detailCode)));
+    }
+    return xdmr2NormalizeResult(writes.result());
+}
+
+intptr_t xdmr2AnswerDetailCodeList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, kKeyDetailCodeList, plugin::KeyType::kSInt32Array);
+    if (result != 0) {
+        return xdmr2NormalizeResult(result);
+    }
+    Handle codes = HandleNew(0);
+    if (!codes) {
+        return kXdmr2OutOfMemory;
+    }
+    uint32_t count = 0;
+    result = xdmr2GetDetailCodeList(session, codes, &count);
+    if (result == 0) {
+        result = plugin::WriteSInt32Array(answer, kKeyDetailCodeList,
+                                          count ? reinterpret_cast<const int32_t*>(*codes) : nullptr, count);
+    }
+    HandleDispose(codes);
+    return xdmr2NormalizeResult(result);
+}
+
+intptr_t xdmr2AnswerPlexSupport(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    return FlagPairHandler<kKeyPlex, xdmr2GetPlexSupport>(session, request, answer);
+}
+
+intptr_t xdmr2AnswerSecuredSupport(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    return TriStateHandler<kKeySecured, xdmr2GetSecuredSupport>(session, request, answer);
+}
+
+intptr_t xdmr2AnswerManagementLevelSupport(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    return TriStateHandler<kKeyManagementLevel, xdmr2GetManagementLevelSupport>(session, request, answer);
+}
+
+intptr_t xdmr2AnswerBindingPrintSupport(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    return FlagPairHandler<kKeyBindingPrint, xdmr2GetBindingPrintSupport>(session, request, answer);
+}
+
+// Rows 10 and up hold least bodies: the configuration, consumable and identity keys (10, 11, 15 to
+// 47), the tables (12 to 14, 48 to 50), the job and calibration lists (51 to 54) and the log records
+// (55, 56).
+constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
+    {kKeyProtocolName, xdmr2AnswerProtocolName},
+    {kKeyComponentModel, xdmr2AnswerComponentModel},
+    {kKeyOnline, xdmr2AnswerPrinterState},
+    {kKeyOnlineCached, xdmr2AnswerPrinterStateNotComm},
+    {kKeyDetailCodeList, xdmr2AnswerDetailCodeList},
+    {kKeyPlex, xdmr2AnswerPlexSupport},
+    {kKeySecured, xdmr2AnswerSecuredSupport},
+    {kKeyManagementLevel, xdmr2AnswerManagementLevelSupport},
+    {kKeyBindingPrint, xdmr2AnswerBindingPrintSupport},
+    {"Quellan.HDExist", NotYetAnswered},
+    {"Quellan.LocaleSupport", NotYetAnswered},
+    {"Quellan.OutputBinList", NotYetAnswered},
+    {"Quellan.FinisherInfoList", NotYetAnswered},
+    {"Quellan.InputTrayList", NotYetAnswered},
+    {"Quellan.FinishingList", NotYetAnswered},
+    {"Quellan.FinisherName", NotYetAnswered},
+    {"Quellan.FunctionVersion", NotYetAnswered},
+    {"Quellan.MediumLibraryType1", NotYetAnswered},
+    {"Quellan.FuncForMonitor", NotYetAnswered},
+    {"Quellan.PrinterFontListForKVRD", NotYetAnswered},
+    {"Quellan.BDLIMGOnly", NotYetAnswered},
+    {"Quellan.ManagerName", NotYetAnswered},
+    {"Quellan.DeviceName", NotYetAnswered},
+    {"Quellan.FaxBoardExist", NotYetAnswered},
+    {"Quellan.FAXLineTypeList", NotYetAnswered},
+    {"Quellan.FirmVersion", NotYetAnswered},
+    {"Quellan.BlackMarkerLinger", NotYetAnswered},
+    {"Quellan.WasteInkLinger", NotYetAnswered},
+    {"Quellan.InkTankMaxAmount", NotYetAnswered},
+    {"Quellan.BlackRank", NotYetAnswered},
+    {"Quellan.BlackCalibration", NotYetAnswered},
+    {"Quellan.PrintAdjustment", NotYetAnswered},
+    {"Quellan.ZKEDetailMedia", NotYetAnswered},
+    {"Quellan.PartsLevel", NotYetAnswered},
+    {"Quellan.CheckDisk", NotYetAnswered},
+    {"Quellan.NormalFormat", NotYetAnswered},
+    {"Quellan.NormalFormatProgress", NotYetAnswered},
+    {"Quellan.QuickFormat", NotYetAnswered},
+    {"Quellan.PaperAmount", NotYetAnswered},
+    {"Quellan.StatusPrintStrings", NotYetAnswered},
+    {"Quellan.MediaEditorInfo", NotYetAnswered},
+    {"Quellan.DeviceNumber", NotYetAnswered},
+    {"Quellan.CalibrationInfo", NotYetAnswered},
+    {"Quellan.ZentaiChoseiData", NotYetAnswered},
+    {"Quellan.TargetCharacter", NotYetAnswered},
+    {"Quellan.FileBoxRemainSize", NotYetAnswered},
+    {"Quellan.JobLogRecordWritePointer", NotYetAnswered},
+    {"Quellan.FileBoxList", NotYetAnswered},
+    {"Quellan.FileList", NotYetAnswered},
+    {"Quellan.DeviceFormList", NotYetAnswered},
+    {"Quellan.CalibrationHandleList", NotYetAnswered},
+    {"Quellan.JobList", NotYetAnswered},
+    {"Quellan.JobListNotComm", NotYetAnswered},
+    {"Quellan.JobAttrFromPrn", NotYetAnswered},
+    {"Quellan.JobLogRecordNumber", NotYetAnswered},
+    {"Quellan.ServiceCallLogRecordNumber", NotYetAnswered},
+};
+
+// Every row is given: a row left out of the list above would stand as a null handler.
+constexpr bool EveryRowHasHandler() {
+    for (const Xdmr2HandlerRow& row : kXdmr2GetInfoTable) {
+        if (!row.key || !row.handler) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryRowHasHandler());
+
+KRV_STATUS xdmr2AdminGetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
+    return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kXdmr2GetInfoTable);
+}
