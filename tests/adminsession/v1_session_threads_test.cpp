@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
-#include "ClockRun.h"
+#include "SearchRun.h"
 #include "platform/sync.h"
 
 namespace {
@@ -109,20 +109,16 @@ TEST_F(V1SessionThreads, ATcpipSearchRunsBesideAnOpenSession) {
     ASSERT_NE(handle, 0u);
     KRV_TICKET request = Request({"Quellan.ProtocolName", "Quellan.ComponentModel"});
     KRV_TICKET answer = NewTicket();
-    KRV_SEARCHKEYLIST keys = nullptr;
-    ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-    ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
 
     // The next model request the device receives is the search's probe (the version-1 model reader on
     // its own zeroed discovery record); it is held there while the session is asked.
     devsim::Gate gate;
     device.on(Op::ListAttributes).hold(gate);
-    const uint32_t parameters[3] = {0, 0, 0};
     KRV_PRINTERLIST list = nullptr;
     KRV_STATUS status = -99;
     std::atomic<bool> searched{false};
     std::thread searcher([&] {
-        runOnClock([&] { status = KRV_PrinterListCreate("TCPIP", parameters, keys, &list); });
+        status = SearchOnClock("TCPIP", "SimPrinter", &list);
         searched.store(true);
     });
     const bool probing = gate.awaitHeld(1);
@@ -155,15 +151,9 @@ TEST_F(V1SessionThreads, ATcpipSearchRunsBesideAnOpenSession) {
     EXPECT_TRUE(searched.load());
     EXPECT_EQ(seen, std::vector<Round>(kRounds, Round{0, 0, 0, "XDMRv1.0", "SimPrinter-1"}));
     EXPECT_EQ(status, 0);
-    std::vector<std::string> found;
-    for (uint32_t i = 0; i < KRV_PrinterListGetCount(list); ++i) {
-        char name[1025] = {};
-        EXPECT_EQ(KRV_PrinterListGetAddress(list, i, name, nullptr), 0);
-        found.emplace_back(name);
-    }
-    EXPECT_EQ(found, (std::vector<std::string>{"SimPrinter-1 (192.0.2.11)", "SimPrinter-2 (192.0.2.12)"}));
+    EXPECT_EQ(PrinterListNames(list),
+              (std::vector<std::string>{"SimPrinter-1 (192.0.2.11)", "SimPrinter-2 (192.0.2.12)"}));
     KRV_PrinterListDispose(list);
-    KRV_SearchKeyListDispose(keys);
     EXPECT_EQ(KRV_AdminClose(handle), 0);
     EXPECT_EQ(net().counters().bindings, 0) << "the search's probes and the session are all unbound";
 }

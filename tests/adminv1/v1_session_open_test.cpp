@@ -3,14 +3,12 @@
 // leaves behind (nothing).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "AdminSessionFixture.h"
-#include "ClockRun.h"
-#include "Settings.h"
+#include "SearchRun.h"
 #include "WrapXdmr/ProtocolXDMRLibrary.h"
 
 namespace {
@@ -118,28 +116,12 @@ TEST_F(V1SessionTest, AnEmptyModelNameIsAnsweredUnknownAndAClientErrorKeepsItsSi
 
 TEST_F(V1SessionTest, AHostWithoutTheTestApiFindsAndAdministersTheBuiltInPrinter) {
     net().useSetting();
-    const char* saved = std::getenv("KRV_DEVSIM");
-    const std::string savedText = saved ? saved : "";
     KRV_Terminate();
-    SetSetting("KRV_DEVSIM", "");
+    BuiltInPrintersSetting builtIn;
     ASSERT_EQ(KRV_Initialize(), 0);
-    KRV_SEARCHKEYLIST keys = nullptr;
-    ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-    ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
-    const uint32_t parameters[3] = {0, 0, 0};
     KRV_PRINTERLIST list = nullptr;
-    KRV_STATUS status = -99;
-    runOnClock([&] { status = KRV_PrinterListCreate("TCPIP", parameters, keys, &list); });
-    KRV_SearchKeyListDispose(keys);
-    ASSERT_EQ(status, 0);
-    PrinterAddress* address = nullptr;
-    for (uint32_t i = 0; i < KRV_PrinterListGetCount(list) && !address; ++i) {
-        char name[1025] = {};
-        ASSERT_EQ(KRV_PrinterListGetAddress(list, i, name, nullptr), 0);
-        if (std::string(name) == "SimPrinter-1 (192.0.2.11)") {
-            ASSERT_EQ(KRV_PrinterListGetAddress(list, i, name, &address), 0);
-        }
-    }
+    ASSERT_EQ(SearchOnClock("TCPIP", "SimPrinter", &list), 0);
+    PrinterAddress* address = PrinterListAddressOf(list, "SimPrinter-1 (192.0.2.11)");
     KRV_PrinterListDispose(list);
     ASSERT_NE(address, nullptr) << "SimPrinter-1 was not found";
     KRV_HANDLE handle = 0;
@@ -150,7 +132,7 @@ TEST_F(V1SessionTest, AHostWithoutTheTestApiFindsAndAdministersTheBuiltInPrinter
     EXPECT_EQ(AnswerText(answer, "Quellan.ProtocolName"), "XDMRv1.0");
     EXPECT_EQ(KRV_AdminClose(handle), 0);
     KRV_Terminate();
-    SetSetting("KRV_DEVSIM", savedText);
+    builtIn.Restore();
     ASSERT_EQ(KRV_Initialize(), 0);
 }
 

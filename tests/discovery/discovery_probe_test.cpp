@@ -7,7 +7,7 @@
 
 #include "DiscoveryFixture.h"
 #include "FailureWalk.h"
-#include "Settings.h"
+#include "SearchRun.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 
@@ -189,30 +189,15 @@ TEST_F(DiscoveryProbeTest, AllocationFailuresInTheResultCallbackLeaveNothingBehi
 
 TEST_F(DiscoveryProbeTest, ATcpipSearchWithoutTheSettingFindsTheBuiltInPrinters) {
     net().useSetting();
-    const char* saved = std::getenv("KRV_DEVSIM");
-    const std::string savedText = saved ? saved : "";
-    SetSetting("KRV_DEVSIM", "");
+    BuiltInPrintersSetting builtIn;
     ASSERT_EQ(KRV_Initialize(), 0);
-    KRV_SEARCHKEYLIST keys = nullptr;
-    ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-    ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
-    const uint32_t parameters[3] = {0, 0, 0};
     KRV_PRINTERLIST list = nullptr;
-    KRV_STATUS status = -99;
-    runOnClock([&] { status = KRV_PrinterListCreate("TCPIP", parameters, keys, &list); });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(SearchOnClock("TCPIP", "SimPrinter", &list), 0);
     ASSERT_NE(list, nullptr);
-    std::vector<std::string> found;
-    for (uint32_t i = 0; i < KRV_PrinterListGetCount(list); ++i) {
-        char name[1025] = {};
-        EXPECT_EQ(KRV_PrinterListGetAddress(list, i, name, nullptr), 0);
-        found.emplace_back(name);
-    }
-    EXPECT_EQ(found, (std::vector<std::string>{"SimPrinter-1 (192.0.2.11)", "SimPrinter-2 (192.0.2.12)"}));
+    EXPECT_EQ(PrinterListNames(list),
+              (std::vector<std::string>{"SimPrinter-1 (192.0.2.11)", "SimPrinter-2 (192.0.2.12)"}));
     KRV_PrinterListDispose(list);
-    KRV_SearchKeyListDispose(keys);
     KRV_Terminate();
-    SetSetting("KRV_DEVSIM", savedText);
 }
 
 }  // namespace

@@ -4,12 +4,10 @@
 // nothing behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "ClockRun.h"
 #include "FailureWalk.h"
-#include "Settings.h"
+#include "SearchRun.h"
 #include "Xdmr2Fixture.h"
 
 namespace {
@@ -18,28 +16,12 @@ using devsim::Op;
 
 TEST_F(Xdmr2Test, ATcpipSearchNamesTheVersionTwoPrinterAndItsEntryOpens) {
     net().useSetting();
-    const char* saved = std::getenv("KRV_DEVSIM");
-    const std::string savedText = saved ? saved : "";
     KRV_Terminate();
-    SetSetting("KRV_DEVSIM", "");
+    BuiltInPrintersSetting builtIn;
     ASSERT_EQ(KRV_Initialize(), 0);
-    KRV_SEARCHKEYLIST keys = nullptr;
-    ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-    ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
-    const uint32_t parameters[3] = {0, 0, 0};
     KRV_PRINTERLIST list = nullptr;
-    KRV_STATUS status = -99;
-    runOnClock([&] { status = KRV_PrinterListCreate("TCPIP", parameters, keys, &list); });
-    KRV_SearchKeyListDispose(keys);
-    ASSERT_EQ(status, 0);
-    PrinterAddress* address = nullptr;
-    for (uint32_t i = 0; i < KRV_PrinterListGetCount(list) && !address; ++i) {
-        char name[1025] = {};
-        ASSERT_EQ(KRV_PrinterListGetAddress(list, i, name, nullptr), 0);
-        if (std::string(name) == "SimPrinter-2 (192.0.2.12)") {
-            ASSERT_EQ(KRV_PrinterListGetAddress(list, i, name, &address), 0);
-        }
-    }
+    ASSERT_EQ(SearchOnClock("TCPIP", "SimPrinter", &list), 0);
+    PrinterAddress* address = PrinterListAddressOf(list, "SimPrinter-2 (192.0.2.12)");
     KRV_PrinterListDispose(list);
     ASSERT_NE(address, nullptr) << "SimPrinter-2 was not found";
     KRV_HANDLE handle = 0;
@@ -51,7 +33,7 @@ TEST_F(Xdmr2Test, ATcpipSearchNamesTheVersionTwoPrinterAndItsEntryOpens) {
     EXPECT_EQ(AnswerText(answer, "Quellan.ComponentModel"), "SimPrinter-2");
     EXPECT_EQ(KRV_AdminClose(handle), 0);
     KRV_Terminate();
-    SetSetting("KRV_DEVSIM", savedText);
+    builtIn.Restore();
     ASSERT_EQ(KRV_Initialize(), 0);
 }
 
