@@ -577,7 +577,7 @@ int32_t xdmr1RefreshJobList(Xdmr1Session* session, uint16_t mode, Xdmr1JobIds* i
         return kBadArgument;
     }
     ids->count = 0;
-    FreeCache(session, Kind::kPrint);
+    // The cached lists stay readable while the new ones are read; a failed refresh leaves them empty.
     Lists fresh;
     int32_t status = ReadJobs(session, Kind::kPrint, 0, 0, mode, &fresh.jobs);
     if (status == 0) {
@@ -588,6 +588,8 @@ int32_t xdmr1RefreshJobList(Xdmr1Session* session, uint16_t mode, Xdmr1JobIds* i
     }
     if (status != 0) {
         fresh.Free();
+        ids->count = 0;
+        FreeCache(session, Kind::kPrint);
         return status;
     }
     SwapIn(session, Kind::kPrint, fresh);
@@ -607,7 +609,6 @@ int32_t xdmr1FetchStoreJobList(Xdmr1Session* session, uint32_t boxNumber, uint32
         return kBadArgument;
     }
     ids->count = 0;
-    FreeCache(session, Kind::kStored);
     Lists fresh;
     int32_t status = ReadJobs(session, Kind::kStored, boxNumber, password, kXdmr1JobListFull, &fresh.jobs);
     if (status == 0) {
@@ -615,6 +616,8 @@ int32_t xdmr1FetchStoreJobList(Xdmr1Session* session, uint32_t boxNumber, uint32
     }
     if (status != 0) {
         fresh.Free();
+        ids->count = 0;
+        FreeCache(session, Kind::kStored);
         return status;
     }
     if (fresh.jobs) {

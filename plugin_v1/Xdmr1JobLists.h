@@ -39,8 +39,9 @@ struct Xdmr1JobIds {
 };
 
 // Refreshes the print-job cache and copies the job handles into ids->handles (made or grown here).
-// 0; -50 for a null argument; -108 when memory is exhausted; a request's or reader's result. On any
-// failure the three print-job lists are left empty.
+// 0; -50 for a null argument; -108 when memory is exhausted; a request's or reader's result. The cache
+// keeps its old lists while the new ones are read; on any failure the three print-job lists are left
+// empty.
 int32_t xdmr1RefreshJobList(Xdmr1Session* session, uint16_t mode, Xdmr1JobIds* ids);
 int32_t xdmr1FetchJobList(Xdmr1Session* session, Xdmr1JobIds* ids);
 int32_t xdmr1FetchJobListEx(Xdmr1Session* session, Xdmr1JobIds* ids, uint16_t mode);
