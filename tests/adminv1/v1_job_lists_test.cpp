@@ -233,8 +233,7 @@ TEST_F(V1JobListsTest, ARequestClassItemOfAnotherKindIsRefused) {
     KRV_TICKET request = NewTicket();
     SetText(request, kJobList, "not a class");
     KRV_TICKET answer = nullptr;
-    const KRV_STATUS status = GetInfo(handle, request, &answer);
-    EXPECT_NE(status, 0);
+    EXPECT_EQ(GetInfo(handle, request, &answer), -9591);
     EXPECT_FALSE(Answered(answer, kJobList));
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
