@@ -4,6 +4,7 @@
 #include "plist/ArrayObject.h"
 #include "plist/ClassValues.h"
 #include "plist/DataObject.h"
+#include "plist/DictObject.h"
 #include "plist/NumberObject.h"
 #include "plist/StringObject.h"
 #include "plist/ValueUtil.h"
@@ -155,9 +156,24 @@ int32_t ClassItemFrame::SInt32(size_t column) const {
     return value;
 }
 
+// The dictionary read from a ticket holds one reference of each key besides its own and is released
+// with its keys: a key it did not hold yet gets that reference when its value is stored.
+template <class Set>
+intptr_t SetKeyed(ObjHeader* dict, ObjHeader* key, Set&& set) {
+    const bool added = !DictContainsKey(dict, key);
+    const intptr_t result = set();
+    if (result == 0 && added && DictContainsKey(dict, key)) {
+        ObjRetain(key);
+    }
+    return result;
+}
+
 intptr_t ClassItemFrame::SetSInt32(size_t column, int32_t value) {
     ObjHeader* key = KeyOf(column);
-    return key && dict_ ? DictSetSInt32(dict_, key, value) : kBadColumn;
+    if (!key || !dict_) {
+        return kBadColumn;
+    }
+    return SetKeyed(dict_, key, [&] { return DictSetSInt32(dict_, key, value); });
 }
 
 intptr_t ClassItemFrame::SetArray(size_t column, ObjHeader* array) {
@@ -165,7 +181,7 @@ intptr_t ClassItemFrame::SetArray(size_t column, ObjHeader* array) {
     if (!key || !dict_) {
         return kBadColumn;
     }
-    return array ? DictSetArray(dict_, key, array) : kNoRoom;
+    return array ? SetKeyed(dict_, key, [&] { return DictSetArray(dict_, key, array); }) : kNoRoom;
 }
 
 intptr_t ClassItemFrame::SetSInt32Array(size_t column, std::span<const int32_t> values) {
