@@ -293,11 +293,11 @@ void DeviceState::setJobState(uint32_t job, uint8_t state, uint8_t reason) {
     }
 }
 
-void DeviceState::progress(uint32_t job, uint16_t done, uint16_t total) {
+void DeviceState::progress(uint32_t job, uint32_t done, uint32_t total) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (Object* object = find(job); object && object->cls == kClassJob) {
-        setAttribute(*object, kAttrCompleted, V::u16(done), false);
-        setAttribute(*object, kAttrImpressions, V::u16(total), false);
+        setAttribute(*object, kAttrCompleted, V::u16(std::min<uint32_t>(done, 0xFFFF)), false);
+        setAttribute(*object, kAttrImpressions, V::u16(std::min<uint32_t>(total, 0xFFFF)), false);
     }
 }
 

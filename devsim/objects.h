@@ -149,8 +149,9 @@ public:
     std::optional<uint8_t> jobState(uint32_t job) const;
     // The job's state; on a version-1 device attribute 27 follows with the reason and the state before.
     void setJobState(uint32_t job, uint8_t state, uint8_t reason = 0);
-    // The job's impressions printed and to print (attributes 2023 and 2004).
-    void progress(uint32_t job, uint16_t done, uint16_t total);
+    // The job's impressions printed and to print (attributes 2023 and 2004, u16 on the wire: held at
+    // 65535).
+    void progress(uint32_t job, uint32_t done, uint32_t total);
     // The version whose job attributes new jobs get (1 unless the device says otherwise).
     void setJobVersion(int version) { jobVersion_ = version; }
     void removeJob(uint32_t job);

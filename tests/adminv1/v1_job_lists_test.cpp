@@ -124,6 +124,7 @@ TEST_F(V1JobListsTest, ThreePrintJobsWithEveryColumnThenFromTheCacheThenOneFromT
     const uint32_t second = device.addJob(copies);
     const uint32_t last = device.addJob(third);
     device.setJobState(last, devsim::kJobPrinting, 3);
+    device.progress(first, 2, 3);
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
     ASSERT_NE(handle, 0u);
 
@@ -143,7 +144,9 @@ TEST_F(V1JobListsTest, ThreePrintJobsWithEveryColumnThenFromTheCacheThenOneFromT
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobReason"), (std::vector<int32_t>{0, 0, 3}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobPrevStatus"), (std::vector<int32_t>{4, 4, 4}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "ImpressionCount"), (std::vector<int32_t>{3, 0, 0}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "CompleteImpressionCount"), (std::vector<int32_t>{2, 0, 0}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobDataSize"), (std::vector<int32_t>{4096, 0, 0}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "BinderCopy"), (std::vector<int32_t>{1, 1, 1}));
     // The copy job reports the copies of its largest copy document.
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "DocumentCopy"), (std::vector<int32_t>{1, 5, 1}));
     const std::string full = DescribeTicket(answer);
