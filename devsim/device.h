@@ -126,7 +126,9 @@ std::optional<std::array<uint8_t, 4>> parseIpv4(std::string_view dotted);
 class Device {
 public:
     Device(int index, DeviceSpec spec)
-        : index_(index), spec_(std::move(spec)), state_(spec_.objects), logs_(spec_.logs) {}
+        : index_(index), spec_(std::move(spec)), state_(spec_.objects), logs_(spec_.logs) {
+        state_.setJobVersion(spec_.version);
+    }
 
     int index() const { return index_; }
     int version() const { return spec_.version; }
@@ -163,6 +165,9 @@ public:
     std::optional<Value> attribute(uint32_t object, uint16_t id) const { return state_.attribute(object, id); }
     uint32_t addJob(const JobSpec& job) { return state_.addJob(job); }
     uint32_t addStoredJob(uint32_t box, const JobSpec& job) { return state_.addStoredJob(box, job); }
+    // A job's state and reason, and its impressions printed and to print (no event is sent).
+    void setJobState(uint32_t job, uint8_t state, uint8_t reason = 0) { state_.setJobState(job, state, reason); }
+    void progress(uint32_t job, uint32_t done, uint32_t total) { state_.progress(job, done, total); }
     size_t reservations() const { return state_.reservations(); }
     // Opens the log channel for a transport kind on a binding made at bindingAddress: the address of
     // the channel is of type 1 (kind 1) or 4 (kind 4) at the channel port, or the binding's own local

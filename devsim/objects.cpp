@@ -18,6 +18,32 @@ constexpr uint16_t kRefused = 30;
 
 constexpr uint16_t kAttrJobName = 4;
 constexpr uint16_t kAttrCopies = 2007;
+// The version-1 job, document and binder attributes.
+constexpr uint16_t kAttrJobOwner = 6;
+constexpr uint16_t kAttrClientNumber = 8;
+constexpr uint16_t kAttrJobTime = 9;
+constexpr uint16_t kAttrJobState = 27;
+constexpr uint16_t kAttrImpressions = 2004;
+constexpr uint16_t kAttrDataSize = 2006;
+constexpr uint16_t kAttrDocuments = 2018;
+constexpr uint16_t kAttrCompleted = 2023;
+constexpr uint16_t kAttrBinders = 2027;
+constexpr uint16_t kAttrHoldingJob = 36;
+constexpr uint16_t kAttrBinderOutput = 2008;
+constexpr uint16_t kAttrDocumentKind = 2009;
+constexpr uint16_t kAttrOptions = 2010;
+constexpr uint16_t kAttrKindNames = 2121;
+constexpr uint16_t kAttrPartition = 2122;
+constexpr uint16_t kAttrFace = 2123;
+constexpr uint16_t kAttrRole = 2227;
+
+Value HandleListValue(std::vector<uint32_t> handles) {
+    std::vector<Value> values;
+    for (uint32_t handle : handles) {
+        values.push_back(V::u32(handle));
+    }
+    return V::list16(std::move(values));
+}
 constexpr uint16_t kAttrBoxNumber = 10617;
 constexpr uint16_t kAttrBoxName = 10601;
 
@@ -190,7 +216,58 @@ uint32_t DeviceState::newJob(uint32_t container, uint8_t state, const JobSpec& j
     object.copies = job.copies;
     setAttribute(object, kAttrJobName, V::text(0, job.name), false);
     setAttribute(object, kAttrCopies, V::u16(job.copies), false);
+    if (jobVersion_ == 1) {
+        addVersion1Parts(object, job);
+    }
     return handle;
+}
+
+void DeviceState::addVersion1Parts(Object& job, const JobSpec& spec) {
+    const uint32_t jobHandle = job.handle;
+    const JobTime& t = spec.time;
+    setAttribute(job, kAttrJobOwner, V::text(0, spec.owner), false);
+    setAttribute(job, kAttrClientNumber, V::bytes(spec.clientNumber), false);
+    setAttribute(job, kAttrJobTime, V::time(t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second, t.ms),
+                 false);
+    setAttribute(job, kAttrImpressions, V::u16(spec.impressions), false);
+    setAttribute(job, kAttrCompleted, V::u16(0), false);
+    setAttribute(job, kAttrDataSize, V::u32(spec.dataSize), false);
+    applyState(job, job.state, 0);
+    std::vector<uint32_t> documents;
+    for (size_t i = 0; i < spec.documents.size(); ++i) {
+        documents.push_back(++nextJob_);
+    }
+    const uint32_t binder = ++nextJob_;
+    setAttribute(job, kAttrDocuments, HandleListValue(documents), false);
+    setAttribute(job, kAttrBinders, HandleListValue({binder}), false);
+    // make() may move the job: it is not touched after this point.
+    for (size_t i = 0; i < spec.documents.size(); ++i) {
+        const DocumentSpec& document = spec.documents[i];
+        Object& object = make(documents[i], kClassDocument, jobHandle);
+        setAttribute(object, kAttrHoldingJob, V::u32(jobHandle), false);
+        setAttribute(object, kAttrCopies, V::u16(document.copies), false);
+        const Value kind = V::rec({V::u8(document.kind), V::u8(0), V::bytes(""), V::u8(0), V::u8(0)});
+        setAttribute(object, kAttrDocumentKind, kind, false);
+        setAttribute(object, kAttrOptions, V::list8({}), false);
+        setAttribute(object, kAttrBinderOutput, V::u8(1), false);
+        setAttribute(object, kAttrKindNames, V::list16({}), false);
+        setAttribute(object, kAttrFace, V::u8(1), false);
+        setAttribute(object, kAttrPartition, V::u8(1), false);
+        setAttribute(object, kAttrRole, V::u8(document.role), false);
+        setAttribute(object, kAttrBinders, HandleListValue({binder}), false);
+    }
+    Object& object = make(binder, kClassBinder, jobHandle);
+    setAttribute(object, kAttrHoldingJob, V::u32(jobHandle), false);
+    setAttribute(object, kAttrCopies, V::u16(spec.copies), false);
+}
+
+void DeviceState::applyState(Object& job, uint8_t state, uint8_t reason) {
+    const uint8_t previous = job.state;
+    job.state = state;
+    job.reason = reason;
+    if (jobVersion_ == 1) {
+        setAttribute(job, kAttrJobState, V::rec({V::u8(state), V::u8(reason), V::u8(previous), V::bytes("")}), false);
+    }
 }
 
 uint32_t DeviceState::addJob(const JobSpec& job) {
@@ -209,10 +286,18 @@ std::optional<uint8_t> DeviceState::jobState(uint32_t job) const {
     return object && object->cls == kClassJob ? std::optional<uint8_t>(object->state) : std::nullopt;
 }
 
-void DeviceState::setJobState(uint32_t job, uint8_t state) {
+void DeviceState::setJobState(uint32_t job, uint8_t state, uint8_t reason) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (Object* object = find(job); object && object->cls == kClassJob) {
-        object->state = state;
+        applyState(*object, state, reason);
+    }
+}
+
+void DeviceState::progress(uint32_t job, uint32_t done, uint32_t total) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (Object* object = find(job); object && object->cls == kClassJob) {
+        setAttribute(*object, kAttrCompleted, V::u16(std::min<uint32_t>(done, 0xFFFF)), false);
+        setAttribute(*object, kAttrImpressions, V::u16(std::min<uint32_t>(total, 0xFFFF)), false);
     }
 }
 
@@ -230,7 +315,7 @@ uint16_t DeviceState::changeJob(uint32_t job, uint8_t from1, uint8_t from2, uint
     if (object->state != from1 && object->state != from2) {
         return kDenied;
     }
-    object->state = to;
+    applyState(*object, to, 0);
     return kOk;
 }
 

@@ -56,10 +56,37 @@ struct ObjectsSpec {
     std::vector<FileBoxSpec> boxes;
 };
 
-// A job a test puts on the device.
+// One document of a job: its copies (2007), its role (2227: 0 plain, 2 one of several copy documents)
+// and the kind code that leads its kind block (2009).
+struct DocumentSpec {
+    uint16_t copies = 1;
+    uint8_t role = 0;
+    uint8_t kind = 1;
+};
+
+// The time a job was taken in (attribute 9), as the device's universal time.
+struct JobTime {
+    int year = 2026;
+    int month = 3;
+    int day = 14;
+    int dayOfWeek = 6;
+    int hour = 9;
+    int minute = 26;
+    int second = 53;
+    int ms = 0;
+};
+
+// A job a test puts on the device. On a version-1 device the job also gets its owner, client number,
+// time, state, impressions, data size, its documents (none when the list is empty) and one binder.
 struct JobSpec {
     std::string name = "job";
     uint16_t copies = 1;
+    std::string owner = {};
+    std::string clientNumber = {};
+    JobTime time = {};
+    uint16_t impressions = 0;
+    uint32_t dataSize = 0;
+    std::vector<DocumentSpec> documents = {DocumentSpec{}};
 };
 
 // Job-state codes the device reports.
@@ -79,6 +106,8 @@ inline constexpr uint32_t kClassDevice = 101;
 inline constexpr uint32_t kClassJobService = 501;
 inline constexpr uint32_t kClassPrinter = 601;
 inline constexpr uint32_t kClassJob = 201;
+inline constexpr uint32_t kClassDocument = 301;
+inline constexpr uint32_t kClassBinder = 401;
 inline constexpr uint32_t kClassFileBox = 1002;
 inline constexpr uint32_t kContainerFileBoxes = 4033;
 inline constexpr uint32_t kClassReservation = 2012;
@@ -118,7 +147,13 @@ public:
     uint32_t addJob(const JobSpec& job);
     uint32_t addStoredJob(uint32_t box, const JobSpec& job);
     std::optional<uint8_t> jobState(uint32_t job) const;
-    void setJobState(uint32_t job, uint8_t state);
+    // The job's state; on a version-1 device attribute 27 follows with the reason and the state before.
+    void setJobState(uint32_t job, uint8_t state, uint8_t reason = 0);
+    // The job's impressions printed and to print (attributes 2023 and 2004, u16 on the wire: held at
+    // 65535).
+    void progress(uint32_t job, uint32_t done, uint32_t total);
+    // The version whose job attributes new jobs get (1 unless the device says otherwise).
+    void setJobVersion(int version) { jobVersion_ = version; }
     void removeJob(uint32_t job);
     // The job controls: 1, 8 for an unknown job, 12 when the job's state forbids the change.
     uint16_t cancelJob(uint32_t job);
@@ -171,6 +206,7 @@ private:
         std::vector<Attribute> attributes;
         std::optional<uint32_t> password;  // file boxes
         uint8_t state = 0;                 // jobs
+        uint8_t reason = 0;
         uint16_t copies = 1;
     };
     Object* find(uint32_t handle);
@@ -178,6 +214,8 @@ private:
     Object& make(uint32_t handle, uint32_t cls, uint32_t container);
     void setAttribute(Object& object, uint16_t id, Value value, bool settable);
     uint32_t newJob(uint32_t container, uint8_t state, const JobSpec& job);
+    void addVersion1Parts(Object& job, const JobSpec& spec);
+    void applyState(Object& job, uint8_t state, uint8_t reason);
     uint16_t changeJob(uint32_t job, uint8_t from1, uint8_t from2, uint8_t to);
     std::vector<uint32_t> storedResults(std::optional<uint32_t> box, uint32_t password,
                                         std::span<const uint32_t> ids, uint32_t password2);
@@ -188,6 +226,7 @@ private:
     std::map<std::pair<uint32_t, uint16_t>, std::vector<uint8_t>> stores_;
     std::vector<UserSpec> users_;
     uint32_t nextJob_ = 0x10000;
+    int jobVersion_ = 1;
     bool online_ = true;
     std::optional<uint8_t> lastReset_;
     std::optional<std::array<uint8_t, 32>> channel_;

@@ -13,6 +13,7 @@
 #include "plugin_v1/Xdmr1ConfigKeys.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v1/Xdmr1Entry.h"
+#include "plugin_v1/Xdmr1ListKeys.h"
 #include "plugin_v1/Xdmr1NumberedItems.h"
 #include "plugin_v1/Xdmr1Session.h"
 
@@ -155,7 +156,7 @@ intptr_t TriStateHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
 
 // The least body of a row whose key family is not built yet: it reads nothing and answers 0. Row 18 is
 // the monitor functions; 14 to 17, 19, 20 and 24 the tray, bin, finisher, file-box, form and calibration
-// lists; 35 to 40 the job lists.
+// lists.
 intptr_t NotYetAnswered(Xdmr1Session*, ObjHeader*, ObjHeader*) { return 0; }
 
 }  // namespace
@@ -362,12 +363,12 @@ constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {"Quellan.StatusPrintStrings", xdmr1GetInfoPrintStrings},
     {"Quellan.MediaEditorInfo", xdmr1GetInfoMediaEditor},
     {"Quellan.DeviceNumber", xdmr1GetInfoDeviceNumber},
-    {"Quellan.JobList", NotYetAnswered},
-    {"Quellan.JobListNotComm", NotYetAnswered},
-    {"Quellan.JobAttrFromPrn", NotYetAnswered},
-    {"Quellan.StoreJobList", NotYetAnswered},
-    {"Quellan.StoreJobListNotComm", NotYetAnswered},
-    {"Quellan.StoreJobAttrFromPrn", NotYetAnswered},
+    {"Quellan.JobList", xdmr1GetInfoJobList},
+    {"Quellan.JobListNotComm", xdmr1GetInfoJobListNotComm},
+    {"Quellan.JobAttrFromPrn", xdmr1GetInfoJobAttrFromPrn},
+    {"Quellan.StoreJobList", xdmr1GetInfoStoreJobList},
+    {"Quellan.StoreJobListNotComm", xdmr1GetInfoStoreJobListNotComm},
+    {"Quellan.StoreJobAttrFromPrn", xdmr1GetInfoStoreJobAttrFromPrn},
     {"Quellan.FaxBoardExist", xdmr1GetInfoFaxBoard},
     {"Quellan.FAXLineTypeList", xdmr1GetInfoFaxLines},
     {"Quellan.FirmVersion", xdmr1GetInfoFirmVersion},

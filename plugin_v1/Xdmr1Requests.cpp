@@ -18,6 +18,7 @@ constexpr uint16_t kListExSelector = 4;  // ListEx asks for the attribute named 
 constexpr uint32_t kReheadBytes = 4;     // {u16 first id, u16 entry count}
 constexpr uint32_t kMaxHeaderCount = 0xFFFF;
 constexpr uint32_t kMethodAnswerMax = 512;  // the largest method answer a version-1 device gives
+constexpr uint16_t kListJobAttributesSize = 512;  // the size a job-attribute list asks for
 
 const XdmrWrapSession* Wrap(const Xdmr1Session* session) {
     // The session begins with the wrapper's session head (asserted with the record).
@@ -245,6 +246,76 @@ int32_t xdmr1GetAttributes(Xdmr1Session* session, uint32_t object, uint16_t idCo
     platform::StoreU16LE(block, 2, static_cast<uint16_t>(entries));
     *size = length + kReheadBytes;
     return 0;
+}
+
+int32_t xdmr1ListJobAttributes(Xdmr1Session* session, uint16_t firstSelector, uint8_t jobKind, uint32_t objectClass,
+                               uint16_t idCount, const uint16_t* ids, uint8_t* buffer, uint32_t* size,
+                               uint16_t* objects, uint16_t* attributesPerObject) {
+    if (!session || !buffer || !size || !objects || !attributesPerObject) {
+        return kXdmr1RequestBadArgument;
+    }
+    const IdList sent = SentIds(idCount, ids);
+    XdmrWrapListJobAttributesRequest request{};
+    request.jobs.continuation = 0;
+    request.jobs.maxSize = kListJobAttributesSize;
+    request.jobs.state = 0;
+    request.jobs.firstSelector = firstSelector;
+    request.jobs.jobKind = jobKind;
+    request.jobs.cls = objectClass;
+    request.attributeCount = sent.count;
+    request.ids = sent.ids;
+    XdmrWrapListJobAttributesAnswer answer{};
+    const XdmrStatus status = xdmrWrapListJobAttributes(Wrap(session), session->requestControl, &request, &answer);
+    int32_t result = static_cast<int32_t>(plugin::WidenStatus(status));
+    if (status == kXdmrSuccess) {
+        *objects = answer.count;
+        *attributesPerObject = answer.attributesPerObject;
+        // An answer that fits exactly is copied; a longer one is refused rather than reported unread.
+        result = answer.length <= *size ? 0 : kXdmr1RequestNoRoom;
+        if (result == 0 && answer.length != 0) {
+            std::memcpy(buffer, answer.read, answer.length);
+        }
+        if (result == 0) {
+            *size = answer.length;
+        }
+    }
+    xdmrWrapFree(answer.block);
+    return result;
+}
+
+int32_t xdmr1ListHandleAttributes(Xdmr1Session* session, const uint32_t* handles, uint16_t handleCount,
+                                  uint16_t idCount, const uint16_t* ids, Handle handle, uint32_t* size,
+                                  uint16_t* objects, uint16_t* attributesPerObject) {
+    if (!session || !handles || !handle || !size || !objects || !attributesPerObject) {
+        return kXdmr1RequestBadArgument;
+    }
+    XdmrWrapListHandleAttributesRequest request{};
+    request.handleCount = handleCount;
+    request.handles = handles;
+    request.attributeCount = idCount;
+    request.ids = ids;
+    XdmrWrapObjectsAnswer answer{};
+    const XdmrStatus status = xdmrWrapListHandleAttributes(Wrap(session), session->requestControl, &request, &answer);
+    int32_t result = static_cast<int32_t>(plugin::WidenStatus(status));
+    if (status == kXdmrSuccess || status == kXdmrMore) {
+        *objects = answer.objectCount;
+        *attributesPerObject = answer.attributesPerObject;
+        uint32_t held = 0;
+        HandleGetSizeChecked(handle, &held);
+        // The handle grows for a longer answer, so every byte reported is a byte copied.
+        const int32_t grown = held < answer.length ? HandleSetSize(handle, answer.length) : kMemNoError;
+        if (grown != kMemNoError) {
+            result = grown;
+        } else {
+            if (answer.length != 0) {
+                std::memcpy(*handle, answer.read, answer.length);
+            }
+            *size = answer.length;
+            result = status == kXdmrSuccess ? 0 : static_cast<int32_t>(kXdmrMore);
+        }
+    }
+    xdmrWrapFree(answer.block);
+    return result;
 }
 
 int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t method, const uint8_t* params,

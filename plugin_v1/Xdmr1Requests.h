@@ -52,6 +52,22 @@ int32_t xdmr1ListAttributes(Xdmr1Session* session, uint32_t object, uint16_t idC
 int32_t xdmr1ListObjectAttributes(Xdmr1Session* session, uint16_t objectClass, uint16_t idCount, const uint16_t* ids,
                                   uint8_t* buffer, uint32_t* capacity, uint32_t* count);
 
+// The attributes of jobs by handle: per object its u32 handle, then attributeCount x {u16 id, value}.
+// *objects and *attributesPerObject receive the answer's two counts (the reader walks them).
+// One ListJobAttributes request for the jobs of the kind (22 print, 20 stored) and class (501) from the
+// first selector: the answer is copied into the buffer when it fits its *size (-108 when it does not,
+// nothing copied), and *size becomes its length. The wrapper's 4 (the job list changed while it was
+// read) and every other status but 1 are returned unchanged with nothing copied.
+int32_t xdmr1ListJobAttributes(Xdmr1Session* session, uint16_t firstSelector, uint8_t jobKind, uint32_t objectClass,
+                               uint16_t idCount, const uint16_t* ids, uint8_t* buffer, uint32_t* size,
+                               uint16_t* objects, uint16_t* attributesPerObject);
+// One ListHandleAttributes request for the handles: on 1 and on 4 (only the first handles answered)
+// the answer is copied into the handle's block, grown when the answer is longer, and *size becomes its
+// length. 0 for 1; 4 as it is; the handle's resize error; every other status unchanged.
+int32_t xdmr1ListHandleAttributes(Xdmr1Session* session, const uint32_t* handles, uint16_t handleCount,
+                                  uint16_t idCount, const uint16_t* ids, Handle handle, uint32_t* size,
+                                  uint16_t* objects, uint16_t* attributesPerObject);
+
 // The attributes of the object into the handle's block, with the block's size as the capacity
 // (xdmr1ListAttributes). When the device answers 5 (one attribute is larger than a packet), the first
 // id alone is listed page by page (xdmr1ListAttributePaged) into the same handle, and the block is

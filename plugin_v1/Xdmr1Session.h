@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plist/MemHandle.h"
+#include "plugin_common/CacheLock.h"
 #include "plugin_common/CodeLists.h"
 #include "plugin_common/OpenProbe.h"
 
@@ -58,6 +59,7 @@ struct Xdmr1Session {
     plugin::MaskField jobEventMask;
     plugin::MaskField componentEventMask;
     plugin::MaskField capabilityLoaded;
+    plugin::CacheLock cacheLock;            // the job and stored-job lists (CacheLock.h)
 };
 static_assert(offsetof(Xdmr1Session, bindRecord) == offsetof(XdmrWrapSession, bindAddressRecord) &&
               offsetof(Xdmr1Session, binding) == offsetof(XdmrWrapSession, binding));
