@@ -223,7 +223,7 @@ intptr_t xdmr2AnswerPrinterFontList(Xdmr2Session* session, ObjHeader* request, O
             names[count++] = font.text;
         }
     }
-    return xdmr2NormalizeResult(plugin::WriteConstTextArray(answer, kKey, names, count));
+    return xdmr2NormalizeResult(plugin::WriteTextArray(answer, nullptr, kKey, names, count));
 }
 
 intptr_t xdmr2AnswerInkTankMaxAmount(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {

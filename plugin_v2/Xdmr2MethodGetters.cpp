@@ -57,11 +57,16 @@ int ColourIndex(uint8_t code) {
 
 int32_t Fold(int32_t result) { return plugin::IsBenignResult(result) ? 0 : result; }
 
+// Whether a getter folds the method's benign results into 0.
+enum class Benign : uint8_t { kFolded, kAsIs };
+
 // One method call into a zero-filled answer buffer of the given size, decoded on success. The buffer's
-// failure answers noMemory; decode(bytes, length) gives the decoder's result.
+// failure answers noMemory; a failed call its result (benign ones folded when asked); decode(bytes,
+// length) gives the decoder's result unfolded, so an answer shorter than its counts (9) leaves the
+// outputs unwritten and the handler writes nothing.
 template <class Decode>
 int32_t CallMethod(Xdmr2Session* session, uint32_t object, uint16_t method, const uint8_t* params,
-                   uint16_t paramLength, uint32_t answerSize, int32_t noMemory, Decode&& decode) {
+                   uint16_t paramLength, uint32_t answerSize, int32_t noMemory, Benign benign, Decode&& decode) {
     Handle buffer = HandleNewClear(answerSize);
     if (!buffer) {
         return noMemory;
@@ -71,6 +76,8 @@ int32_t CallMethod(Xdmr2Session* session, uint32_t object, uint16_t method, cons
                                         *buffer, &length);
     if (result == 0) {
         result = decode(static_cast<const uint8_t*>(*buffer), length);
+    } else if (benign == Benign::kFolded) {
+        result = Fold(result);
     }
     HandleDispose(buffer);
     return result;
@@ -87,7 +94,7 @@ int32_t GetWordList(Xdmr2Session* session, uint16_t method, const uint8_t* param
         return kXdmr2MethodNullArgument;
     }
     return CallMethod(session, kClassPrinter, method, params, paramLength, PacketSize(session), kXdmr2MethodNoMemory,
-                      [&](const uint8_t* bytes, uint32_t length) -> int32_t {
+                      Benign::kAsIs, [&](const uint8_t* bytes, uint32_t length) -> int32_t {
                           platform::ByteReader reader(bytes, length);
                           const uint16_t n = reader.U16();
                           if (reader.Failed() || uint32_t{n} * 2u > reader.Remaining()) {
@@ -113,14 +120,14 @@ int32_t GetAdjustments(Xdmr2Session* session, uint32_t object, uint16_t method, 
     }
     const uint32_t room = values ? *count : 0;
     const uint8_t query = 0;
-    const int32_t result = CallMethod(session, object, method, &query, 1, answerSize, kOutOfMemory,
+    const int32_t result = CallMethod(session, object, method, &query, 1, answerSize, kOutOfMemory, Benign::kFolded,
                                       [&](const uint8_t* bytes, uint32_t length) {
                                           return xdmr2DecodeAdjustmentAnswer(bytes, length, room, values, count);
                                       });
     if (result != 0) {
         *count = 0;
     }
-    return Fold(result);
+    return result;
 }
 
 // The disk frame: output cleared, the first answer byte on 0, the substitute on any other result,
@@ -135,7 +142,7 @@ int32_t DiskMethod(Xdmr2Session* session, uint16_t method, const uint8_t* param,
         return kBadArgument;
     }
     *out = 0;
-    int32_t result = CallMethod(session, kClassPrinter, method, param, paramLength, kSmallAnswer, kOutOfMemory,
+    int32_t result = CallMethod(session, kClassPrinter, method, param, paramLength, kSmallAnswer, kOutOfMemory, Benign::kAsIs,
                                 [&](const uint8_t* bytes, uint32_t length) -> int32_t {
                                     if (length < 1) {
                                         return kShort;
@@ -143,10 +150,11 @@ int32_t DiskMethod(Xdmr2Session* session, uint16_t method, const uint8_t* param,
                                     *out = bytes[0];
                                     return 0;
                                 });
+    // The substitute comes from the method's own result, before it is folded.
     if (result != 0 && substitutes) {
         *out = substitute;
     }
-    return Fold(result);
+    return result == kShort ? result : Fold(result);
 }
 
 }  // namespace
@@ -253,10 +261,10 @@ int32_t xdmr2GetInkRank(Xdmr2Session* session, Xdmr2ColourValues* ranks) {
         return kBadArgument;
     }
     // A buffer that cannot be made is never read as success.
-    return Fold(CallMethod(session, kClassPrinter, kMethodRanks, nullptr, 0, PacketSize(session), kOutOfMemory,
-                           [&](const uint8_t* bytes, uint32_t length) {
+    return CallMethod(session, kClassPrinter, kMethodRanks, nullptr, 0, PacketSize(session), kOutOfMemory,
+                           Benign::kFolded, [&](const uint8_t* bytes, uint32_t length) {
                                return xdmr2DecodeColourAnswer(bytes, length, kXdmr2RankBits, ranks);
-                           }));
+                           });
 }
 
 int32_t xdmr2GetCalibrationValues(Xdmr2Session* session, Xdmr2ColourValues* values) {
@@ -268,10 +276,10 @@ int32_t xdmr2GetCalibrationValues(Xdmr2Session* session, Xdmr2ColourValues* valu
         return kXdmr2MethodNullArgument;
     }
     const uint8_t query = 0;
-    return Fold(CallMethod(session, kClassPrinter, kMethodCalibration, &query, 1, PacketSize(session), kOutOfMemory,
-                           [&](const uint8_t* bytes, uint32_t length) {
+    return CallMethod(session, kClassPrinter, kMethodCalibration, &query, 1, PacketSize(session), kOutOfMemory,
+                           Benign::kFolded, [&](const uint8_t* bytes, uint32_t length) {
                                return xdmr2DecodeColourAnswer(bytes, length, kXdmr2CalibrationBits, values);
-                           }));
+                           });
 }
 
 int32_t xdmr2GetPrintAdjustment(Xdmr2Session* session, uint32_t* count, uint32_t* values) {
@@ -292,8 +300,8 @@ int32_t xdmr2GetPaperAmount(Xdmr2Session* session, uint32_t* a, uint16_t* b, uin
     *c = 0;
     *d = 0;
     const uint8_t query[9] = {};
-    return Fold(CallMethod(session, kClassPrinter, kMethodPaperAmount, query, sizeof query, kSmallAnswer,
-                           kOutOfMemory, [&](const uint8_t* bytes, uint32_t length) -> int32_t {
+    return CallMethod(session, kClassPrinter, kMethodPaperAmount, query, sizeof query, kSmallAnswer,
+                           kOutOfMemory, Benign::kFolded, [&](const uint8_t* bytes, uint32_t length) -> int32_t {
                                platform::ByteReader reader(bytes, length);
                                const uint32_t first = reader.U32();
                                const uint16_t second = reader.U16();
@@ -307,7 +315,7 @@ int32_t xdmr2GetPaperAmount(Xdmr2Session* session, uint32_t* a, uint16_t* b, uin
                                *c = third;
                                *d = fourth;
                                return 0;
-                           }));
+                           });
 }
 
 int32_t xdmr2GetPartsLevel(Xdmr2Session* session, uint32_t count, uint32_t* values) {
@@ -318,8 +326,8 @@ int32_t xdmr2GetPartsLevel(Xdmr2Session* session, uint32_t count, uint32_t* valu
         return 0;
     }
     std::memset(values, 0, kPartsLevels * sizeof(uint32_t));
-    return Fold(CallMethod(session, kClassPrinter, kMethodPartsLevel, nullptr, 0, kSmallAnswer, kOutOfMemory,
-                           [&](const uint8_t* bytes, uint32_t length) -> int32_t {
+    return CallMethod(session, kClassPrinter, kMethodPartsLevel, nullptr, 0, kSmallAnswer, kOutOfMemory,
+                           Benign::kFolded, [&](const uint8_t* bytes, uint32_t length) -> int32_t {
                                platform::ByteReader reader(bytes, length);
                                const uint32_t first = reader.U32();
                                const uint8_t second = reader.U8();
@@ -331,15 +339,15 @@ int32_t xdmr2GetPartsLevel(Xdmr2Session* session, uint32_t count, uint32_t* valu
                                values[1] = second;
                                values[2] = third;
                                return 0;
-                           }));
+                           });
 }
 
 int32_t xdmr2GetInkTankMaxAmount(Xdmr2Session* session, Handle pairs, uint32_t* count) {
     if (!session || !pairs || !count) {
         return kBadArgument;
     }
-    return Fold(CallMethod(session, kClassPrinter, kMethodTanks, nullptr, 0, kSmallAnswer, kOutOfMemory,
-                           [&](const uint8_t* bytes, uint32_t length) -> int32_t {
+    return CallMethod(session, kClassPrinter, kMethodTanks, nullptr, 0, kSmallAnswer, kOutOfMemory,
+                           Benign::kFolded, [&](const uint8_t* bytes, uint32_t length) -> int32_t {
                                const uint32_t n = length ? bytes[0] : 0;
                                if (length < 1 || n * 3u > length - 1u) {
                                    return kShort;
@@ -350,7 +358,7 @@ int32_t xdmr2GetInkTankMaxAmount(Xdmr2Session* session, Handle pairs, uint32_t* 
                                }
                                return xdmr2DecodeTankAnswer(bytes, length, reinterpret_cast<uint32_t*>(*pairs),
                                                             2 * n, count);
-                           }));
+                           });
 }
 
 int32_t xdmr2GetZentaiChoseiData(Xdmr2Session* session, Handle words, uint16_t* count) {
@@ -416,7 +424,7 @@ int32_t xdmr2GetPrinterFonts(Xdmr2Session* session, Handle fonts, uint32_t kind,
         const uint32_t before = names.stored;
         uint16_t next = 0;
         result = CallMethod(session, kClassFonts, kMethodFontList, params, sizeof params, packet, kOutOfMemory,
-                            [&](const uint8_t* bytes, uint32_t length) -> int32_t {
+                            Benign::kAsIs, [&](const uint8_t* bytes, uint32_t length) -> int32_t {
                                 // The handle grows by one answer at most, so every name fits.
                                 HandleUnlock(fonts);
                                 if (HandleSetSize(fonts, names.stored + length) != kMemNoError) {
