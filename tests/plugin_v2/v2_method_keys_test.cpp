@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
+#include "platform/heap.h"
 #include "plist/MemHandle.h"
 #include "plist/Ticket.h"
 #include "plugin_common/TicketKeys.h"
@@ -240,6 +242,61 @@ TEST_F(Xdmr2MethodKeysTest, ListingsThatNeverEndAndKeysThatAreNotAsked) {
     device().on(Op::ListEx).status(12);
     EXPECT_EQ(GetInfo(handle, {{"Quellan.JobLogStrings", kUnknownCodeTextList}}, &answer), 15834);
     EXPECT_EQ(device().openListings(), 0u);
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+TEST_F(Xdmr2MethodKeysTest, EveryMethodKeyWithoutMemory) {
+    const KRV_HANDLE handle = OpenV2();
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET request = Ask({{"Quellan.BlackRank", kUnknownCodeSInt32},
+                              {"Quellan.InkTankMaxAmount", kUnknownCodeSInt32List},
+                              {"Quellan.PaperAmount", kUnknownCodeSInt32List},
+                              {"Quellan.BlackCalibration", kUnknownCodeSInt32},
+                              {"Quellan.PrintAdjustment", kUnknownCodeSInt32List},
+                              {"Quellan.ZKEDetailMedia", kUnknownCodeSInt32List},
+                              {"Quellan.PartsLevel", kUnknownCodeSInt32List},
+                              {"Quellan.CheckDisk", kUnknownCodeSInt32},
+                              {"Quellan.NormalFormatProgress", kUnknownCodeSInt32},
+                              {"Quellan.PrinterFontListForKVRD", kUnknownCodeTextList},
+                              {"Quellan.StatusPrintStrings", kUnknownCodeTextList},
+                              {"Quellan.MediaEditorInfo", kUnknownCodeData},
+                              {"Quellan.ZentaiChoseiData", kUnknownCodeDataList}});
+    SetSInt32(request, "Quellan.QuickFormat", 1);
+    const auto once = [&] {
+        KRV_TICKET answer = nullptr;
+        const KRV_STATUS created = KRV_TicketCreate(&answer);
+        if (created != 0) {
+            return created;
+        }
+        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
+        KRV_TicketDispose(answer);
+        return result;
+    };
+    devsim::Counters oneBinding;
+    oneBinding.bindings = 1;
+    EXPECT_EQ(once(), 0);
+    const uint64_t allocations = WalkAllocationFailures(
+        [&] {
+            const KRV_STATUS result = once();
+            // 10554: the answer ticket itself could not be made; -32759: the wrapper's own out-of-memory.
+            EXPECT_TRUE(result == 0 || result == -108 || result == 15851 || result == 10554 || result == -32759)
+                << result;
+            EXPECT_EQ(net().counters(), oneBinding) << "the client holds no answer";
+            return result == 0;
+        },
+        FailedRuns::kMaySucceed);
+    EXPECT_GE(allocations, 14u) << "an answer item for every key at least";
+
+    const int64_t blocks = platform::HeapLiveBlocks();
+    for (unsigned n = 1; n <= 20; ++n) {
+        SCOPED_TRACE("client allocation " + std::to_string(n) + " fails");
+        net().failAlloc(n);
+        const KRV_STATUS result = once();
+        net().failAlloc(0);
+        EXPECT_TRUE(result == 0 || result == -32759) << result;
+        EXPECT_EQ(net().counters(), oneBinding);
+        EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
+    }
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
