@@ -43,18 +43,6 @@ constexpr uint32_t kPartsLevels = 3;
 constexpr uint8_t kFormatFailed = 2;
 constexpr uint8_t kProgressFailed = 200;
 
-// Colour codes in the colour order of Xdmr2ColourValues.
-constexpr uint8_t kColourCodes[kXdmr2Colours] = {1, 7, 8, 9, 12, 13, 21, 2, 3, 22};
-
-int ColourIndex(uint8_t code) {
-    for (int i = 0; i < kXdmr2Colours; ++i) {
-        if (kColourCodes[i] == code) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 int32_t Fold(int32_t result) { return plugin::IsBenignResult(result) ? 0 : result; }
 
 // Whether a getter folds the method's benign results into 0.
@@ -158,99 +146,6 @@ int32_t DiskMethod(Xdmr2Session* session, uint16_t method, const uint8_t* param,
 }
 
 }  // namespace
-
-int32_t xdmr2DecodeColourAnswer(const uint8_t* bytes, uint32_t size, const uint32_t (&bits)[kXdmr2Colours],
-                                Xdmr2ColourValues* values) {
-    *values = Xdmr2ColourValues{};
-    platform::ByteReader reader(bytes, size);
-    uint32_t count = 0;
-    if (!plugin::ReadCount(reader, 1, 3, &count)) {
-        return kShort;
-    }
-    Xdmr2ColourValues found;
-    for (uint32_t i = 0; i < count; ++i) {
-        const int index = ColourIndex(reader.U8());
-        const uint16_t value = reader.U16();
-        if (index >= 0 && bits[index] != 0) {
-            found.value[index] = value;
-            found.present |= bits[index];
-        }
-    }
-    *values = found;
-    return 0;
-}
-
-int32_t xdmr2DecodeAdjustmentAnswer(const uint8_t* bytes, uint32_t size, uint32_t capacity, uint32_t* values,
-                                    uint32_t* count) {
-    *count = 0;
-    platform::ByteReader reader(bytes, size);
-    uint32_t n = 0;
-    if (!plugin::ReadCount(reader, 1, 2, &n)) {
-        return kShort;
-    }
-    if (values && capacity >= n) {
-        for (uint32_t i = 0; i < n; ++i) {
-            values[i] = reader.U16();
-        }
-    }
-    *count = n;
-    return 0;
-}
-
-int32_t xdmr2DecodeTankAnswer(const uint8_t* bytes, uint32_t size, uint32_t* pairs, uint32_t capacity,
-                              uint32_t* count) {
-    platform::ByteReader reader(bytes, size);
-    uint32_t n = 0;
-    if (!plugin::ReadCount(reader, 1, 3, &n) || uint64_t{n} * 2u > capacity) {
-        return kShort;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        pairs[2 * i] = reader.U8();
-        pairs[2 * i + 1] = reader.U16();
-    }
-    *count += 2 * n;
-    return 0;
-}
-
-int32_t xdmr2DecodeWordAnswer(const uint8_t* bytes, uint32_t size, uint16_t* words, uint32_t capacity,
-                              uint16_t* count) {
-    *count = 0;
-    platform::ByteReader reader(bytes, size);
-    uint32_t n = 0;
-    if (!plugin::ReadCount(reader, 2, 2, &n) || n > capacity) {
-        return kShort;
-    }
-    for (uint32_t i = 0; i < n; ++i) {
-        words[i] = reader.U16();
-    }
-    *count = static_cast<uint16_t>(n);
-    return 0;
-}
-
-int32_t xdmr2DecodeFontPage(const uint8_t* bytes, uint32_t size, uint16_t* continuation,
-                            void (*take)(void*, const uint8_t*), void* context) {
-    platform::ByteReader reader(bytes, size);
-    const uint16_t next = reader.U16();
-    reader.Skip(reader.U8());
-    const uint16_t n = reader.U16();
-    const size_t first = reader.Position();
-    // The names are checked whole before any is taken.
-    for (uint16_t i = 0; i < n && !reader.Failed(); ++i) {
-        reader.Skip(2);
-        reader.Skip(reader.U8());
-    }
-    if (reader.Failed()) {
-        return kShort;
-    }
-    *continuation = next;
-    size_t at = first;
-    for (uint16_t i = 0; i < n; ++i) {
-        at += 2;
-        take(context, bytes + at);
-        at += 1 + size_t{bytes[at]};
-    }
-    return 0;
-}
 
 int32_t xdmr2GetInkRank(Xdmr2Session* session, Xdmr2ColourValues* ranks) {
     if (!ranks) {

@@ -8,42 +8,12 @@
 #include <cstdint>
 
 #include "plist/MemHandle.h"
+#include "plugin_v2/Xdmr2MethodDecoders.h"
 
 struct Xdmr2Session;
 
 inline constexpr int32_t kXdmr2MethodNullArgument = 15850;
 inline constexpr int32_t kXdmr2MethodNoMemory = 15851;
-
-// The ten ink colours in the order black, cyan, magenta, yellow, light cyan, light magenta, matt black,
-// red, green, violet, and the presence bits of those the device gave.
-inline constexpr int kXdmr2Colours = 10;
-struct Xdmr2ColourValues {
-    uint16_t value[kXdmr2Colours] = {};
-    uint32_t present = 0;
-};
-// Rank presence bits in the colour order above.
-inline constexpr uint32_t kXdmr2RankBits[kXdmr2Colours] = {1, 2, 4, 8, 16, 32, 64, 0x4000, 0x8000, 0x10000};
-// Calibration presence bits (six colours; the last four unused).
-inline constexpr uint32_t kXdmr2CalibrationBits[kXdmr2Colours] = {8, 1, 2, 4, 16, 32, 0, 0, 0, 0};
-
-// A colour answer {u8 n, n x {u8 colour code, u16 value}} decoded with the presence bits; colours of
-// another code or without a bit are passed over. 9 (all cleared) when the n entries pass the bytes.
-int32_t xdmr2DecodeColourAnswer(const uint8_t* bytes, uint32_t size, const uint32_t (&bits)[kXdmr2Colours],
-                                Xdmr2ColourValues* values);
-// {u8 n, n x u16}: *count becomes n; the values widened into values only when capacity >= n. 9 (count
-// 0) when the values pass the bytes.
-int32_t xdmr2DecodeAdjustmentAnswer(const uint8_t* bytes, uint32_t size, uint32_t capacity, uint32_t* values,
-                                    uint32_t* count);
-// {u8 n, n x {u8 colour code, u16 amount}} into u32 pairs {code, amount} (2n values, room for them given).
-int32_t xdmr2DecodeTankAnswer(const uint8_t* bytes, uint32_t size, uint32_t* pairs, uint32_t capacity,
-                              uint32_t* count);
-// {u16 count, count x u16}: the values into words (room for capacity of them) and *count.
-int32_t xdmr2DecodeWordAnswer(const uint8_t* bytes, uint32_t size, uint16_t* words, uint32_t capacity,
-                              uint16_t* count);
-// One font page {u16 continuation, u8 L, L bytes, u16 n, n x {2 bytes, Pascal name}}: each name handed
-// to take(pascal); 9 when a name passes the bytes (none taken).
-int32_t xdmr2DecodeFontPage(const uint8_t* bytes, uint32_t size, uint16_t* continuation,
-                            void (*take)(void*, const uint8_t*), void* context);
 
 // 16386 on 601: the ten ranks. Benign results become 0. -108 when the buffer cannot be made.
 int32_t xdmr2GetInkRank(Xdmr2Session* session, Xdmr2ColourValues* ranks);
