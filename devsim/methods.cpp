@@ -298,6 +298,16 @@ Method fontList(std::vector<std::string> names, size_t perPage) {
     };
 }
 
+Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries) {
+    BeWriter out;
+    out.u8(mode).u8(static_cast<uint8_t>(entries.size()));
+    for (const CalibrationEntry& e : entries) {
+        out.u8(e.listId).u8(e.type).u16(e.mediumType).u8(e.calibrated).u32(e.dateWord).u32(e.timeWord).u8(
+            e.extendedMode);
+    }
+    return [bytes = out.take()](const MethodCall&) { return Bytes(bytes); };
+}
+
 }  // namespace methods
 
 }  // namespace devsim

@@ -116,6 +116,18 @@ DiskMethods disks(uint8_t checkResult);
 // u8, u8, u8 kind, 2 bytes} (little-endian, 11 for another size); each page {u16 next (0 on the
 // last), u8 0, u16 n, n x {u16 0, Pascal name}} with perPage names.
 Method fontList(std::vector<std::string> names, size_t perPage);
+// 16403, calibration information: the result {u8 mode, u8 n, n x {u8 list id, u8 type, u16 medium
+// type, u8 calibrated, u32 date word, u32 time word, u8 extended mode}}, big-endian.
+struct CalibrationEntry {
+    uint8_t listId = 0;
+    uint8_t type = 0;
+    uint16_t mediumType = 0;
+    uint8_t calibrated = 0;
+    uint32_t dateWord = 0;
+    uint32_t timeWord = 0;
+    uint8_t extendedMode = 0;
+};
+Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries);
 }  // namespace methods
 
 }  // namespace devsim

@@ -8,6 +8,9 @@ namespace devsim {
 namespace {
 
 constexpr uint32_t kProfileLogCapacity = 1000;
+// The packed date and time of the calibration entries: 2026-03-05 (a Thursday), 14:30:15.250.
+constexpr uint32_t kCalibratedDate = 2026u << 20 | 3u << 16 | 5u << 11 | 4u << 8;
+constexpr uint32_t kCalibratedTime = 14u << 24 | 30u << 16 | 15250u;
 
 // The profile's attribute values, and the printer's methods every profile carries: test print (103),
 // head cleaning (104) and the numbered-item query (8211, with one item for the tests).
@@ -54,6 +57,9 @@ void AddMethodsV2(DeviceBuilder& builder) {
         .method(kClassPrinter, 16398, disks.progress)
         .method(kClassPrinter, 16399, disks.quickFormat)
         .method(kClassPrinter, 16402, methods::inkTanks({{1, 700}, {7, 350}}))
+        .method(kClassPrinter, 16403,
+                methods::calibrationInfo(2, {{1, 3, 0x0102, 1, kCalibratedDate, kCalibratedTime, 5},
+                                             {2, 4, 0x0304, 0, kCalibratedDate, kCalibratedTime, 6}}))
         .method(kClassPrinter, 16405, methods::wordList({1, 0x0203, 0xFFFF}))
         .method(kClassPrinter, 16406, methods::wordList({42}))
         .method(2003, 148, methods::fontList({"RoundGothic-Light", "Kaisho-Medium", "Mincho-Bold"}, 2));

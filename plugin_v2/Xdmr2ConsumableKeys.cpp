@@ -4,7 +4,14 @@
 
 #include <cstring>
 
+#include "plist/ArrayObject.h"
+#include "plist/ClassValues.h"
+#include "plist/DataObject.h"
+#include "plist/DictObject.h"
 #include "plist/MemHandle.h"
+#include "plist/StringObject.h"
+#include "plist/ValueUtil.h"
+#include "platform/bytes.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
@@ -199,7 +206,155 @@ intptr_t AnswerWords(ObjHeader* answer, const char* key, int32_t status, Handle 
         plugin::WriteWordDataArray(answer, key, count ? reinterpret_cast<const uint16_t*>(*words) : nullptr, count));
 }
 
+// ---- Calibration information
+
+constexpr char kKeyCalibrationInfo[] = "Quellan.CalibrationInfo";
+
+// A key string of the handler's own.
+class Key {
+public:
+    explicit Key(const char* text) : string_(StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding())) {}
+    ~Key() {
+        if (string_) {
+            ObjRelease(string_);
+        }
+    }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    ObjHeader* get() const { return string_; }
+
+private:
+    ObjHeader* string_;
+};
+
+// The data objects of the dates, released with the list.
+class DataList {
+public:
+    DataList() : array_(ArrayCreateMutable(ObjDefaultAllocator(), 0, nullptr)) {}
+    ~DataList() {
+        if (!array_) {
+            return;
+        }
+        for (uint32_t i = 0; i < ArrayGetCount(array_); ++i) {
+            ObjRelease(ArrayGetValueAt(array_, static_cast<int32_t>(i)));
+        }
+        ObjRelease(array_);
+    }
+    DataList(const DataList&) = delete;
+    DataList& operator=(const DataList&) = delete;
+    bool Add(ObjHeader* data) {
+        if (!data) {
+            return false;
+        }
+        if (!array_ || !ArrayAppend(array_, data)) {
+            ObjRelease(data);
+            return false;
+        }
+        return true;
+    }
+    ObjHeader* get() const { return array_; }
+
+private:
+    ObjHeader* array_;
+};
+
 }  // namespace
+
+intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const Xdmr2CalibrationInfo& info) {
+    const uint32_t count = info.count;
+    const uint32_t slots = count == 0 ? 1 : count;
+    OwnHandle fields(5 * slots * sizeof(int32_t));
+    DataList dates;
+    if (!fields.get() || !dates.get()) {
+        return kXdmr2MethodNoMemory;
+    }
+    auto* lists = reinterpret_cast<int32_t*>(*fields.get());
+    int32_t* listIds = lists;
+    int32_t* types = lists + slots;
+    int32_t* mediumTypes = lists + 2 * slots;
+    int32_t* calibrated = lists + 3 * slots;
+    int32_t* extendedModes = lists + 4 * slots;
+    bool datesMade = true;
+    const uint8_t* rows = count ? static_cast<const uint8_t*>(*info.rows) : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* row = rows + i * kXdmr2CalibrationRowBytes;
+        listIds[i] = row[0];
+        types[i] = row[1];
+        mediumTypes[i] = platform::LoadU16LE(row, 2);
+        calibrated[i] = row[4];
+        extendedModes[i] = row[22];
+        // Every row is walked; a date that cannot be made fails the whole answer after the walk.
+        datesMade = dates.Add(DataCreate(ObjDefaultAllocator(), row + 6, 16)) && datesMade;
+    }
+    if (!datesMade) {
+        return kXdmr2OutOfMemory;
+    }
+    const Key classKey(kKeyCalibrationInfo);
+    if (!classKey.get()) {
+        return kXdmr2MethodNoMemory;
+    }
+    // The answer starts as the request's own class item, so the other entries it holds come back.
+    ObjHeader* dict = nullptr;
+    // Its keys are held by the dictionary alone, so the value keys below are the dictionary's own too.
+    intptr_t result = TicketGetClassOrNew(request, classKey.get(), &dict);
+    if (result != 0 || !dict) {
+        return result != 0 ? result : kXdmr2MethodNoMemory;
+    }
+    const auto setInt = [&](const char* name, int32_t value) -> intptr_t {
+        const Key key(name);
+        return key.get() ? DictSetSInt32(dict, key.get(), value) : kXdmr2MethodNoMemory;
+    };
+    const auto setInts = [&](const char* name, const int32_t* values) -> intptr_t {
+        const Key key(name);
+        return key.get() ? DictSetSInt32Array(dict, key.get(), values, static_cast<int32_t>(count))
+                         : kXdmr2MethodNoMemory;
+    };
+    result = setInt("Quellan.CalibrationInfoMode", info.mode);
+    if (result == 0) {
+        result = setInt("Quellan.CalibrationInfoCount", static_cast<int32_t>(count));
+    }
+    if (result == 0) {
+        result = setInts("Quellan.CalibrationInfoListID", listIds);
+    }
+    if (result == 0) {
+        result = setInts("Quellan.CalibrationInfoType", types);
+    }
+    if (result == 0) {
+        result = setInts("Quellan.CalibrationInfoMediumTypeEx", mediumTypes);
+    }
+    if (result == 0) {
+        result = setInts("Quellan.CalibrationInfoCalibrated", calibrated);
+    }
+    if (result == 0) {
+        const Key key("Quellan.CalibrationInfoDateTimes");
+        result = key.get() ? DictSetArray(dict, key.get(), dates.get()) : kXdmr2MethodNoMemory;
+    }
+    if (result == 0) {
+        result = setInts("Quellan.CalibrationInfoModeEx", extendedModes);
+    }
+    if (result == 0) {
+        result = TicketSetClass(answer, dict, classKey.get());
+    }
+    DictReleaseDeep(dict, 0);
+    return result;
+}
+
+intptr_t xdmr2AnswerCalibrationInfo(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    intptr_t result = plugin::ProbeKey(request, kKeyCalibrationInfo, KeyType::kClass);
+    if (result != 0) {
+        return xdmr2NormalizeResult(result);
+    }
+    OwnHandle rows(0);
+    if (!rows.get()) {
+        return kXdmr2MethodNoMemory;
+    }
+    Xdmr2CalibrationInfo info{0, 0, rows.get()};
+    result = xdmr2GetCalibrationInfo(session, &info);
+    if (result == 0) {
+        result = xdmr2WriteCalibrationInfo(request, answer, info);
+    }
+    return xdmr2NormalizeResult(result);
+}
 
 intptr_t xdmr2AnswerPrinterFontList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
     static constexpr char kKey[] = "Quellan.PrinterFontListForKVRD";

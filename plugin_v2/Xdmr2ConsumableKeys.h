@@ -34,6 +34,13 @@ intptr_t xdmr2AnswerPaperAmount(Xdmr2Session* session, ObjHeader* request, ObjHe
 // The four print-string lists and the three media-editor data items under "Hovrin.protocol" (15850).
 intptr_t xdmr2AnswerPrintStrings(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 intptr_t xdmr2AnswerMediaEditorInfo(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+// Quellan.CalibrationInfo, a class item: the request's own class item given the mode, count, the four
+// field lists, the dates and the extended modes of the device's calibration entries.
+intptr_t xdmr2AnswerCalibrationInfo(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+// The rows as that class item: 15851 when a list cannot be made, -108 when a date cannot be (after
+// every row was walked; nothing written); the first failed value ends it.
+struct Xdmr2CalibrationInfo;
+intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const Xdmr2CalibrationInfo& info);
 // Quellan.ZentaiChoseiData and TargetCharacter (the latter needs both medium-type keys) as arrays of
 // two-byte data objects.
 intptr_t xdmr2AnswerZentaiChoseiData(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);

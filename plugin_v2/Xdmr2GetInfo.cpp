@@ -289,7 +289,7 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.StatusPrintStrings", xdmr2AnswerPrintStrings},
     {"Quellan.MediaEditorInfo", xdmr2AnswerMediaEditorInfo},
     {"Quellan.DeviceNumber", NotYetAnswered},
-    {"Quellan.CalibrationInfo", NotYetAnswered},
+    {"Quellan.CalibrationInfo", xdmr2AnswerCalibrationInfo},
     {"Quellan.ZentaiChoseiData", xdmr2AnswerZentaiChoseiData},
     {"Quellan.TargetCharacter", xdmr2AnswerTargetCharacter},
     {"Quellan.FileBoxRemainSize", NotYetAnswered},

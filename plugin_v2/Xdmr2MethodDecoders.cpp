@@ -2,6 +2,7 @@
 #include "plugin_v2/Xdmr2MethodDecoders.h"
 
 #include "platform/bytes.h"
+#include "plugin_common/PackedDate.h"
 #include "plugin_common/ProtocolReads.h"
 
 namespace {
@@ -112,5 +113,35 @@ int32_t xdmr2DecodeFontPage(const uint8_t* bytes, uint32_t size, uint16_t* conti
         take(context, bytes + at);
         at += 1 + size_t{bytes[at]};
     }
+    return 0;
+}
+
+int32_t xdmr2DecodeCalibrationInfo(const uint8_t* bytes, uint32_t size, uint8_t* mode, uint8_t* count,
+                                   uint8_t* rows, uint32_t capacity) {
+    platform::ByteReader reader(bytes, size);
+    const uint8_t a = reader.U8();
+    uint32_t n = 0;
+    if (!plugin::ReadCount(reader, 1, kXdmr2CalibrationEntryBytes, &n) || n > capacity) {
+        return kShort;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t* row = rows + i * kXdmr2CalibrationRowBytes;
+        row[0] = reader.U8();
+        row[1] = reader.U8();
+        platform::StoreU16LE(row, 2, reader.U16());
+        row[4] = reader.U8();
+        row[5] = 0;
+        platform::LocalTime time{};
+        plugin::ReadPackedDate(reader, &time, false);
+        const uint16_t fields[8] = {time.year, time.month, time.dayOfWeek, time.day,
+                                    time.hour, time.minute, time.second, time.milliseconds};
+        for (int f = 0; f < 8; ++f) {
+            platform::StoreU16LE(row, 6 + 2 * f, fields[f]);
+        }
+        row[22] = reader.U8();
+        row[23] = 0;
+    }
+    *mode = a;
+    *count = static_cast<uint8_t>(n);
     return 0;
 }

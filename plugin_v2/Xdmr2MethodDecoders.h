@@ -36,3 +36,13 @@ int32_t xdmr2DecodeWordAnswer(const uint8_t* bytes, uint32_t size, uint16_t* wor
 int32_t xdmr2DecodeFontPage(const uint8_t* bytes, uint32_t size, uint16_t* continuation,
                             void (*take)(void*, const uint8_t*), void* context);
 
+
+// The calibration information of 16403: {u8 mode, u8 n, n x 14-byte entries {u8 list id, u8 type, u16
+// medium type, u8 calibrated, 8-byte packed date and time, u8 extended mode}} into n rows of 24 bytes:
+// list id at 0, type at 1, u16 medium type at 2, calibrated at 4, the SYSTEMTIME fields (eight u16, the
+// date as it came, not turned into local time) at 6 and the extended mode at 22.
+inline constexpr uint32_t kXdmr2CalibrationRowBytes = 24;
+inline constexpr uint32_t kXdmr2CalibrationEntryBytes = 14;
+// The rows into rows (room for capacity of them), the mode and count into *mode and *count.
+int32_t xdmr2DecodeCalibrationInfo(const uint8_t* bytes, uint32_t size, uint8_t* mode, uint8_t* count,
+                                   uint8_t* rows, uint32_t capacity);

@@ -32,6 +32,7 @@ constexpr uint16_t kMethodNormalFormat = 16397;
 constexpr uint16_t kMethodFormatProgress = 16398;
 constexpr uint16_t kMethodQuickFormat = 16399;
 constexpr uint16_t kMethodTanks = 16402;
+constexpr uint16_t kMethodCalibrationInfo = 16403;
 constexpr uint16_t kMethodZentaiChosei = 16405;
 constexpr uint16_t kMethodTargetCharacter = 16406;
 constexpr uint16_t kMethodFontList = 148;
@@ -254,6 +255,25 @@ int32_t xdmr2GetInkTankMaxAmount(Xdmr2Session* session, Handle pairs, uint32_t* 
                                return xdmr2DecodeTankAnswer(bytes, length, reinterpret_cast<uint32_t*>(*pairs),
                                                             2 * n, count);
                            });
+}
+
+int32_t xdmr2GetCalibrationInfo(Xdmr2Session* session, Xdmr2CalibrationInfo* info) {
+    if (!session || !info || !info->rows) {
+        return kXdmr2MethodNullArgument;
+    }
+    const uint8_t params[2] = {1, 0};
+    return CallMethod(session, kClassPrinter, kMethodCalibrationInfo, params, sizeof params, PacketSize(session),
+                      kXdmr2MethodNoMemory, Benign::kAsIs, [&](const uint8_t* bytes, uint32_t length) -> int32_t {
+                          const uint32_t n = length >= 2 ? bytes[1] : 0;
+                          if (length < 2 || n * kXdmr2CalibrationEntryBytes > length - 2u) {
+                              return kShort;
+                          }
+                          HandleUnlock(info->rows);
+                          if (HandleSetSize(info->rows, n * kXdmr2CalibrationRowBytes) != kMemNoError) {
+                              return kXdmr2MethodNoMemory;
+                          }
+                          return xdmr2DecodeCalibrationInfo(bytes, length, &info->mode, &info->count, *info->rows, n);
+                      });
 }
 
 int32_t xdmr2GetZentaiChoseiData(Xdmr2Session* session, Handle words, uint16_t* count) {

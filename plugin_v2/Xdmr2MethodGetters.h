@@ -43,6 +43,16 @@ int32_t xdmr2NormalFormat(Xdmr2Session* session, uint8_t* result);
 int32_t xdmr2NormalFormatProgress(Xdmr2Session* session, uint8_t* progress);
 int32_t xdmr2QuickFormat(Xdmr2Session* session, uint8_t mode, uint8_t* result);
 
+// The calibration information the handler writes: the mode, the entry count and a handle of count
+// rows of kXdmr2CalibrationRowBytes.
+struct Xdmr2CalibrationInfo {
+    uint8_t mode;
+    uint8_t count;
+    Handle rows;
+};
+// 16403 on 601 with {1, 0}: the handle resized to the rows. 15850 / 15851.
+int32_t xdmr2GetCalibrationInfo(Xdmr2Session* session, Xdmr2CalibrationInfo* info);
+
 // The printer's fonts of the kind (39 the font-list key, 1 another list) as packed Pascal strings
 // appended to the handle: asked only when attribute 1002 of 101 flags both 1003 and 2003 (else the
 // read's result, the handle untouched); then method 148 of 2003 page by page until its continuation is

@@ -128,6 +128,30 @@ TEST_F(Xdmr2MethodKeysTest, EveryKeyIsAnsweredFromTheDevicesMethods) {
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
+TEST_F(Xdmr2MethodKeysTest, CalibrationInformationKeepsTheRequestsOtherEntries) {
+    const KRV_HANDLE handle = OpenV2();
+    ASSERT_NE(handle, 0u);
+    static constexpr char kClass[] = "Quellan.CalibrationInfo";
+    KRV_TICKET request = NewTicket();
+    SetClassText(request, kClass, "Quellan.Other", "kept");
+    KRV_TICKET answer = NewTicket();
+    ASSERT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
+    EXPECT_EQ(AnswerClassText(answer, kClass, "Quellan.Other"), "kept");
+    EXPECT_EQ(AnswerClassSInt32(answer, kClass, "Quellan.CalibrationInfoMode"), 2);
+    EXPECT_EQ(AnswerClassSInt32(answer, kClass, "Quellan.CalibrationInfoCount"), 2);
+    EXPECT_EQ(AnswerClassSInt32List(answer, kClass, "Quellan.CalibrationInfoListID"), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kClass, "Quellan.CalibrationInfoType"), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kClass, "Quellan.CalibrationInfoMediumTypeEx"),
+              (std::vector<int32_t>{0x0102, 0x0304}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kClass, "Quellan.CalibrationInfoCalibrated"),
+              (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kClass, "Quellan.CalibrationInfoModeEx"), (std::vector<int32_t>{5, 6}));
+    // The dates as they came from the device (not turned into local time), as SYSTEMTIME fields.
+    const std::string described = DescribeTicket(answer);
+    EXPECT_NE(described.find("CalibrationInfoDateTimes"), std::string::npos) << described;
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
 TEST_F(Xdmr2MethodKeysTest, TheDiskKeysAnswerTheirStatusAndValue) {
     const KRV_HANDLE handle = OpenV2();
     ASSERT_NE(handle, 0u);
@@ -262,6 +286,7 @@ TEST_F(Xdmr2MethodKeysTest, EveryMethodKeyWithoutMemory) {
                               {"Quellan.MediaEditorInfo", kUnknownCodeData},
                               {"Quellan.ZentaiChoseiData", kUnknownCodeDataList}});
     SetSInt32(request, "Quellan.QuickFormat", 1);
+    SetClassText(request, "Quellan.CalibrationInfo", "Quellan.Other", "kept");
     const auto once = [&] {
         KRV_TICKET answer = nullptr;
         const KRV_STATUS created = KRV_TicketCreate(&answer);
