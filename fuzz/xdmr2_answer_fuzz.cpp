@@ -128,6 +128,21 @@ void FontPage(const uint8_t* bytes, size_t size) {
     }
 }
 
+void CalibrationInfo(const uint8_t* bytes, size_t size) {
+    uint8_t rows[255 * kXdmr2CalibrationRowBytes + 1];
+    rows[255 * kXdmr2CalibrationRowBytes] = 0xEE;
+    uint8_t mode = 0x55;
+    uint8_t count = 0x55;
+    const int32_t result = xdmr2DecodeCalibrationInfo(bytes, static_cast<uint32_t>(size), &mode, &count, rows, 255);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(size >= 2u + kXdmr2CalibrationEntryBytes * count && mode == bytes[0]);
+    } else {
+        Check(mode == 0x55 && count == 0x55);
+    }
+    Check(rows[255 * kXdmr2CalibrationRowBytes] == 0xEE);
+}
+
 struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
@@ -143,6 +158,7 @@ constexpr Decoder kDecoders[] = {
     {TankAnswer},
     {WordAnswer},
     {FontPage},
+    {CalibrationInfo},
 };
 
 }  // namespace
