@@ -105,7 +105,7 @@ int32_t GetAdjustments(Xdmr2Session* session, uint32_t object, uint16_t method, 
         if (count) {
             *count = 0;
         }
-        return kXdmr2MethodNullArgument;
+        return kBadArgument;
     }
     const uint32_t room = values ? *count : 0;
     const uint8_t query = 0;
@@ -189,7 +189,7 @@ int32_t xdmr2GetDetailMedia(Xdmr2Session* session, uint32_t* count, uint32_t* va
 
 int32_t xdmr2GetPaperAmount(Xdmr2Session* session, uint32_t* a, uint16_t* b, uint16_t* c, uint8_t* d) {
     if (!session || !a || !b || !c || !d) {
-        return kXdmr2MethodNullArgument;
+        return kBadArgument;
     }
     *a = 0;
     *b = 0;
@@ -216,7 +216,7 @@ int32_t xdmr2GetPaperAmount(Xdmr2Session* session, uint32_t* a, uint16_t* b, uin
 
 int32_t xdmr2GetPartsLevel(Xdmr2Session* session, uint32_t count, uint32_t* values) {
     if (!session || !values || count == 0) {
-        return kXdmr2MethodNullArgument;
+        return kBadArgument;
     }
     if (count != kPartsLevels) {
         return 0;
