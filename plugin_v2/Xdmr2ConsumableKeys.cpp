@@ -394,8 +394,8 @@ intptr_t xdmr2AnswerInkTankMaxAmount(Xdmr2Session* session, ObjHeader* request, 
     uint32_t count = 0;
     result = xdmr2GetInkTankMaxAmount(session, pairs.get(), &count);
     if (result == 0) {
-        result = plugin::WriteSInt32Array(answer, kKey, count ? reinterpret_cast<const int32_t*>(*pairs.get()) : nullptr,
-                                          count);
+        const auto* values = count ? reinterpret_cast<const int32_t*>(*pairs.get()) : nullptr;
+        result = plugin::WriteSInt32Array(answer, kKey, values, count);
     }
     return xdmr2NormalizeResult(result);
 }

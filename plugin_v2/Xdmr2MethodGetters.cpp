@@ -131,7 +131,8 @@ int32_t DiskMethod(Xdmr2Session* session, uint16_t method, const uint8_t* param,
         return kBadArgument;
     }
     *out = 0;
-    int32_t result = CallMethod(session, kClassPrinter, method, param, paramLength, kSmallAnswer, kOutOfMemory, Benign::kAsIs,
+    int32_t result = CallMethod(session, kClassPrinter, method, param, paramLength, kSmallAnswer, kOutOfMemory,
+                                Benign::kAsIs,
                                 [&](const uint8_t* bytes, uint32_t length) -> int32_t {
                                     if (length < 1) {
                                         return kShort;

@@ -240,7 +240,8 @@ TEST_F(Xdmr2MethodKeysTest, ListingsThatNeverEndAndKeysThatAreNotAsked) {
     ASSERT_NE(handle, 0u);
     KRV_TICKET answer = nullptr;
     // A font page that repeats its continuation ends the listing: the names found so far are answered.
-    const std::vector<uint8_t> page{1, 0, 0, 1, 0, 0, 0, 13, 'K', 'a', 'i', 's', 'h', 'o', '-', 'M', 'e', 'd', 'i', 'u', 'm'};
+    const std::vector<uint8_t> page{1,   0,   0,   1,   0,   0,   0,   13,  'K', 'a', 'i',
+                                    's', 'h', 'o', '-', 'M', 'e', 'd', 'i', 'u', 'm'};
     device().on(Op::ExecuteMethod).method(148).always().answer(page);
     ASSERT_EQ(GetInfo(handle, {{"Quellan.PrinterFontListForKVRD", kUnknownCodeTextList}}, &answer), 0);
     EXPECT_EQ(Methods(), (std::vector<uint16_t>{148, 148}));
