@@ -1,6 +1,9 @@
 // The ready-made device methods and the big-endian reader and writer they use.
 #include "devsim/methods.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace devsim {
 
 uint64_t BeReader::read(unsigned width) {
@@ -216,6 +219,93 @@ Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table
         result.bytes.insert(result.bytes.end(), item.data.begin(), item.data.end());
         return result;
     };
+}
+
+namespace {
+
+constexpr uint8_t kProgressDone = 100;
+constexpr uint8_t kProgressStep = 50;
+constexpr size_t kFontListParamBytes = 9;
+
+MethodResult Bytes(std::vector<uint8_t> bytes) {
+    MethodResult result;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+}  // namespace
+
+Method partsLevel(uint32_t level, uint8_t second, uint8_t third) {
+    std::vector<uint8_t> bytes;
+    AppendLE32(bytes, level);
+    bytes.push_back(second);
+    bytes.push_back(third);
+    return [bytes](const MethodCall&) { return Bytes(bytes); };
+}
+
+Method inkTanks(ColourValues amounts) {
+    return [bytes = ColourList(amounts)](const MethodCall&) { return Bytes(bytes); };
+}
+
+Method wordList(std::vector<uint16_t> words) {
+    BeWriter out;
+    out.u16(static_cast<uint16_t>(words.size()));
+    for (uint16_t word : words) {
+        out.u16(word);
+    }
+    return [bytes = out.take()](const MethodCall&) { return Bytes(bytes); };
+}
+
+DiskMethods disks(uint8_t checkResult) {
+    auto progress = std::make_shared<uint8_t>(kProgressDone);
+    DiskMethods methods;
+    methods.check = [checkResult](const MethodCall&) { return Bytes({checkResult}); };
+    methods.normalFormat = [progress](const MethodCall&) {
+        *progress = 0;
+        return Bytes({0});
+    };
+    methods.progress = [progress](const MethodCall&) {
+        const uint8_t now = *progress;
+        *progress = static_cast<uint8_t>(std::min<int>(kProgressDone, now + kProgressStep));
+        return Bytes({now});
+    };
+    methods.quickFormat = [](const MethodCall& call) {
+        if (call.params.size() != 1) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        return Bytes({call.params[0]});
+    };
+    return methods;
+}
+
+Method fontList(std::vector<std::string> names, size_t perPage) {
+    return [names = std::move(names), perPage](const MethodCall& call) {
+        if (call.params.size() != kFontListParamBytes || perPage == 0) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const size_t first = static_cast<size_t>(call.params[0] | call.params[1] << 8) * perPage;
+        const size_t end = std::min(names.size(), first + perPage);
+        const size_t next = end < names.size() ? first / perPage + 1 : 0;
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8), 0};
+        const size_t count = end > first ? end - first : 0;
+        bytes.push_back(static_cast<uint8_t>(count));
+        bytes.push_back(static_cast<uint8_t>(count >> 8));
+        for (size_t i = first; i < end; ++i) {
+            bytes.insert(bytes.end(), {0, 0, static_cast<uint8_t>(names[i].size())});
+            bytes.insert(bytes.end(), names[i].begin(), names[i].end());
+        }
+        return Bytes(std::move(bytes));
+    };
+}
+
+Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries) {
+    BeWriter out;
+    out.u8(mode).u8(static_cast<uint8_t>(entries.size()));
+    for (const CalibrationEntry& e : entries) {
+        out.u8(e.listId).u8(e.type).u16(e.mediumType).u8(e.calibrated).u32(e.dateWord).u32(e.timeWord).u8(
+            e.extendedMode);
+    }
+    return [bytes = out.take()](const MethodCall&) { return Bytes(bytes); };
 }
 
 }  // namespace methods

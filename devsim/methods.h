@@ -96,6 +96,38 @@ struct NumberedItem {
     std::vector<uint8_t> data;
 };
 Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table);
+// 16393, parts level: no parameter; the result {u32, u8, u8} little-endian.
+Method partsLevel(uint32_t level, uint8_t second, uint8_t third);
+// 16402, ink tanks: no parameter; the result {u8 n, n x {u8 colour, u16 amount}}, big-endian.
+Method inkTanks(ColourValues amounts);
+// 16405 and 16406, word lists: the result {u16 n, n x u16}, big-endian, whatever the parameter.
+Method wordList(std::vector<uint16_t> words);
+// The disk methods: 16396 answers {checkResult}; 16397 answers {0} and starts a format whose progress
+// 16398 answers, 0 then 50 more each time up to 100 (100 before any format); 16399 answers the
+// parameter's byte back (11 without one).
+struct DiskMethods {
+    Method check;
+    Method normalFormat;
+    Method progress;
+    Method quickFormat;
+};
+DiskMethods disks(uint8_t checkResult);
+// 148 of the font service, paged by its own continuation: the parameter {u16 continuation, u16 size,
+// u8, u8, u8 kind, 2 bytes} (little-endian, 11 for another size); each page {u16 next (0 on the
+// last), u8 0, u16 n, n x {u16 0, Pascal name}} with perPage names.
+Method fontList(std::vector<std::string> names, size_t perPage);
+// 16403, calibration information: the result {u8 mode, u8 n, n x {u8 list id, u8 type, u16 medium
+// type, u8 calibrated, u32 date word, u32 time word, u8 extended mode}}, big-endian.
+struct CalibrationEntry {
+    uint8_t listId = 0;
+    uint8_t type = 0;
+    uint16_t mediumType = 0;
+    uint8_t calibrated = 0;
+    uint32_t dateWord = 0;
+    uint32_t timeWord = 0;
+    uint8_t extendedMode = 0;
+};
+Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries);
 }  // namespace methods
 
 }  // namespace devsim

@@ -89,7 +89,7 @@ std::vector<ProfileValue> ProfileV2Values() {
     std::vector<ProfileValue> values = {
         {101, 1056, V::text(0, model)},
         {101, 115, V::u8(4)},
-        {101, 1002, V::flagged({{1002, 1}})},
+        {101, 1002, V::flagged({{1002, 1}, {1003, 1}, {2003, 1}})},
         {101, 1003, V::flagged({})},
         {101, 80, V::flagged({})},
         {101, 1050, FirmwareVersions()},

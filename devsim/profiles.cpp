@@ -8,6 +8,9 @@ namespace devsim {
 namespace {
 
 constexpr uint32_t kProfileLogCapacity = 1000;
+// The packed date and time of the calibration entries: 2026-03-05 (a Thursday), 14:30:15.250.
+constexpr uint32_t kCalibratedDate = 2026u << 20 | 3u << 16 | 5u << 11 | 4u << 8;
+constexpr uint32_t kCalibratedTime = 14u << 24 | 30u << 16 | 15250u;
 
 // The profile's attribute values, and the printer's methods every profile carries: test print (103),
 // head cleaning (104) and the numbered-item query (8211, with one item for the tests).
@@ -39,6 +42,37 @@ void AddConfigurationV1(DeviceBuilder& builder) {
         .attr(0x02580002, 4036, V::u8(3));
 }
 
+// Version 2's device methods: consumables, adjustments, disks, word lists and the font service's list,
+// and the affiliate's ListEx lists of the device object.
+void AddMethodsV2(DeviceBuilder& builder) {
+    const methods::DiskMethods disks = methods::disks(1);
+    builder.method(kClassPrinter, 16386, methods::ranks({{1, 11}, {7, 12}, {8, 13}, {9, 0xFFFE}, {21, 15}, {22, 16}}))
+        .method(kClassPrinter, 16388, methods::calibration({{1, 40}, {7, 10}, {8, 20}, {9, 30}}))
+        .method(kClassPrinter, 16389, methods::adjustments({3, 1, 4}))
+        .method(72001, 16390, methods::adjustments({2, 7}))
+        .method(kClassPrinter, 16391, methods::paperAmount(5000, 2, 500, 1))
+        .method(kClassPrinter, 16393, methods::partsLevel(70000, 3, 4))
+        .method(kClassPrinter, 16396, disks.check)
+        .method(kClassPrinter, 16397, disks.normalFormat)
+        .method(kClassPrinter, 16398, disks.progress)
+        .method(kClassPrinter, 16399, disks.quickFormat)
+        .method(kClassPrinter, 16402, methods::inkTanks({{1, 700}, {7, 350}}))
+        .method(kClassPrinter, 16403,
+                methods::calibrationInfo(2, {{1, 3, 0x0102, 1, kCalibratedDate, kCalibratedTime, 5},
+                                             {2, 4, 0x0304, 0, kCalibratedDate, kCalibratedTime, 6}}))
+        .method(kClassPrinter, 16405, methods::wordList({1, 0x0203, 0xFFFF}))
+        .method(kClassPrinter, 16406, methods::wordList({42}))
+        .method(2003, 148, methods::fontList({"RoundGothic-Light", "Kaisho-Medium", "Mincho-Bold"}, 2));
+    const std::vector<Value> data(40, V::u8(0x5A));
+    builder.listEx(101, 1, 25, {V::bytes("Status page"), V::bytes("Status page 2")})
+        .listEx(101, 5, 25, {V::bytes("Job log"), V::bytes("Job log 2")})
+        .listEx(101, 9, 25, {V::bytes("Service page"), V::bytes("Service page 2")})
+        .listEx(101, 11, 25, {V::bytes("User page"), V::bytes("User page 2")})
+        .listEx(101, 6, 24, data)
+        .listEx(101, 10, 24, data)
+        .listEx(101, 12, 24, data);
+}
+
 }  // namespace
 
 DeviceBuilder profileV1() {
@@ -57,6 +91,7 @@ DeviceBuilder profileV2() {
         .ipx(0x00000050, {0x00, 0x00, 0x5E, 0x00, 0x00, 0x12})
         .port("USB002");
     AddObjects(builder, ProfileV2Values());
+    AddMethodsV2(builder);
     builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});
     return builder;
 }

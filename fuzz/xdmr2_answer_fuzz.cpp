@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/heap.h"
+#include "plugin_v2/Xdmr2MethodDecoders.h"
 #include "plugin_v2/Xdmr2StatusDecoders.h"
 
 namespace {
@@ -65,6 +66,83 @@ void ByteValue(const uint8_t* bytes, size_t size) {
     Check(result == 0 ? size >= 3 : value == 0x55);
 }
 
+// The method answers: counts checked against the bytes, outputs cleared or within their room.
+void ColourAnswer(const uint8_t* bytes, size_t size) {
+    Xdmr2ColourValues values;
+    values.present = 0xFFFFFFFFu;
+    const int32_t result = xdmr2DecodeColourAnswer(bytes, static_cast<uint32_t>(size), kXdmr2RankBits, &values);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? size >= 1u + 3u * bytes[0] : values.present == 0);
+}
+
+void AdjustmentAnswer(const uint8_t* bytes, size_t size) {
+    uint32_t values[33];
+    values[32] = 0xEEEEEEEEu;
+    uint32_t count = 77;
+    const int32_t result = xdmr2DecodeAdjustmentAnswer(bytes, static_cast<uint32_t>(size), 32, values, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count == bytes[0] && size >= 1u + 2u * count : count == 0);
+    Check(values[32] == 0xEEEEEEEEu);
+}
+
+void TankAnswer(const uint8_t* bytes, size_t size) {
+    uint32_t pairs[2 * 255 + 1];
+    pairs[2 * 255] = 0xEEEEEEEEu;
+    uint32_t count = 0;
+    const int32_t result = xdmr2DecodeTankAnswer(bytes, static_cast<uint32_t>(size), pairs, 2 * 255, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count == 2u * bytes[0] : count == 0);
+    Check(pairs[2 * 255] == 0xEEEEEEEEu);
+}
+
+void WordAnswer(const uint8_t* bytes, size_t size) {
+    uint16_t words[65];
+    words[64] = 0xEEEE;
+    uint16_t count = 77;
+    const int32_t result = xdmr2DecodeWordAnswer(bytes, static_cast<uint32_t>(size), words, 64, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count <= 64 && size >= 2u + 2u * count : count == 0);
+    Check(words[64] == 0xEEEE);
+}
+
+void FontPage(const uint8_t* bytes, size_t size) {
+    struct Taken {
+        const uint8_t* begin;
+        size_t size;
+        size_t names;
+    } taken{bytes, size, 0};
+    uint16_t continuation = 0x5555;
+    const int32_t result = xdmr2DecodeFontPage(
+        bytes, static_cast<uint32_t>(size), &continuation,
+        [](void* context, const uint8_t* pascal) {
+            auto* into = static_cast<Taken*>(context);
+            // Every name lies whole within the answer.
+            Check(pascal >= into->begin && pascal < into->begin + into->size &&
+                  size_t(pascal - into->begin) + 1u + pascal[0] <= into->size);
+            ++into->names;
+        },
+        &taken);
+    Check(result == 0 || result == 9);
+    if (result != 0) {
+        Check(taken.names == 0 && continuation == 0x5555);
+    }
+}
+
+void CalibrationInfo(const uint8_t* bytes, size_t size) {
+    uint8_t rows[255 * kXdmr2CalibrationRowBytes + 1];
+    rows[255 * kXdmr2CalibrationRowBytes] = 0xEE;
+    uint8_t mode = 0x55;
+    uint8_t count = 0x55;
+    const int32_t result = xdmr2DecodeCalibrationInfo(bytes, static_cast<uint32_t>(size), &mode, &count, rows, 255);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(size >= 2u + kXdmr2CalibrationEntryBytes * count && mode == bytes[0]);
+    } else {
+        Check(mode == 0x55 && count == 0x55);
+    }
+    Check(rows[255 * kXdmr2CalibrationRowBytes] == 0xEE);
+}
+
 struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
@@ -75,6 +153,12 @@ constexpr Decoder kDecoders[] = {
     {FlagPair<xdmr2DecodePlexSupport>},
     {FlagPair<xdmr2DecodeBindingPrintSupport>},
     {ByteValue},
+    {ColourAnswer},
+    {AdjustmentAnswer},
+    {TankAnswer},
+    {WordAnswer},
+    {FontPage},
+    {CalibrationInfo},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "plist/ArrayObject.h"
 #include "plist/ClassValues.h"
+#include "plist/DataObject.h"
 #include "plist/MemHandle.h"
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
@@ -290,6 +291,46 @@ intptr_t WriteData(ObjHeader* answer, const char* creator, const char* key, cons
     return WriteAs(answer, creator, key, [&](ObjHeader* creatorObject, ObjHeader* keyString) -> intptr_t {
         return TicketItemSetDataBytes(answer, creatorObject, keyString, bytes, length, 0);
     });
+}
+
+}  // namespace plugin
+
+namespace plugin {
+
+intptr_t WriteWordDataArray(ObjHeader* answer, const char* key, const uint16_t* words, uint32_t count) {
+    if (!words && count != 0) {
+        return kTicketBadParameter;
+    }
+    return WriteTyped(answer, key, [&](ObjHeader* keyString) -> TicketStatus {
+        StringArray items;  // releases the data objects it holds with the array
+        if (!items.get()) {
+            return kTicketOutOfMemory;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(words[i] & 0xFF), static_cast<uint8_t>(words[i] >> 8)};
+            if (!items.Add(DataCreate(ObjDefaultAllocator(), bytes, sizeof bytes))) {
+                return kTicketOutOfMemory;
+            }
+        }
+        return TicketSetArray(answer, keyString, items.get());
+    });
+}
+
+intptr_t ReadSInt32(ObjHeader* request, const char* key, int32_t* value) {
+    *value = 0;
+    if (!request || !key) {
+        return kTicketBadParameter;
+    }
+    const KeyString keyString(key);
+    if (!keyString.get()) {
+        return kTicketOutOfMemory;
+    }
+    int32_t read = 0;
+    const TicketStatus status = TicketGetSInt32(request, keyString.get(), &read);
+    if (status == 0) {
+        *value = read;
+    }
+    return status;
 }
 
 }  // namespace plugin

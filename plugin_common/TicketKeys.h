@@ -86,3 +86,14 @@ intptr_t WritePascalTextArray(ObjHeader* answer, const char* creator, const char
 intptr_t WriteData(ObjHeader* answer, const char* creator, const char* key, const uint8_t* bytes, uint32_t length);
 
 }  // namespace plugin
+
+namespace plugin {
+
+// The u16 words as an array of two-byte data objects, each word little-endian, under "Quellan.krvagent":
+// 0, the ticket's code, -50 for a null ticket or key or null words with a count, -108 when the array or
+// a data object cannot be made.
+intptr_t WriteWordDataArray(ObjHeader* answer, const char* key, const uint16_t* words, uint32_t count);
+// The request's integer of the key (*value 0 unless read): ProbeKey's results.
+intptr_t ReadSInt32(ObjHeader* request, const char* key, int32_t* value);
+
+}  // namespace plugin

@@ -5,6 +5,7 @@
 
 #include "plist/MemHandle.h"
 #include "plugin_common/TicketKeys.h"
+#include "plugin_v2/Xdmr2ConsumableKeys.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2Session.h"
@@ -265,7 +266,7 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.FunctionVersion", NotYetAnswered},
     {"Quellan.MediumLibraryType1", NotYetAnswered},
     {"Quellan.FuncForMonitor", NotYetAnswered},
-    {"Quellan.PrinterFontListForKVRD", NotYetAnswered},
+    {"Quellan.PrinterFontListForKVRD", xdmr2AnswerPrinterFontList},
     {"Quellan.BDLIMGOnly", NotYetAnswered},
     {"Quellan.ManagerName", NotYetAnswered},
     {"Quellan.DeviceName", NotYetAnswered},
@@ -274,23 +275,23 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.FirmVersion", NotYetAnswered},
     {"Quellan.BlackMarkerLinger", NotYetAnswered},
     {"Quellan.WasteInkLinger", NotYetAnswered},
-    {"Quellan.InkTankMaxAmount", NotYetAnswered},
-    {"Quellan.BlackRank", NotYetAnswered},
-    {"Quellan.BlackCalibration", NotYetAnswered},
-    {"Quellan.PrintAdjustment", NotYetAnswered},
-    {"Quellan.ZKEDetailMedia", NotYetAnswered},
-    {"Quellan.PartsLevel", NotYetAnswered},
-    {"Quellan.CheckDisk", NotYetAnswered},
-    {"Quellan.NormalFormat", NotYetAnswered},
-    {"Quellan.NormalFormatProgress", NotYetAnswered},
-    {"Quellan.QuickFormat", NotYetAnswered},
-    {"Quellan.PaperAmount", NotYetAnswered},
-    {"Quellan.StatusPrintStrings", NotYetAnswered},
-    {"Quellan.MediaEditorInfo", NotYetAnswered},
+    {"Quellan.InkTankMaxAmount", xdmr2AnswerInkTankMaxAmount},
+    {"Quellan.BlackRank", xdmr2AnswerInkRanks},
+    {"Quellan.BlackCalibration", xdmr2AnswerCalibration},
+    {"Quellan.PrintAdjustment", xdmr2AnswerPrintAdjustment},
+    {"Quellan.ZKEDetailMedia", xdmr2AnswerDetailMedia},
+    {"Quellan.PartsLevel", xdmr2AnswerPartsLevel},
+    {"Quellan.CheckDisk", xdmr2AnswerCheckDisk},
+    {"Quellan.NormalFormat", xdmr2AnswerNormalFormat},
+    {"Quellan.NormalFormatProgress", xdmr2AnswerNormalFormatProgress},
+    {"Quellan.QuickFormat", xdmr2AnswerQuickFormat},
+    {"Quellan.PaperAmount", xdmr2AnswerPaperAmount},
+    {"Quellan.StatusPrintStrings", xdmr2AnswerPrintStrings},
+    {"Quellan.MediaEditorInfo", xdmr2AnswerMediaEditorInfo},
     {"Quellan.DeviceNumber", NotYetAnswered},
-    {"Quellan.CalibrationInfo", NotYetAnswered},
-    {"Quellan.ZentaiChoseiData", NotYetAnswered},
-    {"Quellan.TargetCharacter", NotYetAnswered},
+    {"Quellan.CalibrationInfo", xdmr2AnswerCalibrationInfo},
+    {"Quellan.ZentaiChoseiData", xdmr2AnswerZentaiChoseiData},
+    {"Quellan.TargetCharacter", xdmr2AnswerTargetCharacter},
     {"Quellan.FileBoxRemainSize", NotYetAnswered},
     {"Quellan.JobLogRecordWritePointer", NotYetAnswered},
     {"Quellan.FileBoxList", NotYetAnswered},
@@ -304,10 +305,11 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.ServiceCallLogRecordNumber", NotYetAnswered},
 };
 
-// Every row is given: a row left out of the list above would stand as a null handler.
+// Every row is given: a row left out of the list above would stand with a null key and handler (a
+// handler of another file is no constant to compare, so the key tells).
 constexpr bool EveryRowHasHandler() {
     for (const Xdmr2HandlerRow& row : kXdmr2GetInfoTable) {
-        if (!row.key || !row.handler) {
+        if (!row.key) {
             return false;
         }
     }

@@ -384,3 +384,100 @@ int32_t xdmr2GetAttributes(Xdmr2Session* session, uint32_t object, uint16_t attr
     }
     return xdmr2GetAttributesByElement(session, object, attributeCount, ids, handle, size, count);
 }
+
+namespace {
+
+constexpr uint8_t kListExSelector = 4;
+constexpr uint32_t kListExMaxBytes = 0xFFFF;
+
+// ListEx: 512 bytes a page; 1 and 4 carry data, 4 means more; the resize error ends the listing.
+constexpr plugin::PagingPolicy kPagingListEx{512, {kXdmrSuccess, kXdmrMore, 0}, {kXdmrMore, 0, 0}, 0};
+
+// The sink of a ListEx: the growing handle, refusing what passes the 16-bit total with 27.
+class ListExSink final : public plugin::PageSink {
+public:
+    explicit ListExSink(Handle handle) : inner_(handle, kPagingListEx) {}
+    int32_t Append(const uint8_t* bytes, uint32_t length) override {
+        if (length > kListExMaxBytes - inner_.Offset()) {
+            return kXdmr2RequestNoRoom;
+        }
+        return inner_.Append(bytes, length);
+    }
+    uint32_t Offset() const override { return inner_.Offset(); }
+
+private:
+    plugin::HandleSink inner_;
+};
+
+}  // namespace
+
+int32_t xdmr2ListEx(Xdmr2Session* session, uint32_t object, uint16_t attribute, uint16_t* valueType, Handle handle,
+                    uint32_t* size, uint32_t* count) {
+    if (count) {
+        *count = 0;
+    }
+    if (!session || !handle || !size) {
+        return kXdmr2RequestBadArgument;
+    }
+    const uint8_t state = HandleGetState(handle);
+    HandleLock(handle);
+    ListExSink sink(handle);
+    const plugin::ListingResult result =
+        plugin::CollectPages(kPagingListEx, sink, [&](const plugin::PageRequest& page, plugin::PageAnswer* out) {
+            XdmrWrapListExRequest request{};
+            request.continuation = page.continuation;
+            request.maxSize = page.maxSize;
+            request.state = page.state;
+            request.object = object;
+            request.selector = kListExSelector;
+            request.attribute = &attribute;
+            XdmrWrapListExAnswer answer{};
+            const XdmrStatus status = xdmrWrapListEx(Wrap(session), session->requestControl, &request, &answer);
+            if (valueType && kPagingListEx.CarriesData(status) && page.state != plugin::kListingEnd) {
+                *valueType = answer.valueType;
+            }
+            *out = {answer.continuation, answer.itemCount, answer.read, answer.read ? answer.length : 0u,
+                    answer.block};
+            return status;
+        });
+    HandleSetState(handle, state);
+    if (count) {
+        *count = result.entries;
+    }
+    if (result.status == 0) {
+        *size = result.bytes;
+    }
+    return result.status;
+}
+
+int32_t xdmr2ExecuteMethod(Xdmr2Session* session, uint32_t object, uint16_t method, const uint8_t* params,
+                           const uint16_t* paramLength, uint8_t* answer, uint32_t* answerSize) {
+    if (!session) {
+        return kXdmr2RequestBadArgument;
+    }
+    const bool withParams = paramLength && *paramLength != 0 && params;
+    XdmrWrapMethodRequest request{};
+    request.object = object;
+    request.method = method;
+    request.params = withParams ? params : nullptr;
+    request.length = withParams ? *paramLength : 0;
+    XdmrWrapMethodAnswer reply{};
+    const XdmrStatus status = xdmrWrapExecuteMethod(session->binding, session->requestControl, &request, &reply);
+    int32_t result = static_cast<int32_t>(plugin::WidenStatus(status));
+    if (status == kXdmrSuccess || status == kXdmrMore) {
+        result = 0;
+        if (answer && answerSize) {
+            const uint32_t length = reply.read ? reply.length : 0;
+            if (*answerSize >= length) {
+                if (length != 0) {
+                    std::memcpy(answer, reply.read, length);
+                }
+                *answerSize = length;
+            } else {
+                result = kXdmr2RequestNoMemory;
+            }
+        }
+    }
+    xdmrWrapFree(reply.block);
+    return result;
+}

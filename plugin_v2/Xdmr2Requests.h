@@ -58,3 +58,19 @@ int32_t xdmr2GetAttributesByElement(Xdmr2Session* session, uint32_t object, uint
 // The element read alone, -50 for any missing argument.
 int32_t xdmr2GetAttributesByElementChecked(Xdmr2Session* session, uint32_t object, uint16_t attributeCount,
                                            const uint16_t* ids, Handle handle, uint32_t* size, uint32_t* count);
+
+// ListEx of the attribute of the object (selector 4, the request pointing at the id), paged into the
+// handle's block from offset 0: 1 and 4 carry data, 4 with a non-zero continuation means more.
+// *valueType (optional) receives the answer's value type after every answer taken (25 Pascal strings,
+// 24 data); *count (optional, cleared first) the items. The collected bytes are counted in 16 bits: a
+// listing past 65535 bytes ends at the device (state 4) with 27; a handle that cannot grow ends it the
+// same way with the resize error. *size is written on success.
+int32_t xdmr2ListEx(Xdmr2Session* session, uint32_t object, uint16_t attribute, uint16_t* valueType, Handle handle,
+                    uint32_t* size, uint32_t* count);
+
+// One method of the object: the parameter bytes are sent when paramLength is given (none when it is
+// null or 0); the wrapper's 1 and 4 are success. With an answer buffer and *answerSize, the answer is
+// copied when *answerSize holds it (*answerSize becoming its length), else -108. -50 for a null
+// session; another wrapper status unchanged. The wrapper's answer is freed in every case.
+int32_t xdmr2ExecuteMethod(Xdmr2Session* session, uint32_t object, uint16_t method, const uint8_t* params,
+                           const uint16_t* paramLength, uint8_t* answer, uint32_t* answerSize);
