@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/bytes.h"
+#include "plugin_common/CodeLists.h"
 #include "plugin_v2/Xdmr2EventSink.h"
 #include "plugin_v2/Xdmr2Requests.h"
 #include "plugin_v2/Xdmr2Session.h"
@@ -179,4 +181,50 @@ int32_t xdmr2GetBindingPrintSupport(Xdmr2Session* session, uint8_t* first, uint8
     return ReadAttribute(session, kClassJobs, kAttrBindingPrint, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeBindingPrintSupport(bytes, size, first, second);
     });
+}
+
+namespace {
+
+constexpr uint16_t kAttrServices = 1002;
+constexpr uint16_t kClassServices = 1002;
+constexpr uint8_t kListKindContained = 23;
+constexpr uint32_t kContainerFileBoxes = 4033;
+constexpr int32_t kNoSuchService = 8;
+
+}  // namespace
+
+int32_t xdmr2SupportsFileBox(Xdmr2Session* session, uint8_t* supported) {
+    if (supported) {
+        *supported = 0;
+    }
+    if (!session || !supported) {
+        return kBadArgument;
+    }
+    bool listed = false;
+    int32_t result = ReadAttribute(session, kClassDevice, kAttrServices, [&](const uint8_t* bytes, uint32_t size) {
+        if (size < 2 || platform::LoadU16LE(bytes, 0) != kAttrServices) {
+            return kXdmr2NotRead;
+        }
+        listed = plugin::CodeListHas(bytes, size, plugin::CodeListForm::kFlagged, kClassServices);
+        return 0;
+    });
+    if (result != 0) {
+        return result;
+    }
+    if (!listed) {
+        return kNoSuchService;
+    }
+    Handle handles = HandleNewClear(xdmr2GetPacketSize(session->binding));
+    if (!handles) {
+        return kOutOfMemory;
+    }
+    uint32_t size = 0;
+    uint32_t count = 0;
+    result = xdmr2ListObjects2Paged(session, kClassServices, kListKindContained, kContainerFileBoxes, 0, handles,
+                                    &size, &count);
+    HandleDispose(handles);
+    if (result == 0 && count > 0) {
+        *supported = 1;
+    }
+    return result;
 }

@@ -34,3 +34,9 @@ int32_t xdmr2GetManagementLevelSupport(Xdmr2Session* session, uint8_t* value);
 // Attribute 2185 of class 501: first for code 2, second for code 3; a flagged code 1 clears both where
 // it is met.
 int32_t xdmr2GetBindingPrintSupport(Xdmr2Session* session, uint8_t* first, uint8_t* second);
+
+// Whether the device keeps file boxes, into *supported: attribute 1002 of class 101 flags the service
+// class 1002, and ListObjects2 of class 1002 in container 4033 (listing kind 23) lists an object. 0 with
+// *supported set; 8 when 1002 is not flagged; -50 for a null argument; -108 when a handle cannot be
+// made; the failing read's or listing's status otherwise, with *supported 0.
+int32_t xdmr2SupportsFileBox(Xdmr2Session* session, uint8_t* supported);
