@@ -57,6 +57,8 @@ DeviceBuilder profileV2() {
         .ipx(0x00000050, {0x00, 0x00, 0x5E, 0x00, 0x00, 0x12})
         .port("USB002");
     AddObjects(builder, ProfileV2Values());
+    // Two file boxes, the second with a password.
+    builder.fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234);
     builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});
     return builder;
 }

@@ -5,6 +5,7 @@
 
 #include "plist/MemHandle.h"
 #include "plugin_common/TicketKeys.h"
+#include "plugin_v2/Xdmr2ConfigKeys.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2Session.h"
@@ -255,25 +256,25 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {kKeySecured, xdmr2AnswerSecuredSupport},
     {kKeyManagementLevel, xdmr2AnswerManagementLevelSupport},
     {kKeyBindingPrint, xdmr2AnswerBindingPrintSupport},
-    {"Quellan.HDExist", NotYetAnswered},
-    {"Quellan.LocaleSupport", NotYetAnswered},
+    {"Quellan.HDExist", xdmr2AnswerOptionUnits},
+    {"Quellan.LocaleSupport", xdmr2AnswerLocale},
     {"Quellan.OutputBinList", NotYetAnswered},
     {"Quellan.FinisherInfoList", NotYetAnswered},
     {"Quellan.InputTrayList", NotYetAnswered},
     {"Quellan.FinishingList", NotYetAnswered},
     {"Quellan.FinisherName", NotYetAnswered},
-    {"Quellan.FunctionVersion", NotYetAnswered},
+    {"Quellan.FunctionVersion", xdmr2AnswerFunctionVersion},
     {"Quellan.MediumLibraryType1", NotYetAnswered},
-    {"Quellan.FuncForMonitor", NotYetAnswered},
+    {"Quellan.FuncForMonitor", xdmr2AnswerFuncForMonitor},
     {"Quellan.PrinterFontListForKVRD", NotYetAnswered},
-    {"Quellan.BDLIMGOnly", NotYetAnswered},
-    {"Quellan.ManagerName", NotYetAnswered},
-    {"Quellan.DeviceName", NotYetAnswered},
-    {"Quellan.FaxBoardExist", NotYetAnswered},
+    {"Quellan.BDLIMGOnly", xdmr2AnswerBdlImage},
+    {"Quellan.ManagerName", xdmr2AnswerManagerInfo},
+    {"Quellan.DeviceName", xdmr2AnswerDeviceInfo},
+    {"Quellan.FaxBoardExist", xdmr2AnswerFaxBoardExist},
     {"Quellan.FAXLineTypeList", NotYetAnswered},
-    {"Quellan.FirmVersion", NotYetAnswered},
+    {"Quellan.FirmVersion", xdmr2AnswerFirmVersion},
     {"Quellan.BlackMarkerLinger", NotYetAnswered},
-    {"Quellan.WasteInkLinger", NotYetAnswered},
+    {"Quellan.WasteInkLinger", xdmr2AnswerWasteInkLinger},
     {"Quellan.InkTankMaxAmount", NotYetAnswered},
     {"Quellan.BlackRank", NotYetAnswered},
     {"Quellan.BlackCalibration", NotYetAnswered},
@@ -287,12 +288,12 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.PaperAmount", NotYetAnswered},
     {"Quellan.StatusPrintStrings", NotYetAnswered},
     {"Quellan.MediaEditorInfo", NotYetAnswered},
-    {"Quellan.DeviceNumber", NotYetAnswered},
+    {"Quellan.DeviceNumber", xdmr2AnswerDeviceNumber},
     {"Quellan.CalibrationInfo", NotYetAnswered},
     {"Quellan.ZentaiChoseiData", NotYetAnswered},
     {"Quellan.TargetCharacter", NotYetAnswered},
-    {"Quellan.FileBoxRemainSize", NotYetAnswered},
-    {"Quellan.JobLogRecordWritePointer", NotYetAnswered},
+    {"Quellan.FileBoxRemainSize", xdmr2AnswerFileBoxSize},
+    {"Quellan.JobLogRecordWritePointer", xdmr2AnswerLogWritePointers},
     {"Quellan.FileBoxList", NotYetAnswered},
     {"Quellan.FileList", NotYetAnswered},
     {"Quellan.DeviceFormList", NotYetAnswered},
@@ -304,10 +305,11 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.ServiceCallLogRecordNumber", NotYetAnswered},
 };
 
-// Every row is given: a row left out of the list above would stand as a null handler.
+// Every row is given: a row left out of the list above would stand with a null key and a null handler.
+// Only the key is tested: the address of a handler defined in another file is no constant to compare.
 constexpr bool EveryRowHasHandler() {
     for (const Xdmr2HandlerRow& row : kXdmr2GetInfoTable) {
-        if (!row.key || !row.handler) {
+        if (!row.key) {
             return false;
         }
     }

@@ -125,23 +125,30 @@ TEST_F(Xdmr2CapabilityTest, MonitorFunctionsFollowTheOperationsAndTheFileBoxes) 
         uint32_t set;
         int32_t result;
     };
+    const auto unflagged = [](devsim::DeviceBuilder& b) { b.attr(101, 1002, V::flagged({{1002, 0}})); };
     const Case cases[] = {
-        {"the profile: no file box listed", {}, 14, 0},
-        {"pause and resume alone", [](devsim::DeviceBuilder& b) { b.attr(501, 212, V::flagged({{32, 1}, {33, 1}})); },
-         8, 0},
-        {"pause without resume", [](devsim::DeviceBuilder& b) { b.attr(501, 212, V::flagged({{32, 1}})); }, 0, 0},
-        {"file boxes listed",
-         [](devsim::DeviceBuilder& b) {
-             b.attr(501, 212, V::flagged({})).fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234);
+        {"the profile: every function", {}, 0x20E, 0},
+        {"pause and resume alone, no file-box service (8, folded)",
+         [&](devsim::DeviceBuilder& b) {
+             unflagged(b);
+             b.attr(501, 212, V::flagged({{32, 1}, {33, 1}}));
          },
-         0x200, 0},
-        {"service class not flagged: 8 folded",
-         [](devsim::DeviceBuilder& b) { b.attr(101, 1002, V::flagged({{1002, 0}})).fileBox(4101, 1, "Scans", {}); },
-         14, 0},
+         8, 0},
+        {"pause without resume",
+         [&](devsim::DeviceBuilder& b) {
+             unflagged(b);
+             b.attr(501, 212, V::flagged({{32, 1}}));
+         },
+         0, 0},
+        {"file boxes alone", [](devsim::DeviceBuilder& b) { b.attr(501, 212, V::flagged({})); }, 0x200, 0},
+        {"the file-box listing failing with 20", [](devsim::DeviceBuilder& b) {}, 14, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bound(c.change);
+        devsim::Device& dev = Bound(c.change);
+        if (c.result != 0) {
+            dev.on(Op::ListObjects2).status(static_cast<uint16_t>(c.result));
+        }
         uint32_t set = 0xFFFF;
         EXPECT_EQ(xdmr2GetMonitorFunctions(session(), &set), c.result);
         EXPECT_EQ(set, c.set);
@@ -155,7 +162,7 @@ TEST_F(Xdmr2CapabilityTest, MonitorFunctionsFollowTheOperationsAndTheFileBoxes) 
 }
 
 TEST_F(Xdmr2CapabilityTest, TheFileBoxTestListsTheBoxesOfItsContainer) {
-    Bound([](devsim::DeviceBuilder& b) { b.fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234); });
+    Bound();
     uint8_t supported = 0;
     EXPECT_EQ(xdmr2SupportsFileBox(session(), &supported), 0);
     EXPECT_EQ(supported, 1);
@@ -181,7 +188,7 @@ TEST_F(Xdmr2CapabilityTest, TheFileBoxTestListsTheBoxesOfItsContainer) {
 using Xdmr2CapabilityThreads = Xdmr2CapabilityTest;
 
 TEST_F(Xdmr2CapabilityThreads, TwoThreadsLoadOneSessionsMasksAtOnce) {
-    Bound([](devsim::DeviceBuilder& b) { b.attr(101, 1003, V::flagged({{1082, 1}})); });
+    Bound();
     Xdmr2Session* shared = session();
     std::array<uint32_t, 2> sets{};
     std::array<bool, 2> states{};
@@ -198,7 +205,7 @@ TEST_F(Xdmr2CapabilityThreads, TwoThreadsLoadOneSessionsMasksAtOnce) {
         host.join();
     }
     for (size_t t = 0; t < 2; ++t) {
-        EXPECT_EQ(sets[t], 14u);
+        EXPECT_EQ(sets[t], 0x20Eu);
         EXPECT_TRUE(states[t]);
         EXPECT_FALSE(jobs[t]) << "154 dropped beside 155";
     }
