@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
 #include "devsim/logs.h"
 
@@ -214,6 +215,47 @@ TEST_F(Xdmr2ConfigKeysTest, TheDevicesEdgeCases) {
         c.check(answer);
         EXPECT_EQ(KRV_AdminClose(handle), 0);
     }
+}
+
+TEST_F(Xdmr2ConfigKeysTest, EveryConfigurationKeyWithoutMemory) {
+    profileV2();
+    const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET request = Ask(ConfigKeys());
+    const auto getInfoOnce = [&] {
+        KRV_TICKET answer = nullptr;
+        const KRV_STATUS created = KRV_TicketCreate(&answer);
+        if (created != 0) {
+            return created;
+        }
+        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
+        KRV_TicketDispose(answer);
+        return result;
+    };
+    ASSERT_EQ(getInfoOnce(), 0) << "the masks loaded before the walk";
+    devsim::Counters oneBinding;
+    oneBinding.bindings = 1;
+    WalkAllocationFailures(
+        [&] {
+            const KRV_STATUS result = getInfoOnce();
+            // 10554: the answer ticket itself could not be made; -32759: the wrapper's own out-of-memory.
+            EXPECT_TRUE(result == 0 || result == -108 || result == 15851 || result == 10554 || result == -32759)
+                << result;
+            EXPECT_EQ(net().counters(), oneBinding) << "the client holds no answer";
+            return result == 0;
+        },
+        FailedRuns::kMaySucceed);
+    const int64_t blocks = platform::HeapLiveBlocks();
+    for (unsigned n = 1; n <= 12; ++n) {
+        SCOPED_TRACE("client allocation " + std::to_string(n) + " fails");
+        net().failAlloc(n);
+        const KRV_STATUS result = getInfoOnce();
+        net().failAlloc(0);
+        EXPECT_TRUE(result == 0 || result == -32759) << result;
+        EXPECT_EQ(net().counters(), oneBinding);
+        EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
+    }
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
 }  // namespace
