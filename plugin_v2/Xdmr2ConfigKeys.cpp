@@ -340,6 +340,86 @@ intptr_t xdmr2AnswerFaxBoardExist(Xdmr2Session* session, ObjHeader* request, Obj
     });
 }
 
+intptr_t xdmr2AnswerFaxLines(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    if (!session || !request || !answer) {
+        return kBadArgument;
+    }
+    constexpr char kTypes[] = "Quellan.FAXLineTypeList";
+    constexpr char kIdentifiers[] = "Quellan.FAXLineIdentifierList";
+    constexpr uint8_t kSecondLine = 2;
+    constexpr intptr_t kUnreadIdentifier = 9;
+    const bool types = Holds(request, kTypes, KeyType::kSInt32Array);
+    intptr_t error = 0;
+    if (!HoldsLast(request, kIdentifiers, KeyType::kSInt32Array, &error)) {
+        return xdmr2NormalizeResult(error);
+    }
+    Handle lines = HandleNew(0);
+    if (!lines) {
+        return kNoMemory;
+    }
+    uint32_t count = 0;
+    intptr_t result = xdmr2ListFaxLines(session, lines, &count);
+    int32_t* collectedTypes = nullptr;
+    int32_t* collectedIdentifiers = nullptr;
+    if (result == 0) {
+        collectedTypes = reinterpret_cast<int32_t*>(MemNewPtrClear(count * sizeof(int32_t)));
+        collectedIdentifiers = reinterpret_cast<int32_t*>(MemNewPtrClear(count * sizeof(int32_t)));
+        if (!collectedTypes || !collectedIdentifiers) {
+            result = kNoMemory;
+        }
+    }
+    uint32_t collected = 0;
+    const auto holds = [&](int32_t identifier) {
+        for (uint32_t i = 0; i < collected; ++i) {
+            if (collectedIdentifiers[i] == identifier) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (uint32_t i = 0; result == 0 && i < count; ++i) {
+        uint32_t line = 0;
+        std::memcpy(&line, *lines + i * sizeof(uint32_t), sizeof(line));
+        uint8_t identifier = 0;
+        intptr_t read = xdmr2GetFaxLineIdentifier(session, line, &identifier);
+        if (read == kUnreadIdentifier) {
+            identifier = kSecondLine;
+            read = 0;
+        }
+        if (read != 0) {
+            result = read;
+            break;
+        }
+        if (holds(identifier)) {
+            continue;
+        }
+        uint8_t type = 0;
+        read = xdmr2GetFaxLineType(session, line, &type);
+        if (read != 0) {
+            result = read;
+            break;
+        }
+        if (type == kSecondLine && holds(kSecondLine)) {
+            continue;
+        }
+        collectedIdentifiers[collected] = identifier;
+        collectedTypes[collected] = type;
+        ++collected;
+    }
+    if (result == 0) {
+        Writes writes;
+        if (types) {
+            writes += plugin::WriteSInt32Array(answer, kTypes, collectedTypes, collected);
+        }
+        writes += plugin::WriteSInt32Array(answer, kIdentifiers, collectedIdentifiers, collected);
+        result = writes.result();
+    }
+    MemDisposePtr(collectedTypes);
+    MemDisposePtr(collectedIdentifiers);
+    HandleDispose(lines);
+    return xdmr2NormalizeResult(result);
+}
+
 intptr_t xdmr2AnswerFirmVersion(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
     if (!session || !request || !answer) {
         return kBadArgument;

@@ -35,6 +35,11 @@ intptr_t xdmr2AnswerDeviceInfo(Xdmr2Session* session, ObjHeader* request, ObjHea
 // Handler 24: Quellan.FaxBoardExist: for the model "Wv318 KVRD-D2" attribute 76 of class 503 above 0,
 // for every other model whether the component list holds a FAX component.
 intptr_t xdmr2AnswerFaxBoardExist(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+// Handler 25: Quellan.FAXLineIdentifierList (required, the last key) and FAXLineTypeList (optional):
+// the lines in order, identifier status 9 counting as identifier 2, a line whose identifier is
+// collected already skipped, a line of type 2 skipped once identifier 2 is collected; two SInt32 arrays
+// of the collected count; 15851 when they cannot be made.
+intptr_t xdmr2AnswerFaxLines(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 26: Quellan.FirmVersion, the firmware's second part x 65536 + third part.
 intptr_t xdmr2AnswerFirmVersion(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 28: Quellan.WasteInkLinger, written when the device lists the waste ink. 15850.

@@ -433,3 +433,67 @@ int32_t xdmr2GetFirmVersion(Xdmr2Session* session, Xdmr2FirmVersion* firm) {
         return xdmr2DecodeFirmVersion(bytes, size, firm);
     });
 }
+
+namespace {
+
+constexpr uint16_t kClassFaxLines = 603;
+constexpr uint32_t kContainerFaxLines = 603;
+constexpr uint16_t kAttrFaxLineType = 4036;
+constexpr uint16_t kAttrFaxLineIdentifier = 4121;
+constexpr int32_t kNoFaxLine = 8;
+
+// A byte of a FAX line in the newer codes' frame.
+int32_t FaxLineByte(Xdmr2Session* session, uint32_t line, uint16_t attribute, uint8_t* value) {
+    if (!session || !value) {
+        return kMissingArgument;
+    }
+    uint8_t read = 0;
+    const int32_t result = NewCodes(ReadAttribute(session, line, attribute, [&](const uint8_t* bytes, uint32_t size) {
+        return xdmr2DecodeByteValue(bytes, size, attribute, &read);
+    }));
+    if (result == 0) {
+        *value = read;
+    }
+    return result;
+}
+
+}  // namespace
+
+int32_t xdmr2ListFaxLines(Xdmr2Session* session, Handle lines, uint32_t* count) {
+    if (count) {
+        *count = 0;
+    }
+    if (!session || !lines || !count) {
+        return kMissingArgument;
+    }
+    Handle work = HandleNewClear(xdmr2GetPacketSize(session->binding));
+    if (!work) {
+        return kNoMemoryNewCodes;
+    }
+    uint32_t size = 0;
+    uint32_t listed = 0;
+    int32_t result = xdmr2ListObjects2Paged(session, kClassFaxLines, kListKindContained, kContainerFaxLines, 0, work,
+                                            &size, &listed);
+    if (result == 0 && listed == 0) {
+        result = kNoFaxLine;
+    }
+    if (result == 0) {
+        const uint32_t length = listed * sizeof(uint32_t);
+        if (HandleSetSize(lines, length) != kMemNoError || !*lines) {
+            result = kNoMemoryNewCodes;
+        } else {
+            std::memcpy(*lines, *work, length);
+            *count = listed;
+        }
+    }
+    HandleDispose(work);
+    return result;
+}
+
+int32_t xdmr2GetFaxLineType(Xdmr2Session* session, uint32_t line, uint8_t* type) {
+    return FaxLineByte(session, line, kAttrFaxLineType, type);
+}
+
+int32_t xdmr2GetFaxLineIdentifier(Xdmr2Session* session, uint32_t line, uint8_t* identifier) {
+    return FaxLineByte(session, line, kAttrFaxLineIdentifier, identifier);
+}

@@ -71,3 +71,11 @@ int32_t xdmr2GetStringAttribute(Xdmr2Session* session, uint32_t object, uint16_t
 int32_t xdmr2GetFaxBoard(Xdmr2Session* session, uint16_t* value);
 // Attribute 1050 of class 101: the first firmware component and whether a FAX component is listed.
 int32_t xdmr2GetFirmVersion(Xdmr2Session* session, Xdmr2FirmVersion* firm);
+// The FAX lines (ListObjects2 of class 603 in container 603, listing kind 23): the caller's handle resized
+// to 4 x count bytes of u32 line handles, *count their number; 8 when the device has no line. 15850 for
+// a null argument; 15851 when a handle cannot be made or grown (out of memory never reads as no line).
+int32_t xdmr2ListFaxLines(Xdmr2Session* session, Handle lines, uint32_t* count);
+// A FAX line's type (attribute 4036) and identifier (4121), a u8 each, written only on success. 15850 for
+// a null argument; 15851 when the answer handle cannot be made.
+int32_t xdmr2GetFaxLineType(Xdmr2Session* session, uint32_t line, uint8_t* type);
+int32_t xdmr2GetFaxLineIdentifier(Xdmr2Session* session, uint32_t line, uint8_t* identifier);

@@ -271,7 +271,7 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.ManagerName", xdmr2AnswerManagerInfo},
     {"Quellan.DeviceName", xdmr2AnswerDeviceInfo},
     {"Quellan.FaxBoardExist", xdmr2AnswerFaxBoardExist},
-    {"Quellan.FAXLineTypeList", NotYetAnswered},
+    {"Quellan.FAXLineTypeList", xdmr2AnswerFaxLines},
     {"Quellan.FirmVersion", xdmr2AnswerFirmVersion},
     {"Quellan.BlackMarkerLinger", NotYetAnswered},
     {"Quellan.WasteInkLinger", xdmr2AnswerWasteInkLinger},

@@ -13,10 +13,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The text's bytes one by one (an insert of a range trips a false bounds warning of some optimisers).
+void Append(Bytes& bytes, const std::string& text) {
+    for (const char c : text) {
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
+}
+
 // One option unit: kind, name, A, B.
 Bytes Unit(uint8_t kind, const std::string& name, uint8_t a, uint32_t b) {
     Bytes bytes = {kind, 0, 0, static_cast<uint8_t>(name.size())};
-    bytes.insert(bytes.end(), name.begin(), name.end());
+    Append(bytes, name);
     bytes.insert(bytes.end(), 6, 0);
     bytes.push_back(a);
     bytes.push_back(0);
@@ -77,7 +84,7 @@ TEST(Xdmr2ConfigDecoders, LanguagesAndTheVersionOf137) {
     // {u8 code, u8 length, bytes, Pascal version, u8 flag}.
     const auto entry = [](uint8_t code, const std::string& version, uint8_t flag) {
         Bytes bytes = {code, 0, static_cast<uint8_t>(version.size())};
-        bytes.insert(bytes.end(), version.begin(), version.end());
+        Append(bytes, version);
         bytes.push_back(flag);
         return bytes;
     };
@@ -120,7 +127,7 @@ TEST(Xdmr2ConfigDecoders, ComponentsAndShortValues) {
     // {u8 kind, u16 number, Pascal text, u16 x 3}.
     const auto component = [](uint8_t kind, uint16_t number, const std::string& text, uint16_t second) {
         Bytes bytes = {kind, static_cast<uint8_t>(number), 0, static_cast<uint8_t>(text.size())};
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        Append(bytes, text);
         bytes.insert(bytes.end(), {1, 0, static_cast<uint8_t>(second), 0, 3, 0});
         return bytes;
     };

@@ -18,6 +18,18 @@ namespace V = devsim::V;
 
 class Xdmr2ConfigKeysTest : public Xdmr2Test {
 protected:
+    // profileV2 with two FAX lines in their container (class 603 in 603): type 1 identifier 1, type 2
+    // identifier 3. The lists' own tests use that container, so the profile keeps none.
+    static devsim::DeviceBuilder WithFaxLines() {
+        devsim::DeviceBuilder builder = devsim::profileV2();
+        builder.object(0x02580001, 603, 603)
+            .attr(0x02580001, 4036, V::u8(1))
+            .attr(0x02580001, 4121, V::u8(1))
+            .object(0x02580002, 603, 603)
+            .attr(0x02580002, 4036, V::u8(2))
+            .attr(0x02580002, 4121, V::u8(3));
+        return builder;
+    }
     // The monitor-function names are constant strings, made once for the process before any count.
     static void SetUpTestSuite() {
         Xdmr2Test::SetUpTestSuite();
@@ -51,6 +63,8 @@ protected:
             {"Quellan.DeviceLocations", kUnknownCodeText},
             {"Quellan.DeviceLocationsByData", kUnknownCodeData},
             {"Quellan.FaxBoardExist", kUnknownCodeTriState},
+            {"Quellan.FAXLineTypeList", kUnknownCodeSInt32List},
+            {"Quellan.FAXLineIdentifierList", kUnknownCodeSInt32List},
             {"Quellan.FirmVersion", kUnknownCodeSInt32},
             {"Quellan.WasteInkLinger", kUnknownCodeSInt32},
             {"Quellan.DeviceNumber", kUnknownCodeText},
@@ -73,7 +87,7 @@ protected:
 };
 
 TEST_F(Xdmr2ConfigKeysTest, OneGetInfoAnswersEveryConfigurationAndIdentityKey) {
-    devsim::Device& dev = profileV2();
+    devsim::Device& dev = net().add(WithFaxLines());
     for (int i = 0; i < 5; ++i) {
         dev.appendLogRecord(500001, devsim::ev::jobLogRecord("job"));
     }
@@ -127,6 +141,8 @@ TEST_F(Xdmr2ConfigKeysTest, OneGetInfoAnswersEveryConfigurationAndIdentityKey) {
     EXPECT_EQ(AnswerData(answer, "Quellan.DeviceLocationsByData"), "SimPrinter-2 Sim site");
     EXPECT_EQ(AnswerTextList(answer, "Quellan.FuncForMonitor"),
               (std::vector<std::string>{"interrupt", "promote", "pauseResume", "fileBox"}));
+    EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FAXLineTypeList"), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FAXLineIdentifierList"), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FileBoxRemainSize"), (std::vector<int32_t>{1024, 2}));
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FileBoxMaxSize"), (std::vector<int32_t>{4096, 2}));
     for (uint16_t mask : {212, 1003}) {
@@ -217,8 +233,60 @@ TEST_F(Xdmr2ConfigKeysTest, TheDevicesEdgeCases) {
     }
 }
 
+TEST_F(Xdmr2ConfigKeysTest, FaxLinesSkipDuplicatesAndASecondLineOfType2) {
+    // A further line of the container: its type and, when given, its identifier.
+    const auto line = [](uint32_t handle, uint8_t type, std::optional<uint8_t> identifier) {
+        return [=](devsim::DeviceBuilder& b) {
+            b.object(handle, 603, 603).attr(handle, 4036, V::u8(type));
+            if (identifier) {
+                b.attr(handle, 4121, V::u8(*identifier));
+            }
+        };
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void(devsim::DeviceBuilder&)>> lines;
+        std::vector<AskedKey> keys;
+        std::optional<std::vector<int32_t>> types;
+        std::optional<std::vector<int32_t>> identifiers;
+    };
+    const std::vector<AskedKey> both = {{"Quellan.FAXLineTypeList", kUnknownCodeSInt32List},
+                                        {"Quellan.FAXLineIdentifierList", kUnknownCodeSInt32List}};
+    const Case cases[] = {
+        {"a duplicate identifier", {line(0x02580003, 1, 3)}, both, std::vector<int32_t>{1, 2},
+         std::vector<int32_t>{1, 3}},
+        {"an unread identifier counts as 2, and a type-2 line after it is skipped",
+         {line(0x02580003, 1, std::nullopt), line(0x02580004, 2, 5)}, both, std::vector<int32_t>{1, 2, 1},
+         std::vector<int32_t>{1, 3, 2}},
+        {"identifiers alone", {}, {{"Quellan.FAXLineIdentifierList", kUnknownCodeSInt32List}}, std::nullopt,
+         std::vector<int32_t>{1, 3}},
+        {"types without identifiers: nothing", {}, {{"Quellan.FAXLineTypeList", kUnknownCodeSInt32List}},
+         std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net().reset();
+        devsim::DeviceBuilder builder = WithFaxLines();
+        for (const auto& add : c.lines) {
+            add(builder);
+        }
+        net().add(builder);
+        const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+        ASSERT_NE(handle, 0u);
+        log().clear();
+        KRV_TICKET answer = NewTicket();
+        EXPECT_EQ(KRV_AdminGetInfo(handle, Ask(c.keys), answer), 0);
+        EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FAXLineTypeList"), c.types);
+        EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FAXLineIdentifierList"), c.identifiers);
+        if (!c.identifiers) {
+            EXPECT_EQ(log().count(Op::ListObjects2), 0u) << "no line asked for";
+        }
+        EXPECT_EQ(KRV_AdminClose(handle), 0);
+    }
+}
+
 TEST_F(Xdmr2ConfigKeysTest, EveryConfigurationKeyWithoutMemory) {
-    profileV2();
+    net().add(WithFaxLines());
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);
     ASSERT_NE(handle, 0u);
     KRV_TICKET request = Ask(ConfigKeys());
