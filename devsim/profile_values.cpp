@@ -111,6 +111,8 @@ std::vector<ProfileValue> ProfileV2Values() {
         {501, 100, V::list8({V::rec({V::u8(137), V::bytes(""), V::bytes("1.0.0"), V::u8(1)}),
                              V::rec({V::u8(39), V::bytes(""), V::bytes(""), V::u8(1)})})},
         {601, 2205, V::list8({Level(3, 40)})},
+        // Marker lingers: black 50, cyan 40, gray 1 twice.
+        {601, 2157, V::list8({Level(1, 50), Level(7, 40), Level(15, 20), Level(15, 30)})},
         {503, 76, V::u16(1)},
         {2002, 10650, V::rec({V::u32(1024), V::u8(2)})},
         {2002, 10649, V::rec({V::u32(4096), V::u8(2)})},

@@ -128,6 +128,22 @@ void Texts(const uint8_t* bytes, size_t size) {
     Check(result == 0 ? size >= 3u + text[0] && text[256] == 0xEE : text[0] == 0xEE);
 }
 
+void MarkerLingers(const uint8_t* bytes, size_t size) {
+    static Xdmr2MarkerLingers lingers;
+    lingers.allCount = 0x77;
+    const int32_t result = xdmr2DecodeMarkerLingers(bytes, size, &lingers);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        uint32_t grays = 0;
+        for (uint32_t count : lingers.grayCounts) {
+            grays += count;
+        }
+        Check(lingers.allCount % 2 == 0 && grays <= lingers.allCount / 2 && size >= 3u + 3u * (lingers.allCount / 2));
+    } else {
+        Check(lingers.allCount == 0x77);
+    }
+}
+
 struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
@@ -143,6 +159,7 @@ constexpr Decoder kDecoders[] = {
     {Components},
     {SmallValues},
     {Texts},
+    {MarkerLingers},
 };
 
 }  // namespace

@@ -33,6 +33,20 @@ constexpr uint8_t kComponentFax = 7;
 constexpr size_t kComponentMinBytes = 10;
 
 constexpr uint8_t kWasteInkColour = 3;
+constexpr uint16_t kAttrMarkerLingers = 2157;
+constexpr uint8_t kGrayFirst = 15;
+constexpr uint8_t kGrayLast = 19;
+constexpr uint32_t kGrayFirstBit = 0x100;
+constexpr uint32_t kAnyLinger = 0x80000000u;
+
+struct ColourSlot {
+    uint8_t code;
+    uint32_t bit;
+};
+// The colours in the order of Xdmr2MarkerLingers::values, with their presence bits.
+constexpr ColourSlot kLingerColours[kXdmr2LingerColours] = {{1, 1},     {21, 64},     {7, 2},        {8, 4},
+                                                            {9, 8},     {12, 16},     {13, 32},      {2, 0x4000},
+                                                            {3, 0x8000}, {22, 0x10000}};
 constexpr uint8_t kLanguageFirst = 6;
 constexpr uint8_t kLanguageLast = 137;
 constexpr uint8_t kLanguageVersioned = 137;
@@ -312,5 +326,38 @@ int32_t xdmr2DecodeSizeAndUnit(const uint8_t* bytes, size_t size, uint16_t id, u
     }
     *amount = read;
     *unit = readUnit;
+    return 0;
+}
+
+int32_t xdmr2DecodeMarkerLingers(const uint8_t* bytes, size_t size, Xdmr2MarkerLingers* lingers) {
+    platform::ByteReader reader = After(bytes, size, kAttrMarkerLingers);
+    uint32_t count = 0;
+    if (!plugin::ReadCount(reader, 1, 3, &count)) {
+        return kNotRead;
+    }
+    Xdmr2MarkerLingers read;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t colour = reader.U8();
+        const uint8_t value = reader.U8();
+        reader.U8();
+        for (size_t slot = 0; slot < kXdmr2LingerColours; ++slot) {
+            if (kLingerColours[slot].code == colour) {
+                read.values[slot] = value;
+                read.present |= kLingerColours[slot].bit;
+            }
+        }
+        if (colour >= kGrayFirst && colour <= kGrayLast) {
+            const size_t gray = colour - kGrayFirst;
+            read.grays[gray][read.grayCounts[gray]++] = value;
+            read.present |= kGrayFirstBit << gray;
+        }
+        read.all[read.allCount++] = colour;
+        read.all[read.allCount++] = value;
+        read.present |= kAnyLinger;
+    }
+    if (reader.Failed()) {
+        return kNotRead;
+    }
+    *lingers = read;
     return 0;
 }

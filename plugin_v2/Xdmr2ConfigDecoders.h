@@ -62,3 +62,20 @@ int32_t xdmr2DecodeU16(const uint8_t* bytes, size_t size, uint16_t id, uint16_t*
 int32_t xdmr2DecodeU32(const uint8_t* bytes, size_t size, uint16_t id, uint32_t* value);
 // The u32 at 2 and the u8 at 6 of the attribute id (the file-box sizes and their unit).
 int32_t xdmr2DecodeSizeAndUnit(const uint8_t* bytes, size_t size, uint16_t id, uint32_t* amount, uint8_t* unit);
+
+// Attribute 2157 of class 601, a colour list: a value per colour (in the order black, matt black, cyan,
+// magenta, yellow, light cyan, light magenta, red, green, violet), the values of gray codes 15 to 19 in
+// list order, every entry as the pair {colour code, value}, and the presence bits (black 1, cyan 2,
+// magenta 4, yellow 8, light cyan 16, light magenta 32, matt black 64, gray 1 to 5 0x100 to 0x1000,
+// red 0x4000, green 0x8000, violet 0x10000, any entry 0x80000000).
+inline constexpr size_t kXdmr2LingerColours = 10;
+inline constexpr size_t kXdmr2GrayLists = 5;
+struct Xdmr2MarkerLingers {
+    uint8_t values[kXdmr2LingerColours] = {};
+    uint32_t grays[kXdmr2GrayLists][255] = {};
+    uint32_t grayCounts[kXdmr2GrayLists] = {};
+    uint32_t all[2 * 255] = {};
+    uint32_t allCount = 0;
+    uint32_t present = 0;
+};
+int32_t xdmr2DecodeMarkerLingers(const uint8_t* bytes, size_t size, Xdmr2MarkerLingers* lingers);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "plist/MemHandle.h"
 #include "plugin_common/TicketKeys.h"
@@ -433,6 +434,76 @@ intptr_t xdmr2AnswerFirmVersion(Xdmr2Session* session, ObjHeader* request, ObjHe
         }
         return plugin::WriteSInt32(answer, kKey, static_cast<int32_t>(uint32_t{firm.parts[1]} * 65536u + firm.parts[2]));
     });
+}
+
+intptr_t xdmr2AnswerMarkerLinger(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    if (!session || !request || !answer) {
+        return kBadArgument;
+    }
+    // The colour keys in the order of Xdmr2MarkerLingers::values, with their presence bits.
+    struct ColourKey {
+        const char* key;
+        uint32_t bit;
+    };
+    constexpr ColourKey kColours[kXdmr2LingerColours] = {
+        {"Quellan.BlackMarkerLinger", 1},          {"Quellan.MattBlackMarkerLinger", 64},
+        {"Quellan.CyanMarkerLinger", 2},           {"Quellan.MagentaMarkerLinger", 4},
+        {"Quellan.YellowMarkerLinger", 8},         {"Quellan.LightCyanMarkerLinger", 16},
+        {"Quellan.LightMagentaMarkerLinger", 32},  {"Quellan.RedMarkerLinger", 0x4000},
+        {"Quellan.GreenMarkerLinger", 0x8000},     {"Quellan.VioletMarkerLinger", 0x10000},
+    };
+    constexpr const char* kGrays[kXdmr2GrayLists] = {"Quellan.Gray1LingerList", "Quellan.Gray2LingerList",
+                                                     "Quellan.Gray3LingerList", "Quellan.Gray4LingerList",
+                                                     "Quellan.Gray5LingerList"};
+    constexpr char kAll[] = "Quellan.AllMarkerLingerList";
+    constexpr uint32_t kGrayFirstBit = 0x100;
+    constexpr uint32_t kAnyLinger = 0x80000000u;
+    bool colours[kXdmr2LingerColours] = {};
+    bool grays[kXdmr2GrayLists] = {};
+    bool any = false;
+    for (size_t i = 0; i < kXdmr2LingerColours; ++i) {
+        colours[i] = Holds(request, kColours[i].key, KeyType::kSInt32);
+        any |= colours[i];
+    }
+    for (size_t i = 0; i < kXdmr2GrayLists; ++i) {
+        grays[i] = Holds(request, kGrays[i], KeyType::kSInt32Array);
+        any |= grays[i];
+    }
+    intptr_t error = 0;
+    const bool all = HoldsLast(request, kAll, KeyType::kSInt32Array, &error);
+    if (error != 0) {
+        return xdmr2NormalizeResult(error);
+    }
+    if (!any && !all) {
+        return 0;
+    }
+    // The lists' room, made before the device is asked: out of memory is never answered as success.
+    auto* lingers = new (std::nothrow) Xdmr2MarkerLingers;
+    if (!lingers) {
+        return kNoMemory;
+    }
+    intptr_t result = xdmr2GetMarkerLinger(session, lingers);
+    if (result == 0) {
+        Writes writes;
+        for (size_t i = 0; i < kXdmr2LingerColours; ++i) {
+            if (colours[i] && (lingers->present & kColours[i].bit) != 0) {
+                writes += plugin::WriteSInt32(answer, kColours[i].key, lingers->values[i]);
+            }
+        }
+        for (size_t i = 0; i < kXdmr2GrayLists; ++i) {
+            if (grays[i] && (lingers->present & (kGrayFirstBit << i)) != 0) {
+                writes += plugin::WriteSInt32Array(answer, kGrays[i], reinterpret_cast<const int32_t*>(lingers->grays[i]),
+                                                   lingers->grayCounts[i]);
+            }
+        }
+        if (all && (lingers->present & kAnyLinger) != 0) {
+            writes += plugin::WriteSInt32Array(answer, kAll, reinterpret_cast<const int32_t*>(lingers->all),
+                                               lingers->allCount);
+        }
+        result = writes.result();
+    }
+    delete lingers;
+    return xdmr2NormalizeResult(result);
 }
 
 intptr_t xdmr2AnswerWasteInkLinger(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {

@@ -42,6 +42,10 @@ intptr_t xdmr2AnswerFaxBoardExist(Xdmr2Session* session, ObjHeader* request, Obj
 intptr_t xdmr2AnswerFaxLines(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 26: Quellan.FirmVersion, the firmware's second part x 65536 + third part.
 intptr_t xdmr2AnswerFirmVersion(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+// Handler 27: the marker lingers of the ten colours (Quellan.BlackMarkerLinger ...), Gray1LingerList to
+// Gray5LingerList and AllMarkerLingerList (the last key): each requested key written when the device
+// lists its colour, in key order.
+intptr_t xdmr2AnswerMarkerLinger(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 28: Quellan.WasteInkLinger, written when the device lists the waste ink. 15850.
 intptr_t xdmr2AnswerWasteInkLinger(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 42: Quellan.DeviceNumber as text (an empty one stays empty). 15850.

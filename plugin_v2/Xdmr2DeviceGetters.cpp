@@ -497,3 +497,16 @@ int32_t xdmr2GetFaxLineType(Xdmr2Session* session, uint32_t line, uint8_t* type)
 int32_t xdmr2GetFaxLineIdentifier(Xdmr2Session* session, uint32_t line, uint8_t* identifier) {
     return FaxLineByte(session, line, kAttrFaxLineIdentifier, identifier);
 }
+
+int32_t xdmr2GetMarkerLinger(Xdmr2Session* session, Xdmr2MarkerLingers* lingers) {
+    if (lingers) {
+        *lingers = Xdmr2MarkerLingers{};
+    }
+    if (!session || !lingers) {
+        return kBadArgument;
+    }
+    constexpr uint16_t kAttrMarkerLingers = 2157;
+    return ReadAttribute(session, kClassPrinter, kAttrMarkerLingers, [&](const uint8_t* bytes, uint32_t size) {
+        return xdmr2DecodeMarkerLingers(bytes, size, lingers);
+    });
+}

@@ -12,6 +12,7 @@
 struct Xdmr2Session;
 struct Xdmr2OptionUnits;
 struct Xdmr2FirmVersion;
+struct Xdmr2MarkerLingers;
 
 // The device answered without a readable attribute.
 inline constexpr int32_t kXdmr2NotRead = 9;
@@ -79,3 +80,5 @@ int32_t xdmr2ListFaxLines(Xdmr2Session* session, Handle lines, uint32_t* count);
 // a null argument; 15851 when the answer handle cannot be made.
 int32_t xdmr2GetFaxLineType(Xdmr2Session* session, uint32_t line, uint8_t* type);
 int32_t xdmr2GetFaxLineIdentifier(Xdmr2Session* session, uint32_t line, uint8_t* identifier);
+// Attribute 2157 of class 601: the marker lingers as Xdmr2ConfigDecoders.h gives them.
+int32_t xdmr2GetMarkerLinger(Xdmr2Session* session, Xdmr2MarkerLingers* lingers);

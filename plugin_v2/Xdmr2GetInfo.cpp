@@ -273,7 +273,7 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.FaxBoardExist", xdmr2AnswerFaxBoardExist},
     {"Quellan.FAXLineTypeList", xdmr2AnswerFaxLines},
     {"Quellan.FirmVersion", xdmr2AnswerFirmVersion},
-    {"Quellan.BlackMarkerLinger", NotYetAnswered},
+    {"Quellan.BlackMarkerLinger", xdmr2AnswerMarkerLinger},
     {"Quellan.WasteInkLinger", xdmr2AnswerWasteInkLinger},
     {"Quellan.InkTankMaxAmount", NotYetAnswered},
     {"Quellan.BlackRank", NotYetAnswered},

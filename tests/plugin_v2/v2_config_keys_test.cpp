@@ -66,6 +66,12 @@ protected:
             {"Quellan.FAXLineTypeList", kUnknownCodeSInt32List},
             {"Quellan.FAXLineIdentifierList", kUnknownCodeSInt32List},
             {"Quellan.FirmVersion", kUnknownCodeSInt32},
+            {"Quellan.BlackMarkerLinger", kUnknownCodeSInt32},
+            {"Quellan.CyanMarkerLinger", kUnknownCodeSInt32},
+            {"Quellan.MagentaMarkerLinger", kUnknownCodeSInt32},
+            {"Quellan.Gray1LingerList", kUnknownCodeSInt32List},
+            {"Quellan.Gray2LingerList", kUnknownCodeSInt32List},
+            {"Quellan.AllMarkerLingerList", kUnknownCodeSInt32List},
             {"Quellan.WasteInkLinger", kUnknownCodeSInt32},
             {"Quellan.DeviceNumber", kUnknownCodeText},
             {"Quellan.FileBoxRemainSize", kUnknownCodeSInt32List},
@@ -124,6 +130,8 @@ TEST_F(Xdmr2ConfigKeysTest, OneGetInfoAnswersEveryConfigurationAndIdentityKey) {
         {"Quellan.BDLIMGVersion", 16},
         {"Quellan.FirmVersion", 131075},
         {"Quellan.WasteInkLinger", 40},
+        {"Quellan.BlackMarkerLinger", 50},
+        {"Quellan.CyanMarkerLinger", 40},
         {"Quellan.JobLogRecordWritePointer", 5},
         {"Quellan.SVCLogRecordWritePointer", 3},
         {"Quellan.ManagerNameCode", 0},
@@ -141,6 +149,11 @@ TEST_F(Xdmr2ConfigKeysTest, OneGetInfoAnswersEveryConfigurationAndIdentityKey) {
     EXPECT_EQ(AnswerData(answer, "Quellan.DeviceLocationsByData"), "SimPrinter-2 Sim site");
     EXPECT_EQ(AnswerTextList(answer, "Quellan.FuncForMonitor"),
               (std::vector<std::string>{"interrupt", "promote", "pauseResume", "fileBox"}));
+    EXPECT_EQ(AnswerSInt32(answer, "Quellan.MagentaMarkerLinger"), std::nullopt) << "not listed";
+    EXPECT_EQ(AnswerSInt32List(answer, "Quellan.Gray1LingerList"), (std::vector<int32_t>{20, 30}));
+    EXPECT_EQ(AnswerSInt32List(answer, "Quellan.Gray2LingerList"), std::nullopt);
+    EXPECT_EQ(AnswerSInt32List(answer, "Quellan.AllMarkerLingerList"),
+              (std::vector<int32_t>{1, 50, 7, 40, 15, 20, 15, 30}));
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FAXLineTypeList"), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FAXLineIdentifierList"), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FileBoxRemainSize"), (std::vector<int32_t>{1024, 2}));
