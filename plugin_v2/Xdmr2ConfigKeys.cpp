@@ -432,7 +432,8 @@ intptr_t xdmr2AnswerFirmVersion(Xdmr2Session* session, ObjHeader* request, ObjHe
         if (read != 0) {
             return read;
         }
-        return plugin::WriteSInt32(answer, kKey, static_cast<int32_t>(uint32_t{firm.parts[1]} * 65536u + firm.parts[2]));
+        const uint32_t version = uint32_t{firm.parts[1]} * 65536u + firm.parts[2];
+        return plugin::WriteSInt32(answer, kKey, static_cast<int32_t>(version));
     });
 }
 
@@ -492,8 +493,8 @@ intptr_t xdmr2AnswerMarkerLinger(Xdmr2Session* session, ObjHeader* request, ObjH
         }
         for (size_t i = 0; i < kXdmr2GrayLists; ++i) {
             if (grays[i] && (lingers->present & (kGrayFirstBit << i)) != 0) {
-                writes += plugin::WriteSInt32Array(answer, kGrays[i], reinterpret_cast<const int32_t*>(lingers->grays[i]),
-                                                   lingers->grayCounts[i]);
+                const auto* values = reinterpret_cast<const int32_t*>(lingers->grays[i]);
+                writes += plugin::WriteSInt32Array(answer, kGrays[i], values, lingers->grayCounts[i]);
             }
         }
         if (all && (lingers->present & kAnyLinger) != 0) {
@@ -567,7 +568,8 @@ intptr_t xdmr2AnswerFileBoxSize(Xdmr2Session* session, ObjHeader* request, ObjHe
     if (!session || !request || !answer) {
         return kMissingArgument;
     }
-    const intptr_t remain = AnswerFileBoxSize(session, request, answer, "Quellan.FileBoxRemainSize", kAttrFileBoxRemain);
+    const intptr_t remain =
+        AnswerFileBoxSize(session, request, answer, "Quellan.FileBoxRemainSize", kAttrFileBoxRemain);
     if (remain != 0) {
         return remain;
     }

@@ -195,7 +195,8 @@ TEST_F(Xdmr2ConfigKeysTest, TheDevicesEdgeCases) {
          {{"Quellan.BDLIMGOnly", kUnknownCodeTriState}, {"Quellan.BDLIMGVersion", kUnknownCodeSInt32}}, 0,
          [](KRV_TICKET answer) {
              EXPECT_EQ(AnswerText(answer, "Quellan.BDLIMGOnly"), "false") << "bit 4 beside bit 8";
-             EXPECT_EQ(AnswerSInt32(answer, "Quellan.BDLIMGVersion"), 0x21) << "\"2.1\", the kept dot passed over as hex";
+             EXPECT_EQ(AnswerSInt32(answer, "Quellan.BDLIMGVersion"), 0x21)
+                 << "\"2.1\", the kept dot passed over as hex";
          }},
         {"the FAX-board model with 76 at 0",
          [](devsim::DeviceBuilder& b) { b.attr(101, 1056, V::text(0, "Wv318 KVRD-D2")).attr(503, 76, V::u16(0)); },
