@@ -36,7 +36,8 @@ private:
 enum class Field { DataLength, ItemLength, EventDataLength, Count, Announced };
 
 // What identifies one call for the rules' narrowing; `batch` numbers the batches of records one
-// AcquireRecords2 queues (from 1; 0 for the call itself and every other op).
+// AcquireRecords2 queues (from 1; 0 for the call itself and every other op). For Get2, object and
+// attribute are the first of the request's.
 struct FaultSite {
     uint32_t object = 0;
     uint16_t attribute = 0;

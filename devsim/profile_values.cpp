@@ -20,14 +20,22 @@ void AddSettableTexts(std::vector<ProfileValue>& values, const std::string& mode
     }
 }
 
+// The firmware component (kind 4, version 1.2.3) and a FAX component (kind 7).
 Value FirmwareVersions() {
-    return V::list16({V::rec({V::u8(4), V::text(3, "FW"), V::times({V::u16(1), V::u16(2), V::u16(3)})})});
+    return V::list16({V::rec({V::u8(4), V::text(3, "FW"), V::times({V::u16(1), V::u16(2), V::u16(3)})}),
+                      V::rec({V::u8(7), V::text(0, "FAX"), V::times({V::u16(0), V::u16(0), V::u16(0)})})});
 }
 
 // One option unit of attribute 1016: kind, name, and the size as the first of its two words.
 Value OptionUnit(uint8_t kind, std::string_view name, uint32_t size) {
     return V::rec({V::u8(kind), V::text(0, name), V::times({V::u16(0), V::u16(0), V::u16(0)}), V::u8(0), V::u8(0),
                    V::times({V::u32(size), V::u32(0)})});
+}
+
+// One version-2 option unit of attribute 1016: kind, name, the byte A and the word B.
+Value OptionUnitV2(uint8_t kind, std::string_view name, uint8_t a, uint32_t b) {
+    return V::rec({V::u8(kind), V::text(0, name), V::times({V::u16(0), V::u16(0), V::u16(0)}), V::u8(a), V::u8(0),
+                   V::times({V::u32(b), V::u32(0)})});
 }
 
 // A level-list entry {colour, level, 0}.
@@ -90,9 +98,24 @@ std::vector<ProfileValue> ProfileV2Values() {
         {101, 1056, V::text(0, model)},
         {101, 115, V::u8(4)},
         {101, 1002, V::flagged({{1002, 1}, {1003, 1}, {2003, 1}})},
-        {101, 1003, V::flagged({})},
+        {101, 1003, V::flagged({{1082, 1}})},
         {101, 80, V::flagged({})},
         {101, 1050, FirmwareVersions()},
+        // The configuration: option units, locale, function version, device number.
+        {101, 1016, V::list16({OptionUnitV2(3, "", 4, 0), OptionUnitV2(2, "", 0, 256),
+                               OptionUnitV2(1, "KVRD:Mincho-Medium", 0, 0), OptionUnitV2(4, "CardReader", 0, 0)})},
+        {101, 1008, V::rec({V::fixedBytes("ja"), V::fixedBytes("JP"), V::u16(17)})},
+        {101, 1082, V::rec({V::fixed({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), V::u16(515)})},
+        {101, 1071, V::bytes("V2-0001")},
+        // The languages: 137 with its version text, and 39.
+        {501, 100, V::list8({V::rec({V::u8(137), V::bytes(""), V::bytes("1.0.0"), V::u8(1)}),
+                             V::rec({V::u8(39), V::bytes(""), V::bytes(""), V::u8(1)})})},
+        {601, 2205, V::list8({Level(3, 40)})},
+        // Marker lingers: black 50, cyan 40, gray 1 twice.
+        {601, 2157, V::list8({Level(1, 50), Level(7, 40), Level(15, 20), Level(15, 30)})},
+        {503, 76, V::u16(1)},
+        {2002, 10650, V::rec({V::u32(1024), V::u8(2)})},
+        {2002, 10649, V::rec({V::u32(4096), V::u8(2)})},
         {501, 63, V::flagged({{2018, 1}, {2027, 1}, {2007, 1}, {277, 1}})},
         {501, 64, V::flagged({{2007, 1}, {2008, 1}, {2227, 1}, {2027, 1}})},
         {501, 65, V::flagged({})},

@@ -92,6 +92,8 @@ DeviceBuilder profileV2() {
         .port("USB002");
     AddObjects(builder, ProfileV2Values());
     AddMethodsV2(builder);
+    // Two file boxes, the second with a password.
+    builder.fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234);
     builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});
     return builder;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/heap.h"
 #include "plugin_v2/Xdmr2MethodDecoders.h"
+#include "plugin_v2/Xdmr2ConfigDecoders.h"
 #include "plugin_v2/Xdmr2StatusDecoders.h"
 
 namespace {
@@ -143,6 +144,84 @@ void CalibrationInfo(const uint8_t* bytes, size_t size) {
     Check(rows[255 * kXdmr2CalibrationRowBytes] == 0xEE);
 }
 
+// The configuration decoders: 0 or 9, names within their fields, and nothing written on 9.
+void OptionUnits(const uint8_t* bytes, size_t size) {
+    Xdmr2OptionUnits units;
+    units.memorySize = 0x77;
+    const int32_t result = xdmr2DecodeOptionUnits(bytes, size, &units);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(units.fontName[0] <= 32 && units.cardUnitName[0] <= 32 && units.hardDiskPresent <= 1);
+        Check(units.memoryPresent == (units.memorySize != 0 ? 1 : 0));
+    } else {
+        Check(units.memorySize == 0x77);
+    }
+}
+
+void Languages(const uint8_t* bytes, size_t size) {
+    uint32_t languages = 0x77;
+    uint32_t version = 0x77;
+    const int32_t result = xdmr2DecodeBdlImage(bytes, size, &languages, &version);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? languages <= 63 && version <= 0xFFFF : languages == 0x77 && version == 0x77);
+}
+
+void Components(const uint8_t* bytes, size_t size) {
+    Xdmr2FirmVersion firm;
+    firm.number = 0x77;
+    const int32_t result = xdmr2DecodeFirmVersion(bytes, size, &firm);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? firm.text[0] <= 32 && firm.fax <= 1 : firm.number == 0x77);
+}
+
+void SmallValues(const uint8_t* bytes, size_t size) {
+    uint8_t value = 0x55;
+    uint32_t present = 0x55;
+    int32_t result = xdmr2DecodeWasteInk(bytes, size, &value, &present);
+    Check(result == 0 ? (present == 0 || present == kXdmr2WasteInkPresent) : value == 0x55 && present == 0x55);
+    uint8_t language[3] = {0x55, 0x55, 0x55};
+    uint8_t country[3] = {};
+    uint32_t code = 0x55;
+    result = xdmr2DecodeLocale(bytes, size, language, country, &code);
+    Check(result == 0 ? language[0] == 2 && country[0] == 2 && code <= 0xFFFF : language[0] == 0x55);
+    uint8_t version[18];
+    std::memset(version, 0x55, sizeof(version));
+    result = xdmr2DecodeFunctionVersion(bytes, size, version);
+    Check(result == 0 ? size >= 20 : version[0] == 0x55);
+    uint32_t amount = 0x55;
+    uint8_t unit = 0x55;
+    result = xdmr2DecodeSizeAndUnit(bytes, size, 10650, &amount, &unit);
+    Check(result == 0 ? size >= 7 : amount == 0x55 && unit == 0x55);
+}
+
+void Texts(const uint8_t* bytes, size_t size) {
+    uint8_t text[257];
+    std::memset(text, 0xEE, sizeof(text));
+    uint16_t code = 0x55;
+    int32_t result = xdmr2DecodeCodedText(bytes, size, 1017, &code, text);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? size >= 5u + text[0] && text[256] == 0xEE : code == 0x55 && text[0] == 0xEE);
+    std::memset(text, 0xEE, sizeof(text));
+    result = xdmr2DecodePascal(bytes, size, 1071, text);
+    Check(result == 0 ? size >= 3u + text[0] && text[256] == 0xEE : text[0] == 0xEE);
+}
+
+void MarkerLingers(const uint8_t* bytes, size_t size) {
+    static Xdmr2MarkerLingers lingers;
+    lingers.allCount = 0x77;
+    const int32_t result = xdmr2DecodeMarkerLingers(bytes, size, &lingers);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        uint32_t grays = 0;
+        for (uint32_t count : lingers.grayCounts) {
+            grays += count;
+        }
+        Check(lingers.allCount % 2 == 0 && grays <= lingers.allCount / 2 && size >= 3u + 3u * (lingers.allCount / 2));
+    } else {
+        Check(lingers.allCount == 0x77);
+    }
+}
+
 struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
@@ -159,6 +238,12 @@ constexpr Decoder kDecoders[] = {
     {WordAnswer},
     {FontPage},
     {CalibrationInfo},
+    {OptionUnits},
+    {Languages},
+    {Components},
+    {SmallValues},
+    {Texts},
+    {MarkerLingers},
 };
 
 }  // namespace

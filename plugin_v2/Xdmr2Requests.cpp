@@ -27,6 +27,13 @@ constexpr uint32_t kMaxElementResult = 0xFFFF;
 // GetListElement: 1 and 29 carry data, 29 means more; a handle that cannot grow answers 27.
 constexpr plugin::PagingPolicy kPagingGetListElement{
     kPageSize, {kXdmrSuccess, kXdmrMoreRecords, 0}, {kXdmrMoreRecords, 0, 0}, kXdmr2RequestNoRoom};
+// ListObjects2: 1, 4 and 29 carry data, 4 and 29 mean more; a handle that cannot grow answers 27.
+constexpr plugin::PagingPolicy kPagingListObjects2{kPageSize,
+                                                   {kXdmrSuccess, kXdmrMore, kXdmrMoreRecords},
+                                                   {kXdmrMore, kXdmrMoreRecords, 0},
+                                                   kXdmr2RequestNoRoom};
+constexpr uint32_t kHandleBytes = 4;
+constexpr uint32_t kMaxListedObjects = 0xFFFF;  // the answers' u16 count carries the listing on
 
 const XdmrWrapSession* Wrap(const Xdmr2Session* session) {
     // The session begins with the wrapper's session head (asserted with the record).
@@ -100,7 +107,8 @@ uint32_t SizeOf(Handle handle) {
 // adds nothing while more follows refused too, so that a device that never advances ends the listing.
 class ElementSink final : public plugin::PageSink {
 public:
-    explicit ElementSink(Handle handle) : inner_(handle, kPagingGetListElement) {}
+    explicit ElementSink(Handle handle, const plugin::PagingPolicy& policy = kPagingGetListElement)
+        : inner_(handle, policy) {}
     int32_t Append(const uint8_t* bytes, uint32_t length) override {
         if (length == 0 && stalled_) {
             return kXdmr2RequestNoRoom;
@@ -480,4 +488,54 @@ int32_t xdmr2ExecuteMethod(Xdmr2Session* session, uint32_t object, uint16_t meth
     }
     xdmrWrapFree(reply.block);
     return result;
+}
+
+int32_t xdmr2ListObjects2Paged(Xdmr2Session* session, uint16_t objectClass, uint8_t listKind, uint32_t container,
+                               uint32_t start, Handle handle, uint32_t* size, uint32_t* count) {
+    if (count) {
+        *count = 0;
+    }
+    if (!session || !handle || !size) {
+        return kXdmr2RequestBadArgument;
+    }
+    const uint8_t state = HandleGetState(handle);
+    HandleLock(handle);
+    ElementSink sink(handle, kPagingListObjects2);
+    uint16_t previousCount = 0;
+    uint32_t listed = 0;
+    const plugin::ListingResult result =
+        plugin::CollectPages(kPagingListObjects2, sink, [&](const plugin::PageRequest& page, plugin::PageAnswer* out) {
+            XdmrWrapListObjects2Request request{};
+            request.continuation = page.continuation;
+            request.maxSize = page.maxSize;
+            request.state = page.state;
+            request.cls = objectClass;
+            request.listKind = listKind;
+            request.container = container;
+            request.start = start;
+            request.previousCount = previousCount;
+            XdmrWrapListJobsAnswer answer{};
+            const XdmrStatus status =
+                xdmrWrapListObjects2(Wrap(session), session->requestControl, &request, &answer);
+            // The wrapper has checked that the data holds count handles; only those are taken.
+            const uint32_t length =
+                answer.read ? std::min<uint32_t>(answer.length, uint32_t{answer.count} * kHandleBytes) : 0;
+            const bool more = (status == kXdmrMore || status == kXdmrMoreRecords) && answer.continuation != 0;
+            // A page that adds nothing while more follows, or more handles than the count carries, is
+            // refused: the listing is closed at the device.
+            const bool overflow = listed + answer.count > kMaxListedObjects;
+            sink.SetStalled((more && length == 0) || overflow);
+            listed += answer.count;
+            previousCount = answer.count;
+            *out = {answer.continuation, answer.count, answer.read, overflow ? 0 : length, answer.block};
+            return status;
+        });
+    HandleSetState(handle, state);
+    if (count) {
+        *count = result.entries;
+    }
+    if (result.status == 0) {
+        *size = result.bytes;
+    }
+    return result.status;
 }

@@ -40,6 +40,14 @@ int32_t xdmr2Get2Paged(Xdmr2Session* session, uint16_t objectCount, const uint32
 int32_t xdmr2GetListElementPaged(Xdmr2Session* session, uint32_t object, uint16_t attribute, Handle handle,
                                  uint32_t* size, uint32_t* count);
 
+// ListObjects2 of the objects of the class in the container (listing kind, start value), paged: each
+// answer's u32 object handles appended to the handle's block from offset 0, *count (optional, cleared
+// first) their number. A handle that cannot grow, more handles than a u16 count holds, or an answer
+// that adds nothing while more follows, ends the listing at the device and gives 27. *size is written
+// on success.
+int32_t xdmr2ListObjects2Paged(Xdmr2Session* session, uint16_t objectClass, uint8_t listKind, uint32_t container,
+                               uint32_t start, Handle handle, uint32_t* size, uint32_t* count);
+
 // The attributes of one object into the handle: Get2 of all of them at once, then (when more than one
 // was asked) one by one, each answer re-packed to {u16 id, value} entries; then, unless the last result
 // was 20, 0 or 16004, as list elements, each attribute as {u16 id, u16 element count, the elements}.

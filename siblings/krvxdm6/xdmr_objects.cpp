@@ -66,6 +66,7 @@ XDMR_STATUS XDMR_Get2(XDMR_SYNC_ARGS) {
             logged.handles = objects;
             logged.attributes = ids;
             site.object = objects.empty() ? 0 : objects.front();
+            site.attribute = ids.empty() ? 0 : ids.front();
             return XDMR_STATUS{XDMR_OK};
         },
         [&](const Context& context, XDMR_GET2_ANSWER& out) {

@@ -95,6 +95,7 @@ void AdminSessionTest::SetUpTestSuite() {
     SetTextList(ticket, "Warm.TextList", {"a"});
     SetTriStateList(ticket, "Warm.TriStateList", {kTriTrue});
     SetUnknown(ticket, "Warm.Unknown", kUnknownCodeText);
+    SetUnknown(ticket, "Warm.UnknownData", kUnknownCodeData);
     SetClassText(ticket, "Warm.Class", "Text", "a");
     SetClassSInt32(ticket, "Warm.Class", "SInt32", 1);
     SetClassSInt32List(ticket, "Warm.Class", "SInt32List", {1});

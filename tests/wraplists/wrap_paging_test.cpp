@@ -201,7 +201,8 @@ TEST_F(WrapListsTest, ContainersAndPasswords) {
     EXPECT_EQ(handles(ListObjects2(ip.get(), devsim::kClassJob, devsim::kListKindStoredJobs, kOpenBox, 0)), (H{open}));
     EXPECT_EQ(handles(ListJobs(ip.get(), devsim::kListKindPrintJobs)), (H{print1, print2}));
     EXPECT_EQ(handles(ListJobs(ip.get(), devsim::kListKindStoredJobs)), (H{stored1, stored2, open}));
-    EXPECT_EQ(handles(ListFiles(ip.get(), devsim::kContainerFileBoxes)), (H{kBox, kOpenBox}));
+    // The profile's own two file boxes (4101, 4102) come first.
+    EXPECT_EQ(handles(ListFiles(ip.get(), devsim::kContainerFileBoxes)), (H{4101, 4102, kBox, kOpenBox}));
     EXPECT_EQ(handles(ListFiles(ip.get(), devsim::kContainerForms)), (H{0x4001}));
     EXPECT_EQ(handles(ListFiles(ip.get(), kBoxNumber, kBoxPassword)), (H{stored1, stored2}));
     EXPECT_EQ(ListFiles(ip.get(), kBoxNumber, 1).status, XDMR_REFUSED);
