@@ -1,6 +1,8 @@
-// A 100 MB print job through the job exports to a loopback LPD receiver, beside a plain socket send of
-// the same bytes to the same kind of receiver in the same run. The ratio of the two rates is printed at
-// the end from the medians of the repetitions (goal: at least 90%).
+// A 100 MB print job through the job exports to a loopback LPD receiver, beside a plain blocking socket
+// send of the same bytes in 64 KB chunks (the most one KRV_JobSend takes) to the same kind of receiver in
+// the same run. Each reports its rate and the processor time its side spends per MB (every thread of the
+// process but the receiver's). The ratios of the medians of the repetitions are printed at the end, also
+// as SUMMARY lines for tools/bench.sh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,10 +20,29 @@
 #include "platform/tcp.h"
 
 #include <cstdlib>
+#include <ctime>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <pthread.h>
+#endif
 
 namespace {
 
 constexpr size_t kJobBytes = 100u * 1024u * 1024u;
+constexpr size_t kPlainChunk = 64u * 1024u;
+
+// Processor time in seconds: of a clock, and of the whole process (0 where the clocks are not read).
+#if defined(__linux__)
+double ClockSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+double ProcessCpuSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+#else
+double ProcessCpuSeconds() { return 0; }
+#endif
 
 // Receives connections one after another; with `lpr` set it acknowledges the four preamble exchanges
 // first. Each connection's data bytes (after the preamble) are counted, and the count of the last
@@ -38,6 +59,16 @@ public:
         platform::TcpClose(listener_);
     }
     uint16_t Port() const { return port_; }
+    // Processor time of the receiving thread so far, seconds: the sender's time is the process's less this.
+    double CpuSeconds() {
+#if defined(__linux__)
+        clockid_t clock{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) == 0) {
+            return ClockSeconds(clock);
+        }
+#endif
+        return 0;
+    }
     // Waits until a connection has ended; its data bytes.
     size_t Wait() {
         std::unique_lock<std::mutex> hold(lock_);
@@ -119,14 +150,36 @@ const std::vector<uint8_t>& JobBytes() {
     return bytes;
 }
 
-// The rate of each repetition, bytes per second, and the median the library reports over them; the
-// ratio printed at the end is that of the medians.
+// Processor time of the sending side (every thread but the receiver's) since the mark was made.
+class SenderCpu {
+public:
+    explicit SenderCpu(SinkReceiver& receiver) : receiver_(receiver), start_(Now()) {}
+    double Seconds() { return Now() - start_; }
+
+private:
+    double Now() { return ProcessCpuSeconds() - receiver_.CpuSeconds(); }
+    SinkReceiver& receiver_;
+    double start_;
+};
+
+// Reports the sender's processor time per MB sent as the counter cpu_ms_per_MB.
+void ReportCpu(benchmark::State& state, double seconds) {
+    const double megabytes = static_cast<double>(state.iterations()) * static_cast<double>(kJobBytes) / 1e6;
+    if (megabytes > 0) {
+        state.counters["cpu_ms_per_MB"] = 1000.0 * seconds / megabytes;
+    }
+}
+
+// A value of each repetition (a rate in bytes per second, or processor time per MB) and the median the
+// library reports over them; the ratios printed at the end are those of the medians.
 struct Rates {
     std::vector<double> runs;
     double reportedMedian = 0;
 };
 Rates gExportsRates;
 Rates gPlainRates;
+Rates gExportsCpu;
+Rates gPlainCpu;
 
 // The median of the runs seen, or the one reported where only the aggregates are.
 double Median(const Rates& seen) {
@@ -145,6 +198,7 @@ void BM_JobThroughExports(benchmark::State& state) {
     SinkReceiver receiver(true);
     setenv("KRV_LPD_PORT", std::to_string(receiver.Port()).c_str(), 1);
     PrinterAddress* address = addressRegistryAddCopy(addressMakeIp({127, 0, 0, 1}));
+    SenderCpu cpu(receiver);
     for (auto _ : state) {
         KRV_HANDLE job = 0;
         if (KRV_JobOpen(&job, address, nullptr, nullptr) != KRV_OK) {
@@ -165,6 +219,7 @@ void BM_JobThroughExports(benchmark::State& state) {
             break;
         }
     }
+    ReportCpu(state, cpu.Seconds());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
     KRV_Terminate();
 }
@@ -172,22 +227,22 @@ void BM_JobThroughExports(benchmark::State& state) {
 void BM_PlainSocketSend(benchmark::State& state) {
     const std::vector<uint8_t>& data = JobBytes();
     SinkReceiver receiver(false);
+    SenderCpu cpu(receiver);
     for (auto _ : state) {
         platform::Socket s = platform::kNoSocket;
         if (platform::TcpConnect({127, 0, 0, 1}, receiver.Port(), 5000, &s) != platform::TcpConnectResult::kConnected) {
             state.SkipWithError("connect failed");
             break;
         }
-        size_t sent = 0;
-        while (sent < data.size()) {
-            const long n = platform::TcpSendSome(s, data.data() + sent, data.size() - sent);
-            if (n < 0) {
+#if defined(__linux__)
+        // The connection comes non-blocking; the baseline is a plain blocking send.
+        const int fd = static_cast<int>(s);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+        for (size_t sent = 0; sent < data.size(); sent += kPlainChunk) {
+            if (!platform::TcpSendAll(s, data.data() + sent, std::min(kPlainChunk, data.size() - sent))) {
                 break;
             }
-            if (n == 0) {
-                platform::TcpWaitWritable(s, 100);
-            }
-            sent += static_cast<size_t>(n);
         }
         platform::TcpClose(s);
         if (receiver.Wait() != data.size()) {
@@ -195,32 +250,40 @@ void BM_PlainSocketSend(benchmark::State& state) {
             break;
         }
     }
+    ReportCpu(state, cpu.Seconds());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
-// Keeps each repetition's rate for the ratio printed at the end.
+// Keeps each repetition's rate and processor time for the ratios printed at the end.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const auto found = run.counters.find("bytes_per_second");
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (found == run.counters.end() || run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
                 continue;
             }
-            Rates* rates = nullptr;
-            if (run.benchmark_name().find("JobThroughExports") != std::string::npos) {
-                rates = &gExportsRates;
-            } else if (run.benchmark_name().find("PlainSocketSend") != std::string::npos) {
-                rates = &gPlainRates;
-            }
-            if (rates && median) {
-                rates->reportedMedian = found->second.value;
-            } else if (rates) {
-                rates->runs.push_back(found->second.value);
+            const bool exports = run.benchmark_name().find("JobThroughExports") != std::string::npos;
+            const bool plain = run.benchmark_name().find("PlainSocketSend") != std::string::npos;
+            if (exports || plain) {
+                Keep(run, "bytes_per_second", exports ? gExportsRates : gPlainRates, median);
+                Keep(run, "cpu_ms_per_MB", exports ? gExportsCpu : gPlainCpu, median);
             }
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    static void Keep(const Run& run, const char* counter, Rates& into, bool median) {
+        const auto found = run.counters.find(counter);
+        if (found == run.counters.end()) {
+            return;
+        }
+        if (median) {
+            into.reportedMedian = found->second.value;
+        } else {
+            into.runs.push_back(found->second.value);
+        }
     }
 };
 
@@ -244,10 +307,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double exportsRate = Median(gExportsRates);
     const double plainRate = Median(gPlainRates);
+    const double exportsCpu = Median(gExportsCpu);
+    const double plainCpu = Median(gPlainCpu);
     if (plainRate > 0 && exportsRate > 0) {
-        std::printf("job through the exports: %.0f MB/s, plain socket send: %.0f MB/s (medians of the repetitions), "
-                    "ratio %.1f%% (goal 90%%)\n",
-                    exportsRate / 1e6, plainRate / 1e6, 100.0 * exportsRate / plainRate);
+        std::printf("job through the exports: %.0f MB/s, %.3f ms CPU per MB; plain blocking 64 KB send: %.0f MB/s, "
+                    "%.3f ms CPU per MB (medians of the repetitions)\n",
+                    exportsRate / 1e6, exportsCpu, plainRate / 1e6, plainCpu);
+        if (plainCpu > 0) {
+            std::printf("SUMMARY lpr cpu per MB: %.2f (<= 1.3)\n", exportsCpu / plainCpu);
+        }
+        std::printf("SUMMARY lpr throughput: %.3f (>= 0.95)\n", exportsRate / plainRate);
     }
     benchmark::Shutdown();
     return 0;
