@@ -273,20 +273,38 @@ TEST_F(DomParseTest, LargeTextsParseInFewBlocksAndFailCleanly) {
     EXPECT_EQ(size, text.size());
     parser.free(document);
 
-    bool succeeded = false;
-    uint64_t n = 1;
-    for (; !succeeded && n <= made + 1; ++n) {
-        const int64_t blocks = platform::HeapLiveBlocks();
-        {
-            platform::HeapFailureScope failure(n);
+    // The walk from a heap with no kept blocks, and again with the blocks of the last parse kept: a parse
+    // that can reuse them asks the heap less, and still fails cleanly wherever it is refused.
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "blocks kept" : "no blocks kept");
+        qmx::ReleaseKeptBlocks();
+        uint64_t needed = made;
+        if (kept) {
+            parser.free(parser.parse(text.data(), text.size()));
+            const uint64_t start = platform::HeapAllocationCount();
             document = parser.parse(text.data(), text.size());
+            needed = platform::HeapAllocationCount() - start;
+            ASSERT_NE(document, nullptr);
+            EXPECT_LT(needed, made);
+            parser.free(document);
         }
-        succeeded = document != nullptr;
-        EXPECT_EQ(succeeded, n > made) << "failure at allocation " << n;
-        parser.free(document);
-        EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;
+        bool succeeded = false;
+        for (uint64_t n = 1; !succeeded && n <= needed + 1; ++n) {
+            if (!kept) {
+                qmx::ReleaseKeptBlocks();
+            }
+            const int64_t blocks = platform::HeapLiveBlocks();
+            {
+                platform::HeapFailureScope failure(n);
+                document = parser.parse(text.data(), text.size());
+            }
+            succeeded = document != nullptr;
+            EXPECT_EQ(succeeded, n > needed) << "failure at allocation " << n;
+            parser.free(document);
+            EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;
+        }
+        EXPECT_TRUE(succeeded);
     }
-    EXPECT_TRUE(succeeded);
 }
 
 }  // namespace
