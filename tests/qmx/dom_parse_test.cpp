@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -162,6 +163,32 @@ TEST_F(DomParseTest, LargeTextsAndWideElementsParse) {
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->getDocumentElement()->getChildNodes().getLength(), 20000u);
     parser.free(document);
+}
+
+// The document keeps no pointer into the caller's text: the buffer is overwritten and freed right after
+// the parse (AddressSanitizer reports any later read of it). A document parsed into the blocks another
+// one gave up holds only its own text.
+TEST_F(DomParseTest, DocumentOutlivesTheCallersTextAndReusedBlocks) {
+    const std::string first = "<plist><dict><key>k&amp;1</key><string>first</string><data/></dict></plist>";
+    const std::string second = "<plist><dict><key>k&amp;2</key><string>other</string><true/></dict></plist>";
+    ASSERT_EQ(first.size(), second.size());
+    qmx::DOMParser parser;
+    qmx::Document* documents[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& text = i == 0 ? first : second;
+        char* buffer = new char[text.size()];
+        std::memcpy(buffer, text.data(), text.size());
+        documents[i] = parser.parse(buffer, text.size());
+        std::memset(buffer, 'Z', text.size());
+        delete[] buffer;
+        ASSERT_NE(documents[i], nullptr);
+        if (i == 0) {
+            EXPECT_EQ(DescribeDom(documents[0]), "plist(dict(key(\"k&1\") string(\"first\") data()))");
+            parser.free(documents[0]);
+        }
+    }
+    EXPECT_EQ(DescribeDom(documents[1]), "plist(dict(key(\"k&2\") string(\"other\") true()))");
+    parser.free(documents[1]);
 }
 
 TEST_F(DomParseTest, NullTextIsRefusedAndNeedsNoTerminator) {
