@@ -10,6 +10,7 @@
 #include "DomDescribe.h"
 #include "LeakCheck.h"
 #include "platform/heap.h"
+#include "platform/poison.h"
 #include "siblings/qmx/qmx.h"
 
 namespace {
@@ -188,7 +189,13 @@ TEST_F(DomParseTest, DocumentOutlivesTheCallersTextAndReusedBlocks) {
         }
     }
     EXPECT_EQ(DescribeDom(documents[1]), "plist(dict(key(\"k&2\") string(\"other\") true()))");
+    const qmx::Node* element = documents[1]->getDocumentElement();
     parser.free(documents[1]);
+#if defined(KRV_POISON_ASAN)
+    EXPECT_TRUE(__asan_address_is_poisoned(element)) << "a kept block stays poisoned until handed out again";
+#else
+    (void)element;
+#endif
 }
 
 TEST_F(DomParseTest, NullTextIsRefusedAndNeedsNoTerminator) {
