@@ -13,6 +13,7 @@
 #include "plist/ObjRuntime.h"
 #include "plist/Lock.h"
 #include "siblings/krvsys6/krvsys6.h"
+#include "siblings/qmx/qmx.h"
 
 #include <atomic>
 #include <vector>
@@ -158,6 +159,7 @@ void KRV_Terminate(void) noexcept {
     xdmrLibTerminate();
     exclusiveLibUnload();
     ObjRuntimeStop();
+    qmx::ReleaseKeptBlocks();
 }
 
 /* KRV_IOMListCreate: the module list is not available; 10551 when initialised, else -1. */

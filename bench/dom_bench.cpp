@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnProcess.h"
 #include "siblings/qmx/qmx.h"
 
 namespace {
@@ -199,6 +200,13 @@ public:
         }
     }
 
+    // Each time, in nanoseconds, for the process that started this one, as "OWN <name> <ns>" lines.
+    void PrintOwn() const {
+        for (const auto& [name, time] : times_) {
+            std::printf("OWN %s %.1f\n", name.c_str(), time * 1000);  // kept in microseconds
+        }
+    }
+
     void PrintRatio(const char* work, const char* ours, const char* peer) const {
         const auto a = times_.find(ours);
         const auto b = times_.find(peer);
@@ -211,11 +219,43 @@ private:
     std::map<std::string, double> times_;
 };
 
+// A parse of the document repeated a fixed number of times in a process that does nothing else, for each
+// side: what a process that parses one document after another pays, page faults included.
+constexpr int kRepeatedParses = 50;
+constexpr char kOwnProcess[] = "--own-process";
+
 }  // namespace
 
+// Without arguments of its own: every benchmark, then the repeated parse of each side in a process of its
+// own, then the goal line. With --own-process=qmx or =pugi: only that side's repeated parse.
 int main(int argc, char** argv) {
+    const int callerArgc = argc;
+    std::vector<char*> callerArgv(argv, argv + argc);
+    std::string own;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind(std::string(kOwnProcess) + "=", 0) == 0) {
+            own = arg.substr(sizeof kOwnProcess);
+            for (int j = i; j + 1 < argc; ++j) {
+                argv[j] = argv[j + 1];
+            }
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
+    if (!own.empty()) {
+        TicketText();  // made before the clock runs
+        benchmark::ClearRegisteredBenchmarks();
+        benchmark::RegisterBenchmark("BM_ParseRepeated", own == "qmx" ? BM_QmxParse : BM_PugiParse)
+            ->Iterations(kRepeatedParses)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintOwn();
+        benchmark::Shutdown();
+        return 0;
+    }
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("ticket text: %zu bytes\n", TicketText().size());
     reporter.PrintRatio("parse (goal: 2x at most)", "BM_QmxParse", "BM_PugiParse");
@@ -223,6 +263,20 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("two-step write", "BM_QmxWriteTwoStep", "BM_PugiSave");
     reporter.PrintRatio("parse against memcpy", "BM_QmxParse", "BM_Memcpy");
     reporter.PrintRatio("write against memcpy", "BM_QmxWrite", "BM_Memcpy");
+
+    double repeated[2] = {};
+    for (int side = 0; side < 2; ++side) {
+        std::printf("\n%d parses, %s, in a process of its own:\n", kRepeatedParses, side == 0 ? "qmx" : "pugixml");
+        std::fflush(stdout);
+        const auto times = bench::RunInOwnProcess(
+            callerArgc, callerArgv.data(),
+            std::string(kOwnProcess) + (side == 0 ? "=qmx" : "=pugi") + " --benchmark_filter=BM_ParseRepeated");
+        const auto found = times.find("BM_ParseRepeated/iterations:50");
+        repeated[side] = found == times.end() ? 0 : found->second;
+    }
+    std::printf("\n");
+    bench::PrintSummary("dom parse repeated", repeated[0] > 0 && repeated[1] > 0 ? repeated[0] / repeated[1] : 0,
+                        "<= 1.5");
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 // time) and each operation's time per item at every size beside its time per item at 200 items (with
 // --benchmark_repetitions, of the medians).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <plist/plist.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnProcess.h"
 #include "plist/ArrayObject.h"
 #include "plist/DataObject.h"
 #include "plist/ObjRuntime.h"
@@ -424,26 +426,101 @@ public:
         }
     }
 
-private:
+    // Each time for the process that started this one, as "OWN <name> <ns>" lines.
+    void PrintOwn() const {
+        for (const auto& [name, ns] : times_) {
+            std::printf("OWN %s %.1f\n", name.c_str(), ns);
+        }
+    }
+
     double Time(const char* side, const char* op, int64_t n) const {
         const auto found = times_.find(std::string(side) + op + "/" + std::to_string(n));
         return found == times_.end() ? 0 : found->second;
     }
 
+private:
     std::map<std::string, double> times_;
     std::set<std::string> medians_;
 };
 
+// The heap bytes in use that building a ticket of n items adds, on each side (kept object chunks given
+// back first, so that the build takes new ones as it would in a fresh process).
+double KrvBytes(int64_t n) {
+    const Items& items = ItemsOf(n);
+    ObjRuntimeStop();
+    const size_t before = mallinfo2().uordblks;
+    ObjHeader* ticket = KrvBuild(items);
+    const size_t after = mallinfo2().uordblks;
+    TicketDispose(ticket);
+    ObjRuntimeStop();
+    return ticket && after > before ? static_cast<double>(after - before) : 0;
+}
+
+double PlistBytes(int64_t n) {
+    const Items& items = ItemsOf(n);
+    const size_t before = mallinfo2().uordblks;
+    plist_t dict = PlistBuild(items);
+    const size_t after = mallinfo2().uordblks;
+    plist_free(dict);
+    return after > before ? static_cast<double>(after - before) : 0;
+}
+
+double Ratio(double a, double b) { return a > 0 && b > 0 ? a / b : 0; }
+
+constexpr char kOwnProcess[] = "--own-process";
+
 }  // namespace
 
+// Without arguments of its own: every size in this process, then the 200-item comparison in a process of
+// its own that handles nothing else, then the goal lines. With --own-process: only the runs its filter
+// names, each time printed for the process that started it.
 int main(int argc, char** argv) {
+    const int callerArgc = argc;
+    std::vector<char*> callerArgv(argv, argv + argc);
+    bool own = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == kOwnProcess) {
+            own = true;
+            for (int j = i; j + 1 < argc; ++j) {
+                argv[j] = argv[j + 1];
+            }
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (own) {
+        reporter.PrintOwn();
+        benchmark::Shutdown();
+        return 0;
+    }
     reporter.PrintRatios();
+
+    std::printf("\n200 items in a process of its own:\n");
+    std::fflush(stdout);
+    const std::map<std::string, double> alone = bench::RunInOwnProcess(
+        callerArgc, callerArgv.data(),
+        std::string(kOwnProcess) + " --benchmark_filter='^BM_(Krv|Plist)(Build|Read|Copy)/200$'");
+    auto aloneTime = [&](const char* name) {
+        const auto found = alone.find(name);
+        return found == alone.end() ? 0.0 : found->second;
+    };
+    const double krvSum = aloneTime("BM_KrvBuild/200") + aloneTime("BM_KrvRead/200") + aloneTime("BM_KrvCopy/200");
+    const double plistSum =
+        aloneTime("BM_PlistBuild/200") + aloneTime("BM_PlistRead/200") + aloneTime("BM_PlistCopy/200");
+    const double copyPerItem = Ratio(reporter.Time("BM_Krv", "Copy", 5000) / 5000,
+                                     reporter.Time("BM_Krv", "Copy", 200) / 200);
+    std::printf("\n");
+    bench::PrintSummary("ticket copy 200 own process", Ratio(aloneTime("BM_KrvCopy/200"), aloneTime("BM_PlistCopy/200")),
+                        "<= 2.0");
+    bench::PrintSummary("ticket build+read+copy 200 own process", Ratio(krvSum, plistSum), "<= 1.5");
+    bench::PrintSummary("ticket copy per item 5000/200", copyPerItem, "<= 1.5");
+    bench::PrintSummary("ticket bytes per item 5000", Ratio(KrvBytes(5000), PlistBytes(5000)), "<= 5");
     benchmark::Shutdown();
     return 0;
 }

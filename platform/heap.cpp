@@ -12,6 +12,7 @@ std::atomic<uint64_t> gAllocations{0};
 std::atomic<uint64_t> gFailAt{0};  // absolute allocation number that fails; 0: none
 std::atomic<bool> gStick{false};
 std::atomic<int64_t> gLive{0};
+std::atomic<int64_t> gKept{0};
 
 // True when this allocation is to fail.
 bool NextAllocationFails() {
@@ -158,6 +159,10 @@ bool HeapFailArmed() { return gFailAt.load() != 0; }
 
 uint64_t HeapAllocationCount() { return gAllocations.load(); }
 
-int64_t HeapLiveBlocks() { return gLive.load(); }
+int64_t HeapLiveBlocks() { return gLive.load() - gKept.load(); }
+
+int64_t HeapHeldBlocks() { return gLive.load(); }
+
+void HeapNoteKept(int64_t delta) { gKept.fetch_add(delta); }
 
 }  // namespace platform

@@ -35,8 +35,18 @@ void HeapFailOff();
 bool HeapFailArmed();
 // Allocations made since the start of the process (successful or not), for walking the N-th failure.
 uint64_t HeapAllocationCount();
-// Blocks of both heaps currently allocated, for leak checks.
+// Blocks of both heaps currently in use by their callers, for leak checks: what a cache of the library
+// keeps for reuse is not counted (HeapHeldBlocks counts it too).
 int64_t HeapLiveBlocks();
+// Every block of both heaps that is allocated, kept ones included.
+int64_t HeapHeldBlocks();
+
+// The library keeps blocks that fall free for reuse (object chunks, the DOM's arena blocks), so a process
+// that handles one ticket or document after another takes no fresh pages each time: at most this many
+// bytes in all, half for each kind, given back when the bound is passed and at the last KRV_Terminate.
+constexpr size_t kKeptBytes = size_t{8} << 20;
+// A cache notes each block it starts keeping (+1) and each it hands out again or frees (-1).
+void HeapNoteKept(int64_t delta);
 
 // A standard-library allocator over HeapAllocZeroed, so that containers go through the failure seam and
 // the live count; a failed allocation throws std::bad_alloc as the containers expect.

@@ -7,29 +7,12 @@
 #include <cstring>
 
 #include "platform/heap.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KRV_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KRV_POOL_ASAN 1
-#endif
-#endif
-#if defined(KRV_POOL_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "platform/poison.h"
 
 namespace {
 
-// Under AddressSanitizer the slots not handed out are poisoned, so a use after free of an object is
-// still reported.
-#if defined(KRV_POOL_ASAN)
-void Poison(void* bytes, size_t size) { ASAN_POISON_MEMORY_REGION(bytes, size); }
-void Unpoison(void* bytes, size_t size) { ASAN_UNPOISON_MEMORY_REGION(bytes, size); }
-#else
-void Poison(void*, size_t) {}
-void Unpoison(void*, size_t) {}
-#endif
+using platform::Poison;
+using platform::Unpoison;
 
 // A chunk stays a small request of the run-time heap (under 1 KB), which a glibc heap serves from its
 // per-thread cache and without consolidating its fast bins.
@@ -72,6 +55,13 @@ struct SizeClass {
 SizeClass gClasses[kClasses];
 uint32_t gBypassDepth = 0;
 
+// Chunks whose last block was freed, kept for the next chunk any class needs, so that a process that
+// makes and frees one ticket after another does not refault their pages each time. Linked through the
+// chunk's first word; the rest of a kept chunk stays poisoned.
+constexpr size_t kKeptChunks = platform::kKeptBytes / 2 / kChunkBytes;
+Chunk* gKept = nullptr;
+size_t gKeptCount = 0;
+
 uint8_t* SlotAt(Chunk* chunk, uint32_t index) {
     return reinterpret_cast<uint8_t*>(chunk) + sizeof(Chunk) + size_t{index} * kSlotSizes[chunk->sizeClass];
 }
@@ -99,9 +89,35 @@ void UnlinkWithRoom(Chunk* chunk) {
     chunk->prev = chunk->next = nullptr;
 }
 
+Chunk* TakeKept() {
+    Chunk* chunk = gKept;
+    if (chunk) {
+        Unpoison(chunk, sizeof(Chunk));
+        gKept = chunk->prev;
+        --gKeptCount;
+        platform::HeapNoteKept(-1);
+        std::memset(chunk, 0, sizeof(Chunk));  // the slots are zeroed one by one as they are handed out
+    }
+    return chunk;
+}
+
+// Keeps the chunk, whose slots are all poisoned already, or gives it back when enough are kept.
+void KeepOrFree(Chunk* chunk) {
+    if (gKeptCount >= kKeptChunks) {
+        Unpoison(chunk, kChunkBytes);
+        platform::HeapFree(chunk);
+        return;
+    }
+    chunk->prev = gKept;
+    gKept = chunk;
+    ++gKeptCount;
+    platform::HeapNoteKept(1);
+    Poison(&chunk->next, sizeof(Chunk) - sizeof(Chunk*));
+}
+
 Chunk* NewChunk(uint32_t sizeClass) {
-    auto* chunk = static_cast<Chunk*>(platform::HeapAllocZeroed(kChunkBytes));
-    if (!chunk) {
+    auto* chunk = TakeKept();
+    if (!chunk && !(chunk = static_cast<Chunk*>(platform::HeapAllocZeroed(kChunkBytes)))) {
         return nullptr;
     }
     chunk->sizeClass = sizeClass;
@@ -139,11 +155,11 @@ ObjHeader* ObjBlockAlloc(size_t size) {
         slot = reinterpret_cast<uint8_t*>(chunk->freed);
         Unpoison(slot, kSlotSizes[sizeClass]);
         chunk->freed = chunk->freed->next;
-        std::memset(slot, 0, kSlotSizes[sizeClass]);
     } else {
         slot = SlotAt(chunk, chunk->fresh++);
         Unpoison(slot, kSlotSizes[sizeClass]);
     }
+    std::memset(slot, 0, kSlotSizes[sizeClass]);  // a fresh slot of a kept chunk holds old bytes too
     if (++chunk->used == chunk->slots) {
         UnlinkWithRoom(chunk);
     }
@@ -175,7 +191,13 @@ void ObjBlockFree(ObjHeader* block) {
     Poison(slot, kSlotSizes[chunk->sizeClass]);
     if (--chunk->used == 0) {
         UnlinkWithRoom(chunk);
-        Unpoison(SlotAt(chunk, 0), size_t{chunk->slots} * kSlotSizes[chunk->sizeClass]);
+        KeepOrFree(chunk);
+    }
+}
+
+void ObjPoolReleaseKept() {
+    while (Chunk* chunk = TakeKept()) {
+        Unpoison(chunk, kChunkBytes);
         platform::HeapFree(chunk);
     }
 }

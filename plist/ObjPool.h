@@ -1,8 +1,9 @@
 // Blocks for value objects: small ones are cut from chunks of the platform heap, so that the many small
 // objects of a ticket tree cost a chunk allocation now and then instead of a heap allocation each; larger
-// ones come from the platform heap one by one. A chunk is given back as soon as its last block is freed,
-// so the heap's live blocks count objects' chunks exactly while they are in use, and a failed chunk
-// allocation fails the object that needed it. Called under ObjLock only.
+// ones come from the platform heap one by one. A chunk whose last block is freed is kept for reuse, up to
+// a bound (platform::kKeptBytes), and handed out again before the heap is asked; a kept chunk is not
+// counted among the heap's live blocks, and a failed chunk allocation fails the object that needed it.
+// Called under ObjLock only.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,9 @@
 ObjHeader* ObjBlockAlloc(size_t size);
 // Frees a block of ObjBlockAlloc.
 void ObjBlockFree(ObjHeader* block);
+
+// Gives every kept chunk back to the heap (at the last stop of the library, and before a leak check).
+void ObjPoolReleaseKept();
 
 // While one exists, every block comes from the platform heap on its own (for objects that are never freed,
 // which would otherwise keep a chunk alive for good). Made and destroyed under ObjLock.

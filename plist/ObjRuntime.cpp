@@ -34,7 +34,10 @@ void ObjRuntimeStart() {
     // tickets work in every state, and a pair remade after a full stop would leave two "true" objects.
 }
 
-void ObjRuntimeStop() {}
+void ObjRuntimeStop() {
+    ScopedLock guard(&ObjLock());
+    ObjPoolReleaseKept();
+}
 
 ObjAllocator ObjDefaultAllocator() { return 1; }
 

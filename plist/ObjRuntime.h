@@ -45,6 +45,7 @@ using ObjAllocator = uintptr_t;
 CriticalSectionLock& ObjLock();
 
 void ObjRuntimeStart();
+// At the last stop of the library: gives back the object chunks kept for reuse.
 void ObjRuntimeStop();
 ObjAllocator ObjDefaultAllocator();
 

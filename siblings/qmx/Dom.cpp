@@ -7,9 +7,116 @@
 #include <new>
 
 #include "platform/heap.h"
+#include "platform/poison.h"
+#include "platform/sync.h"
+#include "siblings/qmx/DomArena.h"
 #include "siblings/qmx/QmxChars.h"
 
 namespace qmx {
+
+// ---- Arena blocks kept for reuse
+
+namespace {
+
+constexpr size_t kKeptArenaBytes = platform::kKeptBytes / 2;
+
+// The kept blocks, newest first, linked through their heads; the rest of each stays poisoned.
+struct KeptArena {
+    platform::RecursiveMutex lock;
+    arena::BlockHead* head = nullptr;
+    size_t bytes = 0;
+};
+
+KeptArena& Kept() {
+    static KeptArena kept;
+    return kept;
+}
+
+void FreeBlock(arena::BlockHead* block) {
+    platform::Unpoison(block, sizeof(arena::BlockHead) + block->size);
+    platform::HeapFree(block);
+}
+
+}  // namespace
+
+arena::BlockHead* arena::Take(size_t size) noexcept {
+    KeptArena& kept = Kept();
+    kept.lock.Lock();
+    // The smallest kept block that holds size bytes without wasting more than a quarter of it.
+    BlockHead** best = nullptr;
+    for (BlockHead** at = &kept.head; *at; at = &(*at)->next) {
+        const size_t have = (*at)->size;
+        if (have >= size && have - size <= have / 4 && (!best || have < (*best)->size)) {
+            best = at;
+        }
+    }
+    BlockHead* block = nullptr;
+    if (best) {
+        block = *best;
+        *best = block->next;
+        kept.bytes -= block->size;
+        platform::HeapNoteKept(-1);
+    }
+    kept.lock.Unlock();
+    if (block) {
+        platform::Unpoison(block + 1, block->size);
+        return block;
+    }
+    if (size > SIZE_MAX - sizeof(BlockHead)) {
+        return nullptr;
+    }
+    block = static_cast<BlockHead*>(platform::HeapAllocZeroed(sizeof(BlockHead) + size));
+    if (block) {
+        block->size = size;
+    }
+    return block;
+}
+
+void arena::Give(BlockHead* block) noexcept {
+    KeptArena& kept = Kept();
+    kept.lock.Lock();
+    // The oldest blocks go first when this one would pass the bound.
+    while (kept.head && kept.bytes + block->size > kKeptArenaBytes) {
+        BlockHead** last = &kept.head;
+        while ((*last)->next) {
+            last = &(*last)->next;
+        }
+        BlockHead* oldest = *last;
+        *last = nullptr;
+        kept.bytes -= oldest->size;
+        platform::HeapNoteKept(-1);
+        FreeBlock(oldest);
+    }
+    const bool keep = block->size <= kKeptArenaBytes;
+    if (keep) {
+        platform::Poison(block + 1, block->size);
+        block->next = kept.head;
+        kept.head = block;
+        kept.bytes += block->size;
+        platform::HeapNoteKept(1);
+    }
+    kept.lock.Unlock();
+    if (!keep) {
+        FreeBlock(block);
+    }
+}
+
+void ReleaseKeptBlocks() noexcept {
+    KeptArena& kept = Kept();
+    kept.lock.Lock();
+    arena::BlockHead* block = kept.head;
+    kept.head = nullptr;
+    for (arena::BlockHead* at = block; at; at = at->next) {
+        kept.bytes -= at->size;
+        platform::HeapNoteKept(-1);
+    }
+    kept.lock.Unlock();
+    while (block) {
+        arena::BlockHead* next = block->next;
+        FreeBlock(block);
+        block = next;
+    }
+}
 
 // ---- Xstring
 
@@ -198,10 +305,10 @@ Document::~Document() {
     for (Node* spilled = spilledHead_; spilled; spilled = spilled->nextOwned_) {
         spilled->children_.~NodeList();
     }
-    void* block = arenaHead_;
+    auto* block = static_cast<arena::BlockHead*>(arenaHead_);
     while (block) {
-        void* next = *static_cast<void**>(block);
-        platform::HeapFree(block);
+        arena::BlockHead* next = block->next;
+        arena::Give(block);
         block = next;
     }
 }

@@ -5,9 +5,11 @@
 // A parse makes a handful of heap blocks, not blocks per node: the document keeps one copy of the whole
 // text, and every name, text and instruction of the tree lies in that copy, ended by a NUL written over
 // the byte after it (a markup byte the parse has read already from the caller's text). A text that held
-// references, CDATA or comments is decoded in place over its own bytes, which it never outgrows. Nodes and
-// child lists come from arena blocks of the document that grow geometrically; a child list is laid out
-// when its element closes, from the children the open elements gathered on one stack meanwhile.
+// references, CDATA or comments is decoded in place over its own bytes, which it never outgrows. The copy,
+// the nodes and the child lists share one arena block sized from the text (a node and its list entry for
+// each '<', and one more), and further blocks that grow geometrically only when that estimate falls
+// short; a child list is laid out when its element closes, from the children the open elements gathered
+// on one stack meanwhile. Blocks come from the kept ones of earlier parses before the heap is asked.
 #include "siblings/qmx/qmx.h"
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <new>
 
 #include "platform/heap.h"
+#include "siblings/qmx/DomArena.h"
 #include "siblings/qmx/QmxChars.h"
 
 namespace qmx {
@@ -29,9 +32,20 @@ constexpr std::array<bool, 256> MakeNameTable() {
 }
 constexpr std::array<bool, 256> kNameBytes = MakeNameTable();
 
-// Arena blocks: the first is sized from the text, each next one twice the last, up to the cap.
+// Arena blocks after the first, when its estimate falls short: each twice the last, up to the cap.
 constexpr size_t kFirstArenaBlock = 4096;
 constexpr size_t kLargestArenaBlock = size_t{1} << 20;
+
+// The bytes of arena a node and its entry in its parent's child list take.
+constexpr size_t kNodeBytes = ((sizeof(Node) + alignof(void*) - 1) & ~(alignof(void*) - 1)) + sizeof(Node*);
+
+size_t CountMarkup(const unsigned char* text, size_t length) {
+    size_t count = 0;
+    for (size_t i = 0; i < length; ++i) {
+        count += text[i] == '<';
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -40,8 +54,7 @@ public:
     DomBuilder(const char* text, size_t length, Document* document)
         : text_(reinterpret_cast<const unsigned char*>(text)), length_(length), document_(document) {
         open_[0] = {document, 0};
-        size_t first = length < kLargestArenaBlock / 4 ? length * 4 : kLargestArenaBlock;
-        nextBlock_ = first < kFirstArenaBlock ? kFirstArenaBlock : first;
+        nextBlock_ = kFirstArenaBlock;
     }
 
     ~DomBuilder() { platform::HeapFree(children_); }
@@ -146,31 +159,36 @@ private:
         }
     }
 
-    // The document's copy of the text, in a block of its own at the head of its arena list.
+    // The document's copy of the text, at the start of the first arena block, whose rest is the room
+    // estimated for the nodes and their child lists.
     bool CopyText() {
         if (length_ > Xstring::kMaxLength) {
             return false;
         }
-        void* block = NewBlock(length_ + 1);
+        const size_t textBytes = (length_ + 1 + alignof(void*) - 1) & ~(alignof(void*) - 1);
+        const size_t nodes = CountMarkup(text_, length_) + 1;  // at most length_ / 2 + 1
+        void* block = NewBlock(textBytes + nodes * kNodeBytes);
         if (!block) {
             return false;
         }
         store_ = static_cast<char*>(block);
         std::memcpy(store_, text_, length_);
         store_[length_] = '\0';
+        next_ = store_ + textBytes;
+        end_ = next_ + nodes * kNodeBytes;
         return true;
     }
 
-    // A zero-filled block of the given size linked into the document's arena list; null when memory is
-    // exhausted. The list's link is the block's first word.
+    // A block of the given size linked into the document's arena list; null when memory is exhausted.
+    // Its bytes are not zero-filled: every node, list and text is written whole before it is read.
     void* NewBlock(size_t size) {
-        void* block = platform::HeapAllocZeroed(sizeof(void*) + size);
+        arena::BlockHead* block = arena::Take(size);
         if (!block) {
             return nullptr;
         }
-        *static_cast<void**>(block) = document_->arenaHead_;
+        block->next = static_cast<arena::BlockHead*>(document_->arenaHead_);
         document_->arenaHead_ = block;
-        return static_cast<char*>(block) + sizeof(void*);
+        return block + 1;
     }
 
     // Bytes of the arena, aligned for pointers.

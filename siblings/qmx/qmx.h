@@ -183,4 +183,7 @@ public:
     void free(Document* document) noexcept;
 };
 
+// Gives back to the heap the arena blocks kept for later parses (at the last stop of the library).
+void ReleaseKeptBlocks() noexcept;
+
 }  // namespace qmx

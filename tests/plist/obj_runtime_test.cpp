@@ -7,6 +7,7 @@
 
 #include "LeakCheck.h"
 #include "platform/heap.h"
+#include "platform/poison.h"
 #include "plist/Lock.h"
 #include "plist/ObjRuntime.h"
 
@@ -24,6 +25,28 @@ TEST_F(ObjRuntimeTest, RetainAndReleaseCountReferences) {
     ObjRelease(obj);
     EXPECT_EQ(ObjGetRetainCount(obj), 1);
     ObjRelease(obj);  // frees it; the fixture checks the live count
+}
+
+// The chunk of objects that are all freed is kept and handed out again before the heap is asked, with
+// its slots poisoned meanwhile (under AddressSanitizer); the stop of the run time gives it back.
+TEST_F(ObjRuntimeTest, FreedChunksAreKeptPoisonedAndReused) {
+    ObjRuntimeStop();
+    const int64_t held = platform::HeapHeldBlocks();
+    ObjHeader* obj = ObjCreate(ObjDefaultAllocator(), kObjTypeBare, 0);
+    ASSERT_NE(obj, nullptr);
+    ObjRelease(obj);
+    EXPECT_EQ(platform::HeapHeldBlocks(), held + 1) << "the empty chunk is kept";
+#if defined(KRV_POISON_ASAN)
+    EXPECT_TRUE(__asan_address_is_poisoned(obj));
+#endif
+    const uint64_t allocations = platform::HeapAllocationCount();
+    obj = ObjCreate(ObjDefaultAllocator(), kObjTypeBare, 0);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(platform::HeapAllocationCount(), allocations) << "the kept chunk serves the new object";
+    EXPECT_EQ(ObjGetRetainCount(obj), 1);
+    ObjRelease(obj);
+    ObjRuntimeStop();
+    EXPECT_EQ(platform::HeapHeldBlocks(), held);
 }
 
 TEST_F(ObjRuntimeTest, ReleaseLeavesNullConstantAndExhaustedObjectsAlone) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "DomDescribe.h"
 #include "LeakCheck.h"
 #include "platform/heap.h"
+#include "platform/poison.h"
 #include "siblings/qmx/qmx.h"
 
 namespace {
@@ -164,6 +166,38 @@ TEST_F(DomParseTest, LargeTextsAndWideElementsParse) {
     parser.free(document);
 }
 
+// The document keeps no pointer into the caller's text: the buffer is overwritten and freed right after
+// the parse (AddressSanitizer reports any later read of it). A document parsed into the blocks another
+// one gave up holds only its own text.
+TEST_F(DomParseTest, DocumentOutlivesTheCallersTextAndReusedBlocks) {
+    const std::string first = "<plist><dict><key>k&amp;1</key><string>first</string><data/></dict></plist>";
+    const std::string second = "<plist><dict><key>k&amp;2</key><string>other</string><true/></dict></plist>";
+    ASSERT_EQ(first.size(), second.size());
+    qmx::DOMParser parser;
+    qmx::Document* documents[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& text = i == 0 ? first : second;
+        char* buffer = new char[text.size()];
+        std::memcpy(buffer, text.data(), text.size());
+        documents[i] = parser.parse(buffer, text.size());
+        std::memset(buffer, 'Z', text.size());
+        delete[] buffer;
+        ASSERT_NE(documents[i], nullptr);
+        if (i == 0) {
+            EXPECT_EQ(DescribeDom(documents[0]), "plist(dict(key(\"k&1\") string(\"first\") data()))");
+            parser.free(documents[0]);
+        }
+    }
+    EXPECT_EQ(DescribeDom(documents[1]), "plist(dict(key(\"k&2\") string(\"other\") true()))");
+    const qmx::Node* element = documents[1]->getDocumentElement();
+    parser.free(documents[1]);
+#if defined(KRV_POISON_ASAN)
+    EXPECT_TRUE(__asan_address_is_poisoned(element)) << "a kept block stays poisoned until handed out again";
+#else
+    (void)element;
+#endif
+}
+
 TEST_F(DomParseTest, NullTextIsRefusedAndNeedsNoTerminator) {
     qmx::DOMParser parser;
     EXPECT_EQ(parser.parse(nullptr, 0), nullptr);
@@ -273,20 +307,38 @@ TEST_F(DomParseTest, LargeTextsParseInFewBlocksAndFailCleanly) {
     EXPECT_EQ(size, text.size());
     parser.free(document);
 
-    bool succeeded = false;
-    uint64_t n = 1;
-    for (; !succeeded && n <= made + 1; ++n) {
-        const int64_t blocks = platform::HeapLiveBlocks();
-        {
-            platform::HeapFailureScope failure(n);
+    // The walk from a heap with no kept blocks, and again with the blocks of the last parse kept: a parse
+    // that can reuse them asks the heap less, and still fails cleanly wherever it is refused.
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "blocks kept" : "no blocks kept");
+        qmx::ReleaseKeptBlocks();
+        uint64_t needed = made;
+        if (kept) {
+            parser.free(parser.parse(text.data(), text.size()));
+            const uint64_t start = platform::HeapAllocationCount();
             document = parser.parse(text.data(), text.size());
+            needed = platform::HeapAllocationCount() - start;
+            ASSERT_NE(document, nullptr);
+            EXPECT_LT(needed, made);
+            parser.free(document);
         }
-        succeeded = document != nullptr;
-        EXPECT_EQ(succeeded, n > made) << "failure at allocation " << n;
-        parser.free(document);
-        EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;
+        bool succeeded = false;
+        for (uint64_t n = 1; !succeeded && n <= needed + 1; ++n) {
+            if (!kept) {
+                qmx::ReleaseKeptBlocks();
+            }
+            const int64_t blocks = platform::HeapLiveBlocks();
+            {
+                platform::HeapFailureScope failure(n);
+                document = parser.parse(text.data(), text.size());
+            }
+            succeeded = document != nullptr;
+            EXPECT_EQ(succeeded, n > needed) << "failure at allocation " << n;
+            parser.free(document);
+            EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << "failure at allocation " << n;
+        }
+        EXPECT_TRUE(succeeded);
     }
-    EXPECT_TRUE(succeeded);
 }
 
 }  // namespace

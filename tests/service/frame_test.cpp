@@ -1,8 +1,12 @@
 // The export frame: the initialisation count gating the module-list exports, and start-up failures.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "krvsrvc/krvsrvc.h"
+#include "platform/heap.h"
 #include "siblings/krvsys6/krvsys6.h"
+#include "siblings/qmx/qmx.h"
 
 namespace {
 
@@ -45,6 +49,40 @@ TEST(FrameTest, InitialisationCountGatesTheModuleList) {
     ExpectRefusing();
     KRV_IOMListDispose();
     EXPECT_EQ(SysStartCount(), 0) << "the port library is stopped by the last terminate";
+}
+
+// The object chunks and parse blocks kept for reuse outlive a terminate that leaves the library started,
+// and the last terminate gives them back: the heap then holds what it held before the library started.
+TEST(FrameTest, LastTerminateGivesBackWhatIsKeptForReuse) {
+    // A ticket with items (whose layout texts live as long as the process) and a parse.
+    auto useTicketsAndXml = [] {
+        KRV_TICKET ticket = nullptr;
+        ASSERT_EQ(KRV_TicketCreate(&ticket), 0);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_EQ(KRV_TicketSetCString(ticket, ("K.Item" + std::to_string(i)).c_str(), "text"), 0);
+        }
+        KRV_TicketDispose(ticket);
+        qmx::DOMParser parser;
+        const std::string text = "<plist><dict><key>k</key><string>v</string></dict></plist>";
+        parser.free(parser.parse(text.data(), text.size()));
+    };
+    ASSERT_EQ(KRV_Initialize(), 0);
+    useTicketsAndXml();
+    KRV_Terminate();  // what the library keeps for the life of the process is made before the baseline
+    const int64_t start = platform::HeapHeldBlocks();
+    ASSERT_EQ(start, platform::HeapLiveBlocks()) << "nothing is kept while the library is stopped";
+
+    ASSERT_EQ(KRV_Initialize(), 0);
+    ASSERT_EQ(KRV_Initialize(), 0);
+    useTicketsAndXml();
+    const int64_t kept = platform::HeapHeldBlocks() - platform::HeapLiveBlocks();
+    EXPECT_GT(kept, 1) << "chunks of the ticket and the parse's block are kept";
+
+    KRV_Terminate();
+    EXPECT_EQ(platform::HeapHeldBlocks() - platform::HeapLiveBlocks(), kept);
+    KRV_Terminate();
+    EXPECT_EQ(platform::HeapHeldBlocks(), start);
+    EXPECT_EQ(platform::HeapLiveBlocks(), start);
 }
 
 TEST(FrameTest, PortLibraryFailureLeavesTheLibraryStopped) {

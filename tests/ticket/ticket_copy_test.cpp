@@ -23,6 +23,7 @@
 #include "plist/TreeNode.h"
 #include "plist/ValueUtil.h"
 #include "plist/XmlBridge.h"
+#include "siblings/qmx/qmx.h"
 
 namespace {
 
@@ -156,6 +157,68 @@ TEST_F(TicketCopyTest, FailedCopyGivesTheCodeOfTheFailedStepAndLeavesNothing) {
         return status == kTicketOk;
     });
     EXPECT_TRUE(sawParse);
+}
+
+// Copies of one ticket after another reuse the chunks and arena blocks the last one gave up: the heap
+// holds as many blocks after a thousand copies of a 200-item ticket as after the first, and a copy walked
+// through every allocation failure fails cleanly both from a heap with nothing kept and with the blocks of
+// a copy kept.
+TEST_F(TicketCopyTest, RepeatedCopiesReuseWhatTheLastOneFreed) {
+    // A ticket of count items of the usual mix: texts, integers, data and lists of four integers.
+    auto itemsTicket = [&](int count) {
+        ObjHeader* ticket = NewTicket();
+        for (int i = 0; i < count; ++i) {
+            const std::string key = "K.Item" + std::to_string(i);
+            if (i % 10 < 4) {
+                EXPECT_EQ(SetText(ticket, key.c_str(), "Device text " + std::to_string(i * 7)), kTicketOk);
+            } else if (i % 10 < 7) {
+                EXPECT_EQ(SetText(ticket, key.c_str(), std::to_string(i * 104729), kKrvAgent, "integer", 0),
+                          kTicketOk);
+            } else if (i % 10 < 9) {
+                EXPECT_EQ(SetText(ticket, key.c_str(), "00FF10EF20DF30CF40BF50AF609F708F", kKrvAgent, "data", 0),
+                          kTicketOk);
+            } else {
+                ObjHeader* list = ArrayCreateMutable(0, 0, &kObjArrayCallbacks);
+                for (int32_t value : {1, 22, 333, 4444}) {
+                    ObjHeader* number = NumCreate(0, kNumSInt32, &value);
+                    ArrayAppend(list, number);
+                    ObjRelease(number);
+                }
+                ObjHeader* element = nullptr;
+                EXPECT_EQ(TicketReplaceContainerItem(ticket, S(kKrvAgent), S(key), S("array"), 0, &element),
+                          kTicketOk);
+                EXPECT_EQ(ArrayWriteElements(element, list), kTicketOk);
+                ObjRelease(list);
+            }
+        }
+        return ticket;
+    };
+    auto copyOnce = [](ObjHeader* ticket) {
+        ObjHeader* copy = nullptr;
+        const TicketStatus status = TicketCopy(ObjDefaultAllocator(), ticket, &copy);
+        TicketDispose(copy);
+        return status;
+    };
+    ObjHeader* large = itemsTicket(200);
+    ASSERT_EQ(copyOnce(large), kTicketOk);
+    const int64_t heldAfterFirst = platform::HeapHeldBlocks();
+    EXPECT_GT(heldAfterFirst, platform::HeapLiveBlocks()) << "the first copy's blocks are kept";
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(copyOnce(large), kTicketOk);
+    }
+    EXPECT_EQ(platform::HeapHeldBlocks(), heldAfterFirst);
+
+    ObjHeader* small = itemsTicket(10);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "blocks kept" : "nothing kept");
+        WalkAllocationFailures([&] {
+            if (!kept) {
+                ObjRuntimeStop();
+                qmx::ReleaseKeptBlocks();
+            }
+            return copyOnce(small) == kTicketOk;
+        });
+    }
 }
 
 TEST_F(TicketCopyTest, XmlTextRoundTripAndItsCodes) {
