@@ -113,6 +113,10 @@ std::vector<ProfileValue> ProfileV2Values() {
         {601, 2205, V::list8({Level(3, 40)})},
         // Marker lingers: black 50, cyan 40, gray 1 twice.
         {601, 2157, V::list8({Level(1, 50), Level(7, 40), Level(15, 20), Level(15, 30)})},
+        // Medium library 1: library 7, brand code 1 "BrandA", engine parameters {1, 2}; its companion
+        // list empty.
+        {601, 321, V::list16({V::rec({V::u32(7), V::text(1, "BrandA"), V::bytes(std::string("\x01\x02", 2))})})},
+        {601, 324, V::bytes("")},
         {503, 76, V::u16(1)},
         {2002, 10650, V::rec({V::u32(1024), V::u8(2)})},
         {2002, 10649, V::rec({V::u32(4096), V::u8(2)})},

@@ -6,6 +6,7 @@
 #include "plist/ArrayObject.h"
 #include "plist/ClassValues.h"
 #include "plist/DataObject.h"
+#include "plist/DictObject.h"
 #include "plist/MemHandle.h"
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
@@ -331,6 +332,72 @@ intptr_t ReadSInt32(ObjHeader* request, const char* key, int32_t* value) {
         *value = read;
     }
     return status;
+}
+
+}  // namespace plugin
+
+namespace plugin {
+namespace {
+
+// One dictionary of an array answer, its values each carrying the builder's reference besides the
+// dictionary's (released with DictReleaseDeep, keys not). Null when a value cannot be made.
+ObjHeader* MakeDict(const DictValue* values, uint32_t count) {
+    ObjHeader* dict = DictCreateMutable(ObjDefaultAllocator(), 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks);
+    bool made = dict != nullptr;
+    for (uint32_t i = 0; made && i < count; ++i) {
+        const DictValue& value = values[i];
+        const KeyString keyString(value.key);
+        if (!keyString.get()) {
+            made = false;
+            break;
+        }
+        if (value.kind == DictValue::Kind::kSInt32) {
+            made = DictSetSInt32(dict, keyString.get(), value.number) == kTicketOk;
+            continue;
+        }
+        ObjHeader* data = DataCreate(ObjDefaultAllocator(), value.bytes, value.length);
+        made = data && DictSetData(dict, keyString.get(), data) == kTicketOk;
+        if (data) {
+            ObjRelease(data);
+        }
+    }
+    if (!made && dict) {
+        DictReleaseDeep(dict, 0);
+        dict = nullptr;
+    }
+    return dict;
+}
+
+}  // namespace
+
+intptr_t WriteDictArray(ObjHeader* answer, const char* key, const DictValue* values, uint32_t valuesPerDict,
+                        uint32_t dictCount) {
+    const uint64_t total = static_cast<uint64_t>(valuesPerDict) * dictCount;
+    if (!values && total != 0) {
+        return kTicketBadParameter;
+    }
+    for (uint64_t i = 0; i < total; ++i) {
+        if (!values[i].key || (values[i].kind == DictValue::Kind::kData && !values[i].bytes && values[i].length)) {
+            return kTicketBadParameter;
+        }
+    }
+    return WriteTyped(answer, key, [&](ObjHeader* keyString) -> TicketStatus {
+        // The array holds no references of its own: each dictionary keeps the one it was made with.
+        ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, nullptr);
+        bool made = array != nullptr;
+        for (uint32_t i = 0; made && i < dictCount; ++i) {
+            ObjHeader* dict = MakeDict(values + static_cast<size_t>(i) * valuesPerDict, valuesPerDict);
+            made = dict && ArrayAppend(array, dict);
+            if (dict && !made) {
+                DictReleaseDeep(dict, 0);
+            }
+        }
+        const TicketStatus status = made ? TicketSetArray(answer, keyString, array) : kTicketOutOfMemory;
+        if (array) {
+            ArrayReleaseDeep(array);
+        }
+        return status;
+    });
 }
 
 }  // namespace plugin

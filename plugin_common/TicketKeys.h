@@ -97,3 +97,26 @@ intptr_t WriteWordDataArray(ObjHeader* answer, const char* key, const uint16_t* 
 intptr_t ReadSInt32(ObjHeader* request, const char* key, int32_t* value);
 
 }  // namespace plugin
+
+namespace plugin {
+
+// One value of a dictionary in an array answer: an integer (SInt32) or data of the bytes named.
+struct DictValue {
+    enum class Kind : uint8_t {
+        kSInt32,
+        kData,
+    };
+    const char* key = nullptr;
+    Kind kind = Kind::kSInt32;
+    int32_t number = 0;
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+};
+
+// dictCount dictionaries of valuesPerDict values each (values laid out one dictionary after the other)
+// as an array under "Quellan.krvagent": 0, the ticket's code, -50 for a null ticket or key, for null
+// values with a count or a null value key, -108 when a key, value, dictionary or the array cannot be made.
+intptr_t WriteDictArray(ObjHeader* answer, const char* key, const DictValue* values, uint32_t valuesPerDict,
+                        uint32_t dictCount);
+
+}  // namespace plugin

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "plist/MemHandle.h"
 #include "plist/StrUtil.h"
 #include "plugin_common/ProtocolReads.h"
 
@@ -18,6 +19,7 @@ constexpr uint16_t kAttrComponents = 1050;
 constexpr uint16_t kAttrWasteInk = 2205;
 constexpr size_t kNameMax = 32;
 constexpr size_t kTextMax = 255;
+constexpr int32_t kOutOfMemory = -108;
 
 constexpr uint8_t kUnitFont = 1;
 constexpr uint8_t kUnitMemory = 2;
@@ -359,5 +361,42 @@ int32_t xdmr2DecodeMarkerLingers(const uint8_t* bytes, size_t size, Xdmr2MarkerL
         return kNotRead;
     }
     *lingers = read;
+    return 0;
+}
+
+int32_t xdmr2DecodeMediumLibrary(const uint8_t* bytes, size_t size, uint16_t id, uint8_t** entries,
+                                 uint32_t* count) {
+    constexpr size_t kLibraryMinBytes = 8;  // an entry with an empty name and no engine parameters
+    platform::ByteReader reader = After(bytes, size, id);
+    uint32_t listed = 0;
+    if (!plugin::ReadCount(reader, 2, kLibraryMinBytes, &listed)) {
+        return kNotRead;
+    }
+    uint8_t* block = nullptr;
+    if (listed != 0) {
+        block = MemAllocClear(static_cast<uint32_t>(listed * kXdmr2MediumLibraryEntryBytes));
+        if (!block) {
+            return kOutOfMemory;
+        }
+    }
+    for (uint32_t i = 0; i < listed && !reader.Failed(); ++i) {
+        uint8_t* entry = block + i * kXdmr2MediumLibraryEntryBytes;
+        const uint32_t library = reader.U32();
+        const uint16_t code = reader.U16();
+        std::memcpy(entry + kXdmr2LibraryIdAt, &library, sizeof library);
+        std::memcpy(entry + kXdmr2BrandCodeAt, &code, sizeof code);
+        plugin::ReadPascal(reader, entry + kXdmr2BrandNameAt, kTextMax);
+        const uint8_t length = reader.U8();
+        entry[kXdmr2EngineLengthAt] = length;
+        reader.Bytes(entry + kXdmr2EngineBytesAt, length);
+    }
+    if (reader.Failed()) {
+        if (block) {
+            MemFree(block);
+        }
+        return kNotRead;
+    }
+    *entries = block;
+    *count = listed;
     return 0;
 }

@@ -79,3 +79,18 @@ struct Xdmr2MarkerLingers {
     uint32_t present = 0;
 };
 int32_t xdmr2DecodeMarkerLingers(const uint8_t* bytes, size_t size, Xdmr2MarkerLingers* lingers);
+
+// Attribute 321, 322 or 323 of class 601, a medium-library list: u16 count at 2, entries from 4 of
+// {u32 library id, u16 brand-name code, Pascal brand name, u8 length, that many engine-parameter bytes}.
+// *entries gets a zero-filled block of *count entries of kXdmr2MediumLibraryEntryBytes bytes each, at
+// the offsets below (numbers in host order, the brand name as a Pascal string of up to 255 characters),
+// from MemAllocClear and the caller's to MemFree; null for a list without entries. -108 when the block
+// cannot be made; the outs are written only on success.
+inline constexpr size_t kXdmr2MediumLibraryEntryBytes = 520;
+inline constexpr size_t kXdmr2LibraryIdAt = 0;
+inline constexpr size_t kXdmr2BrandCodeAt = 4;
+inline constexpr size_t kXdmr2BrandNameAt = 6;
+inline constexpr size_t kXdmr2EngineLengthAt = 262;
+inline constexpr size_t kXdmr2EngineBytesAt = 263;
+int32_t xdmr2DecodeMediumLibrary(const uint8_t* bytes, size_t size, uint16_t id, uint8_t** entries,
+                                 uint32_t* count);

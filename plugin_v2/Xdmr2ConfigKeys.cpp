@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 #include "plist/MemHandle.h"
@@ -21,6 +22,7 @@ using plugin::KeyType;
 constexpr intptr_t kBadArgument = -50;
 constexpr intptr_t kMissingArgument = 15850;
 constexpr intptr_t kNoMemory = 15851;
+constexpr intptr_t kOutOfMemory = -108;
 
 constexpr uint32_t kClassDevice = 101;
 constexpr uint16_t kAttrFileBoxRemain = 10650;
@@ -180,6 +182,93 @@ intptr_t xdmr2AnswerFunctionVersion(Xdmr2Session* session, ObjHeader* request, O
             static_cast<uint16_t>(version[kFunctionVersionValue] | (version[kFunctionVersionValue + 1] << 8));
         return plugin::WriteSInt32(answer, kKey, value);
     });
+}
+
+namespace {
+
+// The libraries one handler reads, freed with it.
+struct LibraryList {
+    uint8_t* entries = nullptr;
+    uint32_t count = 0;
+    ~LibraryList() {
+        if (entries) {
+            MemFree(entries);
+        }
+    }
+};
+
+// The library's entries with both an id and a brand-name code, as dictionaries of the key.
+intptr_t WriteLibrary(ObjHeader* answer, const char* key, const LibraryList& library) {
+    constexpr uint32_t kValuesPerEntry = 4;
+    std::unique_ptr<plugin::DictValue[]> values(new (std::nothrow) plugin::DictValue[library.count * kValuesPerEntry]);
+    if (!values) {
+        return kOutOfMemory;
+    }
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < library.count; ++i) {
+        const uint8_t* entry = library.entries + static_cast<size_t>(i) * kXdmr2MediumLibraryEntryBytes;
+        uint32_t id = 0;
+        uint16_t code = 0;
+        std::memcpy(&id, entry + kXdmr2LibraryIdAt, sizeof id);
+        std::memcpy(&code, entry + kXdmr2BrandCodeAt, sizeof code);
+        if (id == 0 || code == 0) {
+            continue;
+        }
+        plugin::DictValue* value = values.get() + static_cast<size_t>(kept++) * kValuesPerEntry;
+        value[0].key = "LibraryID";
+        value[0].number = static_cast<int32_t>(id);
+        value[1].key = "BrandNameCode";
+        value[1].number = code;
+        value[2].key = "BrandNameString";
+        value[2].kind = plugin::DictValue::Kind::kData;
+        value[2].bytes = entry + kXdmr2BrandNameAt;
+        value[2].length = static_cast<uint32_t>(entry[kXdmr2BrandNameAt]) + 1;
+        value[3].key = "EngineParameter";
+        value[3].kind = plugin::DictValue::Kind::kData;
+        value[3].bytes = entry + kXdmr2EngineBytesAt;
+        value[3].length = entry[kXdmr2EngineLengthAt];
+    }
+    return plugin::WriteDictArray(answer, key, values.get(), kValuesPerEntry, kept);
+}
+
+}  // namespace
+
+intptr_t xdmr2AnswerMediumLibrary(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    if (!session || !request || !answer) {
+        return kBadArgument;
+    }
+    constexpr const char* kKeys[] = {"Quellan.MediumLibraryType1", "Quellan.MediumLibraryType2",
+                                     "Quellan.MediumLibraryType3"};
+    constexpr size_t kLast = 2;
+    bool present[kLast + 1] = {};
+    for (size_t i = 0; i < kLast; ++i) {
+        present[i] = Holds(request, kKeys[i], KeyType::kArray);
+    }
+    intptr_t error = 0;
+    present[kLast] = HoldsLast(request, kKeys[kLast], KeyType::kArray, &error);
+    if (error != 0) {
+        return error;
+    }
+    LibraryList libraries[kLast + 1];
+    for (size_t i = 0; i <= kLast; ++i) {
+        if (!present[i]) {
+            continue;
+        }
+        const int32_t read = xdmr2GetMediumLibrary(session, &libraries[i].entries, 1u << i, &libraries[i].count);
+        if (read != 0) {
+            return read;
+        }
+    }
+    for (size_t i = 0; i <= kLast; ++i) {
+        if (libraries[i].count == 0) {
+            continue;
+        }
+        const intptr_t written = WriteLibrary(answer, kKeys[i], libraries[i]);
+        if (written != 0) {
+            return written;
+        }
+    }
+    return 0;
 }
 
 intptr_t xdmr2AnswerFuncForMonitor(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {

@@ -20,6 +20,12 @@ intptr_t xdmr2AnswerOptionUnits(Xdmr2Session* session, ObjHeader* request, ObjHe
 intptr_t xdmr2AnswerLocale(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 17: Quellan.FunctionVersion, the u16 at byte 16 of the function version.
 intptr_t xdmr2AnswerFunctionVersion(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+// Handler 18: Quellan.MediumLibraryType1 to MediumLibraryType3, each the array of the library's entries
+// with both an id and a brand-name code, as dictionaries {LibraryID, BrandNameCode, BrandNameString (the
+// Pascal name with its length byte), EngineParameter}. Its results are not folded: Type3's reading
+// error other than absence and the first failed library read end it as they are; -108 when a
+// dictionary cannot be made.
+intptr_t xdmr2AnswerMediumLibrary(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
 // Handler 19: Quellan.FuncForMonitor, the names "interrupt", "promote", "pauseResume", "fileBox" of the
 // monitor functions, written only when not empty.
 intptr_t xdmr2AnswerFuncForMonitor(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);

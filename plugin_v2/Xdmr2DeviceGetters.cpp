@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "plist/MemHandle.h"
 #include "plugin_common/CodeLists.h"
 #include "plugin_common/Fold.h"
 #include "plugin_v2/Xdmr2Capabilities.h"
@@ -509,4 +510,51 @@ int32_t xdmr2GetMarkerLinger(Xdmr2Session* session, Xdmr2MarkerLingers* lingers)
     return ReadAttribute(session, kClassPrinter, kAttrMarkerLingers, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeMarkerLingers(bytes, size, lingers);
     });
+}
+
+int32_t xdmr2GetMediumLibrary(Xdmr2Session* session, uint8_t** entries, uint32_t typeBits, uint32_t* count) {
+    if (entries) {
+        *entries = nullptr;
+    }
+    if (count) {
+        *count = 0;
+    }
+    struct Library {
+        uint32_t bit;
+        uint16_t list;
+        uint16_t companion;
+    };
+    constexpr Library kLibraries[] = {{1, 321, 324}, {2, 322, 325}, {4, 323, 326}};
+    const Library* library = nullptr;
+    for (const Library& candidate : kLibraries) {
+        if ((typeBits & candidate.bit) != 0) {
+            library = &candidate;
+            break;
+        }
+    }
+    if (!session || !entries || !count || !library) {
+        return kBadArgument;
+    }
+    const auto ignore = [](const uint8_t*, uint32_t) { return 0; };
+    int32_t result = ReadAttribute(session, kClassPrinter, library->companion, ignore);
+    if (result != 0) {
+        return result;
+    }
+    uint8_t* read = nullptr;
+    uint32_t listed = 0;
+    result = ReadAttribute(session, kClassPrinter, library->list, [&](const uint8_t* bytes, uint32_t size) {
+        return xdmr2DecodeMediumLibrary(bytes, size, library->list, &read, &listed);
+    });
+    if (result == 0) {
+        result = ReadAttribute(session, kClassPrinter, library->companion, ignore);
+    }
+    if (result != 0) {
+        if (read) {
+            MemFree(read);
+        }
+        return result;
+    }
+    *entries = read;
+    *count = listed;
+    return 0;
 }

@@ -82,3 +82,10 @@ int32_t xdmr2GetFaxLineType(Xdmr2Session* session, uint32_t line, uint8_t* type)
 int32_t xdmr2GetFaxLineIdentifier(Xdmr2Session* session, uint32_t line, uint8_t* identifier);
 // Attribute 2157 of class 601: the marker lingers as Xdmr2ConfigDecoders.h gives them.
 int32_t xdmr2GetMarkerLinger(Xdmr2Session* session, Xdmr2MarkerLingers* lingers);
+// A medium library of class 601 by the type bits (1: 321 with 324, else 2: 322 with 325, else 4: 323
+// with 326): the second attribute is read, then the first, then the second again; only the first one's
+// answer is kept, but any read's failure ends the call with its result as it is. *entries gets the
+// library's entries as xdmr2DecodeMediumLibrary gives them (the caller's to MemFree; null for none)
+// and *count their number. -50 for a null argument or type bits naming no library; -108 when the
+// entries cannot be allocated.
+int32_t xdmr2GetMediumLibrary(Xdmr2Session* session, uint8_t** entries, uint32_t typeBits, uint32_t* count);

@@ -265,7 +265,7 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.FinishingList", NotYetAnswered},
     {"Quellan.FinisherName", NotYetAnswered},
     {"Quellan.FunctionVersion", xdmr2AnswerFunctionVersion},
-    {"Quellan.MediumLibraryType1", NotYetAnswered},
+    {"Quellan.MediumLibraryType1", xdmr2AnswerMediumLibrary},
     {"Quellan.FuncForMonitor", xdmr2AnswerFuncForMonitor},
     {"Quellan.PrinterFontListForKVRD", xdmr2AnswerPrinterFontList},
     {"Quellan.BDLIMGOnly", xdmr2AnswerBdlImage},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plist/MemHandle.h"
 #include "plugin_v2/Xdmr2ConfigDecoders.h"
 
 namespace {
@@ -167,6 +168,64 @@ TEST(Xdmr2ConfigDecoders, ComponentsAndShortValues) {
     EXPECT_EQ(Text(language), "ja");
     EXPECT_EQ(Text(country), "JP");
     EXPECT_EQ(code, 17u);
+}
+
+TEST(Xdmr2ConfigDecoders, MediumLibraryEntries) {
+    // {u32 id, u16 code, Pascal name, u8 length, engine bytes}.
+    const auto library = [](uint32_t id, uint16_t code, const std::string& name, const Bytes& engine) {
+        Bytes bytes = {static_cast<uint8_t>(id), 0, 0, static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(code), 0,
+                       static_cast<uint8_t>(name.size())};
+        Append(bytes, name);
+        bytes.push_back(static_cast<uint8_t>(engine.size()));
+        bytes.insert(bytes.end(), engine.begin(), engine.end());
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        uint16_t asked;
+        Bytes answer;
+        int32_t result;
+        uint32_t count;
+        std::vector<std::string> entries;  // per entry "id code name engine-bytes"
+    };
+    const Case cases[] = {
+        {"two entries, the second without a code", 321,
+         List16(321, 2, {library(7, 1, "BrandA", {1, 2}), library(0x01000009, 0, "", {})}),
+         0, 2, {"7 1 BrandA \x01\x02", "16777225 0  "}},
+        {"no entry", 322, List16(322, 0, {}), 0, 0, {}},
+        {"engine bytes past the answer", 321, List16(321, 1, {Bytes{7, 0, 0, 0, 1, 0, 0, 4, 1}}), 9, 0x55, {}},
+        {"another attribute", 321, List16(323, 1, {library(7, 1, "B", {})}), 9, 0x55, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint8_t* entries = reinterpret_cast<uint8_t*>(0x1);
+        uint8_t* const untouched = entries;
+        uint32_t count = 0x55;
+        ASSERT_EQ(xdmr2DecodeMediumLibrary(c.answer.data(), c.answer.size(), c.asked, &entries, &count), c.result);
+        EXPECT_EQ(count, c.count);
+        if (c.result != 0) {
+            EXPECT_EQ(entries, untouched) << "outs left as they were";
+            continue;
+        }
+        std::vector<std::string> read;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* entry = entries + i * kXdmr2MediumLibraryEntryBytes;
+            uint32_t library = 0;
+            uint16_t code = 0;
+            std::memcpy(&library, entry + kXdmr2LibraryIdAt, sizeof library);
+            std::memcpy(&code, entry + kXdmr2BrandCodeAt, sizeof code);
+            read.push_back(std::to_string(library) + " " + std::to_string(code) + " " +
+                           Text(entry + kXdmr2BrandNameAt) + " " +
+                           std::string(reinterpret_cast<const char*>(entry + kXdmr2EngineBytesAt),
+                                       entry[kXdmr2EngineLengthAt]));
+        }
+        EXPECT_EQ(read, c.entries);
+        if (entries) {
+            MemFree(entries);
+        } else {
+            EXPECT_EQ(count, 0u) << "no block for a list without entries";
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,12 @@
 #include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
 #include "devsim/logs.h"
+#include "plist/ArrayObject.h"
+#include "plist/ClassValues.h"
+#include "plist/DataObject.h"
+#include "plist/StringObject.h"
+#include "plist/TicketAnswers.h"
+#include "plist/ValueUtil.h"
 
 namespace {
 
@@ -81,6 +87,44 @@ protected:
         };
         return keys;
     }
+    // A medium-library answer: per dictionary LibraryID, BrandNameCode, BrandNameString and
+    // EngineParameter as one line; nothing when the key holds no array.
+    static std::optional<std::vector<std::string>> AnswerLibraries(KRV_TICKET answer, const char* key) {
+        auto string = [](const char* text) {
+            return StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding());
+        };
+        ObjHeader* keyString = string(key);
+        ObjHeader* array = nullptr;
+        const TicketStatus status = TicketGetArray(static_cast<ObjHeader*>(answer), keyString, &array);
+        ObjRelease(keyString);
+        if (status != 0 || !array) {
+            return std::nullopt;
+        }
+        std::vector<std::string> lines;
+        for (uint32_t i = 0; i < ArrayGetCount(array); ++i) {
+            ObjHeader* dict = ArrayGetValueAt(array, static_cast<int32_t>(i));
+            std::string line;
+            for (const char* name : {"LibraryID", "BrandNameCode"}) {
+                ObjHeader* field = string(name);
+                int32_t value = -1;
+                line += std::to_string(DictGetSInt32(dict, field, &value) == 0 ? value : -1) + " ";
+                ObjRelease(field);
+            }
+            for (const char* name : {"BrandNameString", "EngineParameter"}) {
+                ObjHeader* field = string(name);
+                ObjHeader* data = nullptr;
+                if (DictGetDataCopy(dict, field, &data) == 0 && data) {
+                    line += std::string(reinterpret_cast<const char*>(DataGetBytePtr(data)), DataGetLength(data));
+                    ObjRelease(data);
+                }
+                line += "|";
+                ObjRelease(field);
+            }
+            lines.push_back(line);
+        }
+        ArrayReleaseDeep(array);
+        return lines;
+    }
     // The reads of the attribute sent to the device.
     static size_t ReadsOf(uint16_t attribute) {
         return log()
@@ -104,7 +148,9 @@ TEST_F(Xdmr2ConfigKeysTest, OneGetInfoAnswersEveryConfigurationAndIdentityKey) {
     ASSERT_NE(handle, 0u);
     log().clear();
     KRV_TICKET answer = NewTicket();
-    ASSERT_EQ(KRV_AdminGetInfo(handle, Ask(ConfigKeys()), answer), 0);
+    std::vector<AskedKey> keys = ConfigKeys();
+    keys.push_back({"Quellan.MediumLibraryType1", kUnknownCodeDataList});
+    ASSERT_EQ(KRV_AdminGetInfo(handle, Ask(keys), answer), 0);
 
     const std::vector<std::pair<const char*, std::string>> texts = {
         {"Quellan.HDExist", "true"},          {"Quellan.MemoryExist", "true"},
@@ -158,6 +204,9 @@ TEST_F(Xdmr2ConfigKeysTest, OneGetInfoAnswersEveryConfigurationAndIdentityKey) {
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FAXLineIdentifierList"), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FileBoxRemainSize"), (std::vector<int32_t>{1024, 2}));
     EXPECT_EQ(AnswerSInt32List(answer, "Quellan.FileBoxMaxSize"), (std::vector<int32_t>{4096, 2}));
+    EXPECT_EQ(AnswerLibraries(answer, "Quellan.MediumLibraryType1"),
+              (std::vector<std::string>{std::string("7 1 \x06" "BrandA|\x01\x02|")}));
+    EXPECT_EQ(ReadsOf(324), 2u) << "the companion list before and after the library";
     for (uint16_t mask : {212, 1003}) {
         EXPECT_EQ(ReadsOf(mask), 1u) << "each mask list once: " << mask;
     }
@@ -245,6 +294,19 @@ TEST_F(Xdmr2ConfigKeysTest, TheDevicesEdgeCases) {
         c.check(answer);
         EXPECT_EQ(KRV_AdminClose(handle), 0);
     }
+}
+
+TEST_F(Xdmr2ConfigKeysTest, AMediumLibraryReadFailureEndsTheCallUnfolded) {
+    devsim::Device& dev = net().add(devsim::profileV2());
+    // Refused whole and element by element: the first read of library 2, its companion list, answers 7.
+    dev.on(Op::Get2).attr(325).status(7).always();
+    dev.on(Op::GetListElement).attr(325).status(7).always();
+    const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET answer = NewTicket();
+    EXPECT_EQ(KRV_AdminGetInfo(handle, Ask({{"Quellan.MediumLibraryType2", kUnknownCodeDataList}}), answer), 7);
+    EXPECT_EQ(AnswerLibraries(answer, "Quellan.MediumLibraryType2"), std::nullopt);
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
 TEST_F(Xdmr2ConfigKeysTest, FaxLinesSkipDuplicatesAndASecondLineOfType2) {
