@@ -298,9 +298,8 @@ TEST_F(V1JobListsTest, WithoutStoreListingTheDeviceReadOfAStoredJobIsLeftOut) {
     KRV_TICKET answer = nullptr;
     ASSERT_EQ(GetInfo(handle, one, &answer), 0);
     EXPECT_FALSE(Answered(answer, kStoreJobAttrFromPrn));
-    EXPECT_TRUE(Ops().empty() || std::none_of(log().entries().begin(), log().entries().end(), [](const auto& c) {
-        return c.op == Op::ListHandleAttributes;
-    }));
+    const std::vector<Op> ops = Ops();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), Op::ListHandleAttributes), 0);
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
