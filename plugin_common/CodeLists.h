@@ -33,6 +33,24 @@ intptr_t ForEachListedCode(const uint8_t* bytes, size_t size, CodeListForm form,
         static_cast<void*>(&listed));
 }
 
+// Copies the listed codes into codes (capacity of them) and sets *count to how many were listed: the
+// list's own failure (9), else 0 with *overflow set when more were listed than fit (then only the first
+// capacity are copied).
+inline intptr_t CopyListedCodes(const uint8_t* bytes, size_t size, CodeListForm form, uint16_t* codes,
+                                uint16_t capacity, uint16_t* count, bool* overflow) {
+    uint16_t found = 0;
+    *overflow = false;
+    const intptr_t decoded = ForEachListedCode(bytes, size, form, [&](uint16_t code) {
+        if (found < capacity) {
+            codes[found++] = code;
+        } else {
+            *overflow = true;
+        }
+    });
+    *count = found;
+    return decoded;
+}
+
 // One device code and the mask bit it sets.
 struct CodeBit {
     uint16_t code;

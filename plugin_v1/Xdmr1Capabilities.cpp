@@ -185,13 +185,7 @@ int32_t xdmr1ListSupportedEvents(Xdmr1Session* session, uint32_t objectClass, ui
     uint16_t found = 0;
     bool overflow = false;
     const intptr_t decoded =
-        plugin::ForEachListedCode(read.Bytes(), read.Size(), CodeListForm::kFlagged, [&](uint16_t code) {
-            if (found < capacity) {
-                codes[found++] = code;
-            } else {
-                overflow = true;
-            }
-        });
+        plugin::CopyListedCodes(read.Bytes(), read.Size(), CodeListForm::kFlagged, codes, capacity, &found, &overflow);
     if (decoded != 0) {
         return static_cast<int32_t>(decoded);
     }

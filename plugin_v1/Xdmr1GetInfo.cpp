@@ -9,6 +9,7 @@
 #include "plist/ValueUtil.h"
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
+#include "plugin_common/KeyHandlers.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v1/Xdmr1ConfigKeys.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
@@ -116,9 +117,6 @@ StateValues CachedState(const Xdmr1Session* session) {
     return {session->online, session->statusCode, session->detailCode, session->panelMessage};
 }
 
-// Two flags as one answer: 1 for the first, 2 for the second.
-int32_t FlagPair(uint8_t first, uint8_t second) { return (first ? 1 : 0) | (second ? 2 : 0); }
-
 using FlagPairGetter = int32_t (*)(Xdmr1Session*, uint8_t*, uint8_t*);
 using ByteGetter = int32_t (*)(Xdmr1Session*, uint8_t*);
 
@@ -134,7 +132,7 @@ intptr_t FlagPairHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
             Family != nullptr && GetByNumber != nullptr && xdmr1UseNumberedItems(request, Family);
         result = numbered ? GetByNumber(session, &first, &second) : Get(session, &first, &second);
         if (result == 0) {
-            result = plugin::WriteSInt32(answer, Key, FlagPair(first, second));
+            result = plugin::WriteSInt32(answer, Key, plugin::FlagPair(first, second));
         }
     }
     return xdmr1FoldResult(result);
@@ -143,15 +141,7 @@ intptr_t FlagPairHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
 // Handlers 7 and 8: a tri-state key answered with its getter's byte.
 template <const char* Key, ByteGetter Get>
 intptr_t TriStateHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
-    intptr_t result = plugin::ProbeKey(request, Key, plugin::KeyType::kTriState);
-    if (result == 0) {
-        uint8_t value = 0;
-        result = Get(session, &value);
-        if (result == 0) {
-            result = plugin::WriteTriStateByte(answer, Key, value);
-        }
-    }
-    return xdmr1FoldResult(result);
+    return plugin::TriStateKeyHandler<Xdmr1Session, Key, Get>(session, request, answer);
 }
 
 // The least body of a row whose key family is not built yet: it reads nothing and answers 0. Row 18 is

@@ -151,13 +151,7 @@ int32_t ReadCodes(Xdmr2Session* session, uint32_t objectClass, uint16_t attribut
     uint16_t found = 0;
     bool overflow = false;
     const intptr_t decoded =
-        plugin::ForEachListedCode(read.Bytes(), read.Size(), CodeListForm::kFlagged, [&](uint16_t code) {
-            if (found < capacity) {
-                codes[found++] = code;
-            } else {
-                overflow = true;
-            }
-        });
+        plugin::CopyListedCodes(read.Bytes(), read.Size(), CodeListForm::kFlagged, codes, capacity, &found, &overflow);
     if (decoded != 0) {
         return static_cast<int32_t>(decoded);
     }

@@ -4,6 +4,7 @@
 #include "plugin_v2/Xdmr2GetInfo.h"
 
 #include "plist/MemHandle.h"
+#include "plugin_common/KeyHandlers.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2ConsumableKeys.h"
 #include "plugin_v2/Xdmr2ConfigKeys.h"
@@ -92,37 +93,17 @@ intptr_t WriteState(ObjHeader* answer, const StatePresence& present, const Xdmr2
     return writes.result();
 }
 
-// Two flags as one answer: 1 for the first, 2 for the second.
-int32_t FlagPair(uint8_t first, uint8_t second) { return (first ? 1 : 0) | (second ? 2 : 0); }
-
 using FlagPairGetter = int32_t (*)(Xdmr2Session*, uint8_t*, uint8_t*);
 using ByteGetter = int32_t (*)(Xdmr2Session*, uint8_t*);
 
 template <const char* Key, FlagPairGetter Get>
 intptr_t FlagPairHandler(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
-    intptr_t result = plugin::ProbeKey(request, Key, plugin::KeyType::kSInt32);
-    if (result == 0) {
-        uint8_t first = 0;
-        uint8_t second = 0;
-        result = Get(session, &first, &second);
-        if (result == 0) {
-            result = plugin::WriteSInt32(answer, Key, FlagPair(first, second));
-        }
-    }
-    return xdmr2NormalizeResult(result);
+    return plugin::FlagPairKeyHandler<Xdmr2Session, Key, Get>(session, request, answer);
 }
 
 template <const char* Key, ByteGetter Get>
 intptr_t TriStateHandler(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
-    intptr_t result = plugin::ProbeKey(request, Key, plugin::KeyType::kTriState);
-    if (result == 0) {
-        uint8_t value = 0;
-        result = Get(session, &value);
-        if (result == 0) {
-            result = plugin::WriteTriStateByte(answer, Key, value);
-        }
-    }
-    return xdmr2NormalizeResult(result);
+    return plugin::TriStateKeyHandler<Xdmr2Session, Key, Get>(session, request, answer);
 }
 
 // The least body of a row whose key family is not built yet: it reads nothing and answers 0.
