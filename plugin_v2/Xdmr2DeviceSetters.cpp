@@ -34,7 +34,6 @@ constexpr size_t kCardIdLength = 8;
 constexpr size_t kCardIdOffset = 10;  // after a u32 0 and six zero bytes
 constexpr size_t kCardParamBytes = kCardIdOffset + 1 + kCardIdLength;
 constexpr uint32_t kCardAnswerBytes = 512;
-constexpr size_t kHeadNameMax = 32;
 
 // The calibration colour codes in the order of the setter's arguments.
 constexpr uint8_t kCalibrationCodes[kXdmr2CalibrationColours] = {1, 7, 8, 9, 12, 13};
@@ -198,25 +197,7 @@ int32_t xdmr2GetHeadCleaningInfo(Xdmr2Session* session, Xdmr2HeadCleaningInfo* i
         result = static_cast<int32_t>(plugin::kShortAnswer);
     }
     if (result == 0) {
-        // {u16 id, u8 number, u16 code, Pascal name, u8 kind, u8 n, n codes}
-        platform::ByteReader reader(*handle, size);
-        reader.U16();
-        Xdmr2HeadCleaningInfo read{};
-        read.number = reader.U8();
-        reader.U16();
-        plugin::ReadPascal(reader, read.name, kHeadNameMax);
-        read.kind = reader.U8();
-        const uint8_t n = reader.U8();
-        const uint8_t* bytes = reader.Take(n);
-        if (reader.Failed() || !bytes) {
-            result = static_cast<int32_t>(plugin::kShortAnswer);
-        } else {
-            read.codeCount = n < room ? n : room;
-            if (read.codeCount) {
-                std::memcpy(codes, bytes, read.codeCount);
-            }
-            *info = read;
-        }
+        result = xdmr2DecodeHeadCleaningInfo(*handle, size, info, codes, room);
     }
     HandleDispose(handle);
     return result;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plugin_v2/Xdmr2ControlDecoders.h"
+
 struct Xdmr2Session;
 
 inline constexpr int32_t kXdmr2SetterMissingArgument = 15850;
@@ -42,15 +44,7 @@ int32_t xdmr2SetNameAttribute(Xdmr2Session* session, uint32_t object, uint16_t a
 // would name another user); 9 for an answer shorter than four bytes; otherwise the call's result.
 int32_t xdmr2CheckUserId(Xdmr2Session* session, const uint8_t* pascalId, uint32_t* user, uint8_t* done);
 
-// The head-cleaning information of the printer (attribute 2132 of 601): its number, its name (a Pascal
-// string cut to 32), the cleaning kind and the colour codes.
-struct Xdmr2HeadCleaningInfo {
-    uint32_t number;
-    uint8_t name[33];
-    uint32_t kind;
-    uint32_t codeCount;
-};
-// The codes go into codes (room bytes; at most room are copied, and codeCount says how many). Outputs
+// The printer's head-cleaning information (attribute 2132 of 601). The codes go into codes (room bytes; at most room are copied, and codeCount says how many). Outputs
 // cleared first. -50 for a null argument; -108 when the answer handle cannot be made; 9 for an answer
 // shorter than its layout; the read's status otherwise.
 int32_t xdmr2GetHeadCleaningInfo(Xdmr2Session* session, Xdmr2HeadCleaningInfo* info, uint8_t* codes, uint32_t room);
