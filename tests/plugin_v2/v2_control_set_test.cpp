@@ -12,6 +12,7 @@
 #include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
 #include "platform/heap.h"
+#include "plugin_v2/Xdmr2ControlRequests.h"
 #include "plugin_v2/Xdmr2DeviceSetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
 
@@ -33,6 +34,21 @@ public:
     }
     devsim::Device& device() { return *device_; }
     KRV_HANDLE handle() const { return handle_; }
+    // profileV2 bound only, as the plug-in's own session, closed at tear-down.
+    Xdmr2Session* BindOnly() {
+        device_ = &profileV2();
+        EXPECT_EQ(xdmr2PlugInTable.createContext(&context_, nullptr), 0);
+        EXPECT_EQ(xdmr2PlugInTable.openSecondSession(context_, nullptr, Address(kV2Printer), 2), 0);
+        log().clear();
+        return static_cast<Xdmr2Context*>(context_)->bindOnlySession;
+    }
+    void TearDown() override {
+        if (context_) {
+            xdmr2PlugInTable.closeSecondSession(context_);
+            xdmr2PlugInTable.disposeContext(context_);
+        }
+        Xdmr2Test::TearDown();
+    }
 
     // The request's call through the export, with the log cleared first.
     KRV_STATUS Control(KRV_TICKET request, KRV_TICKET* answer) {
@@ -67,6 +83,7 @@ public:
 private:
     devsim::Device* device_ = nullptr;
     KRV_HANDLE handle_ = 0;
+    void* context_ = nullptr;
 };
 
 std::string Text(const std::optional<devsim::Value>& value) { return value ? value->bytes : "<none>"; }
@@ -227,6 +244,12 @@ TEST_F(Xdmr2ControlSetTest, EveryControlAsTheDeviceReceivesIt) {
              EXPECT_EQ(MethodBytes(104), (std::vector<uint8_t>{7, 8}));
              EXPECT_EQ(log().last(Op::ExecuteMethod)->cls, 1u) << "the cleaning kind";
          }},
+        {"head cleaning whose colours cannot be read: nothing is cleaned",
+         [](D& d, KRV_TICKET r, uint32_t*) {
+             d.on(Op::Get2).status(20);
+             SetSInt32(r, "Quellan.QLNHeadCleaningColorSpecial", -1);
+         },
+         {Op::Get2}, 20},
         {"HeadCleaningNumber 3", [](D&, KRV_TICKET r, uint32_t*) { SetSInt32(r, "Quellan.HeadCleaningNumber", 3); },
          {Op::Get2, Op::ExecuteMethod}, 0,
          [](T&, D&, KRV_TICKET, uint32_t) {
@@ -414,11 +437,7 @@ TEST_F(Xdmr2ControlSetTest, AKeyOfAnotherKindEndsTheWalkAndTooManyFilesSendNothi
 }
 
 TEST_F(Xdmr2ControlSetTest, TheCardIdIsPaddedOnTheLeftAndNeverCut) {
-    addV2();
-    void* context = nullptr;
-    ASSERT_EQ(xdmr2PlugInTable.createContext(&context, nullptr), 0);
-    ASSERT_EQ(xdmr2PlugInTable.openSecondSession(context, nullptr, Address(kV2Printer), 2), 0);
-    Xdmr2Session* session = static_cast<Xdmr2Context*>(context)->bindOnlySession;
+    Xdmr2Session* session = BindOnly();
     log().clear();
     const uint8_t shortId[] = {3, '4', '2', '7'};
     uint32_t user = 1;
@@ -442,8 +461,34 @@ TEST_F(Xdmr2ControlSetTest, TheCardIdIsPaddedOnTheLeftAndNeverCut) {
     EXPECT_EQ(xdmr2CheckUserId(session, longId, &user, &done), -50);
     EXPECT_EQ(xdmr2CheckUserId(nullptr, card, &user, &done), -50);
     EXPECT_EQ(Sent(), std::vector<Op>{});
-    xdmr2PlugInTable.closeSecondSession(context);
-    xdmr2PlugInTable.disposeContext(context);
+}
+
+TEST_F(Xdmr2ControlSetTest, FileResultsReplaceTheIdsOnlyWhenTheCountHoldsThem) {
+    Xdmr2Session* session = BindOnly();
+    const uint32_t kept = device().addStoredJob(kPrivateBox, {});
+    const uint32_t gone = device().addStoredJob(kOpenBox, {});
+    uint32_t ids[2] = {kept, gone};
+    uint32_t count = 2;
+    ASSERT_EQ(xdmr2DeleteFiles(session, &count, ids, 0), 0);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(ids[0], 30u) << "the box's password was not given";
+    EXPECT_EQ(ids[1], 1u);
+
+    // A count below the device's result count keeps the ids as they were.
+    uint32_t moved[2] = {kept, 999};
+    count = 1;
+    ASSERT_EQ(xdmr2ReplaceFiles(session, &count, moved, kOpenBox, kBoxPassword, 0), 0);
+    EXPECT_EQ(log().last(Op::ReplaceFiles)->handles, (std::vector<uint32_t>{kept}));
+    EXPECT_EQ(moved[0], 1u) << "one id sent, one result";
+    EXPECT_EQ(moved[1], 999u);
+
+    // Set2 wants a value; a non-zero extra goes with it as the box's password.
+    const uint8_t value[] = {3, 0, 1, 'N'};
+    EXPECT_EQ(xdmr2Set2(session, kPrivateBox, 10601, nullptr, 4, 0), -50);
+    EXPECT_EQ(xdmr2Set2(session, kPrivateBox, 10601, value, 0, 0), -50);
+    EXPECT_EQ(xdmr2Set2(session, kPrivateBox, 10601, value, sizeof value, 0), 30);
+    EXPECT_EQ(xdmr2Set2(session, kPrivateBox, 10601, value, sizeof value, kBoxPassword), 0);
+    EXPECT_EQ(Text(device().attribute(kPrivateBox, 10601)), "N");
 }
 
 // Every run of the call under an allocation failure: the call answers 0 or an out-of-memory code (the
