@@ -70,6 +70,14 @@ bool ParseDecimalU32(const uint8_t* pascal, uint32_t* value);
 // Whether every character of the Pascal text is a decimal digit (true for an empty text).
 bool AllDecimalDigits(const uint8_t* pascal);
 
+// A handler of a SetInfo or ControlInfo table behind the null checks every handler makes: nullResult
+// (-50, or 15850 for the handlers of the newer codes) for a null session or ticket, else the handler's
+// own result.
+template <class Session, intptr_t (*Handler)(Session*, ObjHeader*, ObjHeader*), intptr_t nullResult = -50>
+intptr_t NullChecked(Session* session, ObjHeader* request, ObjHeader* answer) {
+    return session && request && answer ? Handler(session, request, answer) : nullResult;
+}
+
 // Clears bytes that held a password or a user's number so that no copy outlives its request; the
 // compiler may not drop the stores.
 void WipeSecret(void* bytes, size_t length);

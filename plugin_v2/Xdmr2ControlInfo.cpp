@@ -365,21 +365,28 @@ uint32_t xdmr2KeepCleaningCodes(const uint8_t* codes, uint32_t count, uint32_t m
     return keptCount;
 }
 
+namespace {
+
+template <intptr_t (*Handler)(Xdmr2Session*, ObjHeader*, ObjHeader*)>
+constexpr auto Checked = plugin::NullChecked<Xdmr2Session, Handler>;
+
+}  // namespace
+
 const plugin::HandlerRow<Xdmr2Session> kXdmr2ControlHandlers[kXdmr2ControlHandlerCount] = {
-    {kKeyCancelJob, JobControl<kKeyCancelJob, xdmr2CancelJob>},
-    {kKeyDelete, JobControl<kKeyDelete, xdmr2DeleteJob>},
-    {kKeyPauseJob, JobControl<kKeyPauseJob, xdmr2PauseJob>},
-    {kKeyResumeJob, JobControl<kKeyResumeJob, xdmr2ResumeJob>},
-    {kKeyPromoteJob, JobControl<kKeyPromoteJob, xdmr2PromoteJob>},
-    {kKeyStoreJobPrint, ControlStoreJobPrint},
-    {kKeyDeleteFiles, ControlDeleteFiles},
-    {kKeyReplaceFiles, ControlReplaceFiles},
-    {kKeyCheckUserId, ControlCheckUser},
-    {kKeyCheckFileBoxPassword, ControlCheckFileBoxPassword},
-    {kKeyChangeFileBoxPassword, ControlChangeFileBoxPassword},
-    {kKeyPrinterDisable, PrinterControl<kKeyPrinterDisable, xdmr2DisablePrinter>},
-    {kKeyPrinterEnable, PrinterControl<kKeyPrinterEnable, xdmr2EnablePrinter>},
-    {kKeyTestPrint, KindControl<kKeyTestPrint, xdmr2ExecuteTestPrint>},
-    {kKeyDeviceReset, KindControl<kKeyDeviceReset, xdmr2ResetDevice>},
-    {kKeyHeadCleaningNumber, ControlHeadCleaning},
+    {kKeyCancelJob, Checked<JobControl<kKeyCancelJob, xdmr2CancelJob>>},
+    {kKeyDelete, Checked<JobControl<kKeyDelete, xdmr2DeleteJob>>},
+    {kKeyPauseJob, Checked<JobControl<kKeyPauseJob, xdmr2PauseJob>>},
+    {kKeyResumeJob, Checked<JobControl<kKeyResumeJob, xdmr2ResumeJob>>},
+    {kKeyPromoteJob, Checked<JobControl<kKeyPromoteJob, xdmr2PromoteJob>>},
+    {kKeyStoreJobPrint, Checked<ControlStoreJobPrint>},
+    {kKeyDeleteFiles, Checked<ControlDeleteFiles>},
+    {kKeyReplaceFiles, Checked<ControlReplaceFiles>},
+    {kKeyCheckUserId, Checked<ControlCheckUser>},
+    {kKeyCheckFileBoxPassword, Checked<ControlCheckFileBoxPassword>},
+    {kKeyChangeFileBoxPassword, Checked<ControlChangeFileBoxPassword>},
+    {kKeyPrinterDisable, Checked<PrinterControl<kKeyPrinterDisable, xdmr2DisablePrinter>>},
+    {kKeyPrinterEnable, Checked<PrinterControl<kKeyPrinterEnable, xdmr2EnablePrinter>>},
+    {kKeyTestPrint, Checked<KindControl<kKeyTestPrint, xdmr2ExecuteTestPrint>>},
+    {kKeyDeviceReset, Checked<KindControl<kKeyDeviceReset, xdmr2ResetDevice>>},
+    {kKeyHeadCleaningNumber, Checked<ControlHeadCleaning>},
 };

@@ -263,14 +263,21 @@ intptr_t ApplyFileBoxName(Xdmr2Session* session, ObjHeader* request, ObjHeader* 
 
 }  // namespace
 
+namespace {
+
+template <intptr_t (*Handler)(Xdmr2Session*, ObjHeader*, ObjHeader*)>
+constexpr auto Checked = plugin::NullChecked<Xdmr2Session, Handler>;
+
+}  // namespace
+
 const plugin::HandlerRow<Xdmr2Session> kXdmr2SetHandlers[kXdmr2SetHandlerCount] = {
-    {"Quellan.ManagerName", ApplyManagerInfo},
-    {"Quellan.DeviceName", ApplyDeviceInfo},
-    {"Quellan.BlackCalibration", ApplyCalibration},
-    {kKeyPrintAdjustment, ApplyList<kKeyPrintAdjustment, xdmr2SetPrintAdjustment>},
-    {kKeyDetailMedia, ApplyList<kKeyDetailMedia, xdmr2SetDetailMedia>},
-    {kKeyPreInfo, ApplyList<kKeyPreInfo, xdmr2SetPreInfo>},
-    {kKeyMediaListNumber, ApplyMediaListNumber},
-    {kKeyJobName, ApplyJobName},
-    {kKeyFileBoxName, ApplyFileBoxName},
+    {"Quellan.ManagerName", Checked<ApplyManagerInfo>},
+    {"Quellan.DeviceName", Checked<ApplyDeviceInfo>},
+    {"Quellan.BlackCalibration", plugin::NullChecked<Xdmr2Session, ApplyCalibration, kCalibrationMissing>},
+    {kKeyPrintAdjustment, Checked<ApplyList<kKeyPrintAdjustment, xdmr2SetPrintAdjustment>>},
+    {kKeyDetailMedia, Checked<ApplyList<kKeyDetailMedia, xdmr2SetDetailMedia>>},
+    {kKeyPreInfo, Checked<ApplyList<kKeyPreInfo, xdmr2SetPreInfo>>},
+    {kKeyMediaListNumber, Checked<ApplyMediaListNumber>},
+    {kKeyJobName, Checked<ApplyJobName>},
+    {kKeyFileBoxName, Checked<ApplyFileBoxName>},
 };

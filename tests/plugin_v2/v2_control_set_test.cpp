@@ -12,9 +12,11 @@
 #include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
 #include "platform/heap.h"
+#include "plugin_v2/Xdmr2ControlInfo.h"
 #include "plugin_v2/Xdmr2ControlRequests.h"
 #include "plugin_v2/Xdmr2DeviceSetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
+#include "plugin_v2/Xdmr2SetInfo.h"
 
 namespace {
 
@@ -568,6 +570,20 @@ TEST_F(Xdmr2ControlSetTest, AllocationFailuresLeaveNothingBehind) {
     SetText(set, "Quellan.FileBoxName", "Walk");
     WalkCall(*this, [&](KRV_TICKET answer) { return KRV_AdminSetInfo(handle(), set, answer); });
     EXPECT_EQ(KRV_AdminClose(handle()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Xdmr2ControlSetHandlers, NullArgumentsAnswerMinus50AndTheCalibration15850) {
+    for (const auto& row : kXdmr2ControlHandlers) {
+        EXPECT_EQ(row.handler(nullptr, nullptr, nullptr), -50) << row.key;
+    }
+    for (const auto& row : kXdmr2SetHandlers) {
+        EXPECT_EQ(row.handler(nullptr, nullptr, nullptr), std::string(row.key) == "Quellan.BlackCalibration" ? 15850 : -50)
+            << row.key;
+    }
 }
 
 }  // namespace
