@@ -101,7 +101,8 @@ DeviceBuilder profileV2() {
         .method(kClassPrinter, 16400, methods::storedByte())
         .user(42, 1234, true)
         .method(kClassDevice, 14849, methods::cardUsers({{"00000042", 42}}))
-        .attr(kClassPrinter, 2132, V::rec({V::u8(1), V::text(0, "Head"), V::u8(1), V::bytes(std::string("\x01\x07\x08\x09", 4))}));
+        .attr(kClassPrinter, 2132,
+              V::rec({V::u8(1), V::text(0, "Head"), V::u8(1), V::bytes(std::string("\x01\x07\x08\x09", 4))}));
     builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});
     return builder;
 }

@@ -44,7 +44,8 @@ int32_t xdmr2SetNameAttribute(Xdmr2Session* session, uint32_t object, uint16_t a
 // would name another user); 9 for an answer shorter than four bytes; otherwise the call's result.
 int32_t xdmr2CheckUserId(Xdmr2Session* session, const uint8_t* pascalId, uint32_t* user, uint8_t* done);
 
-// The printer's head-cleaning information (attribute 2132 of 601). The codes go into codes (room bytes; at most room are copied, and codeCount says how many). Outputs
-// cleared first. -50 for a null argument; -108 when the answer handle cannot be made; 9 for an answer
-// shorter than its layout; the read's status otherwise.
+// The printer's head-cleaning information (attribute 2132 of 601). The codes go into codes (room bytes;
+// at most room are copied, and codeCount says how many). Outputs cleared first. -50 for a null
+// argument; -108 when the answer handle cannot be made; 9 for an answer shorter than its layout; the
+// read's status otherwise.
 int32_t xdmr2GetHeadCleaningInfo(Xdmr2Session* session, Xdmr2HeadCleaningInfo* info, uint8_t* codes, uint32_t room);

@@ -71,7 +71,8 @@ TEST_F(ControlKeysTest, TextsAreCutWithoutSplittingACharacterAndDataAsTheyAre) {
     const Case cases[] = {
         {"short", "Boss", "Boss"},
         {"a lead byte at 255", a254 + "\x82\xa0" + std::string(44, 'b'), a254 + " "},
-        {"a whole character at 254 and 255", std::string(253, 'a') + "\x82\xa0" + "cc", std::string(253, 'a') + "\x82\xa0"},
+        {"a whole character at 254 and 255", std::string(253, 'a') + "\x82\xa0" + "cc",
+         std::string(253, 'a') + "\x82\xa0"},
         {"300 single bytes", std::string(300, 'z'), std::string(255, 'z')},
     };
     for (const Case& c : cases) {

@@ -296,7 +296,8 @@ TEST_F(Xdmr2ControlSetTest, EverySettingAsTheDeviceKeepsIt) {
     using D = devsim::Device;
     using T = Xdmr2ControlSetTest;
     const SetRow rows[] = {
-        {"ManagerName without ManagerNameCode", [](D&, KRV_TICKET r, uint32_t*) { SetText(r, "Quellan.ManagerName", "Boss"); },
+        {"ManagerName without ManagerNameCode",
+         [](D&, KRV_TICKET r, uint32_t*) { SetText(r, "Quellan.ManagerName", "Boss"); },
          0,
          [](T& t, D&, KRV_TICKET, uint32_t) {
              EXPECT_EQ(Sent(), (std::vector<Op>{Op::Set2}));
@@ -329,7 +330,8 @@ TEST_F(Xdmr2ControlSetTest, EverySettingAsTheDeviceKeepsIt) {
              EXPECT_EQ(AnswerSInt32(read, "Quellan.CyanCalibration"), 11);
              EXPECT_EQ(AnswerSInt32(read, "Quellan.MagentaCalibration"), 20);
          }},
-        {"an empty PrintAdjustment", [](D&, KRV_TICKET r, uint32_t*) { SetSInt32List(r, "Quellan.PrintAdjustment", {}); },
+        {"an empty PrintAdjustment",
+         [](D&, KRV_TICKET r, uint32_t*) { SetSInt32List(r, "Quellan.PrintAdjustment", {}); },
          0, [](T&, D&, KRV_TICKET, uint32_t) { EXPECT_EQ(Sent(), std::vector<Op>{}); }},
         {"a PrintAdjustment of three values",
          [](D&, KRV_TICKET r, uint32_t*) { SetSInt32List(r, "Quellan.PrintAdjustment", {5, 0x10006, 7}); }, 0,
@@ -581,8 +583,8 @@ TEST(Xdmr2ControlSetHandlers, NullArgumentsAnswerMinus50AndTheCalibration15850) 
         EXPECT_EQ(row.handler(nullptr, nullptr, nullptr), -50) << row.key;
     }
     for (const auto& row : kXdmr2SetHandlers) {
-        EXPECT_EQ(row.handler(nullptr, nullptr, nullptr), std::string(row.key) == "Quellan.BlackCalibration" ? 15850 : -50)
-            << row.key;
+        const intptr_t expected = std::string(row.key) == "Quellan.BlackCalibration" ? 15850 : -50;
+        EXPECT_EQ(row.handler(nullptr, nullptr, nullptr), expected) << row.key;
     }
 }
 
