@@ -128,7 +128,7 @@ protected:
     }
 
     // The channel is released: no reservation, and no binding but the sessions' own.
-    void ExpectChannelReleased(uint64_t sessions = 1) {
+    void ExpectChannelReleased(int64_t sessions = 1) {
         EXPECT_EQ(device().reservations(), 0u) << "the log channel is still reserved";
         EXPECT_EQ(net().counters().bindings, sessions) << "a channel binding is left";
     }
