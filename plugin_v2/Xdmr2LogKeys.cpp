@@ -3,7 +3,6 @@
 #include "plugin_v2/Xdmr2LogKeys.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "plist/ClassValues.h"
 #include "plist/DataObject.h"
