@@ -306,6 +306,8 @@ TEST_F(Xdmr2LogTest, BothHandlersWithoutMemory) {
     for (const char* numbers : {kJobNumbers, kServiceNumbers}) {
         SCOPED_TRACE(numbers);
         KRV_TICKET request = LogRequest({numbers}, 1, 1);
+        // Runs that stopped inside a class item and still wrote the record numbers.
+        unsigned stoppedWithNumbers = 0;
         const auto once = [&] {
             KRV_TICKET answer = nullptr;
             const KRV_STATUS created = KRV_TicketCreate(&answer);
@@ -313,6 +315,10 @@ TEST_F(Xdmr2LogTest, BothHandlersWithoutMemory) {
                 return created;
             }
             const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
+            if (result == 15851) {
+                platform::HeapFailOff();
+                stoppedWithNumbers += AnswerSInt32List(answer, numbers) == std::vector<int32_t>{1} ? 1 : 0;
+            }
             KRV_TicketDispose(answer);
             return result;
         };
@@ -328,6 +334,7 @@ TEST_F(Xdmr2LogTest, BothHandlersWithoutMemory) {
             },
             FailedRuns::kMaySucceed);
         EXPECT_GE(allocations, 8u) << "a key of every class item at least";
+        EXPECT_GT(stoppedWithNumbers, 0u);
 
         const int64_t blocks = platform::HeapLiveBlocks();
         for (unsigned n = 1; n <= 8; ++n) {
