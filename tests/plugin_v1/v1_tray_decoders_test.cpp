@@ -44,8 +44,12 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 Bytes Id(uint16_t id) { return {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)}; }
 Bytes Pascal(const std::string& text) {
-    Bytes out{static_cast<uint8_t>(text.size())};
-    out.insert(out.end(), text.begin(), text.end());
+    Bytes out;
+    out.reserve(1 + text.size());
+    out.push_back(static_cast<uint8_t>(text.size()));
+    for (const char c : text) {
+        out.push_back(static_cast<uint8_t>(c));
+    }
     return out;
 }
 Bytes Zeros(size_t n) { return Bytes(n, 0); }
