@@ -572,6 +572,21 @@ TEST_F(V1TraysListsTest, ManyFileBoxesAreReadBatchByBatchInTheirOrder) {
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
+TEST_F(V1TraysListsTest, ADeviceWithoutTrayOrBinAttributesAnswersEmptyTables) {
+    net().add(devsim::profileV1().attr(601, 111, V::flagged({{2150, 0}, {2153, 0}})));
+    const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET request = AskColumns(kTrays, {{"TrayName", kUnknownCodeTextList}});
+    SetClassUnknown(request, kBins, "BinName", kUnknownCodeTextList);
+    KRV_TICKET answer = nullptr;
+    ASSERT_EQ(GetInfo(handle, request, &answer), 0);
+    EXPECT_EQ(AnswerClassSInt32(answer, kTrays, "Quellan.TrayCount"), 0);
+    EXPECT_EQ(AnswerClassTextList(answer, kTrays, "Quellan.TrayName"), Names{});
+    EXPECT_EQ(AnswerClassSInt32(answer, kBins, "Quellan.BinCount"), 0);
+    EXPECT_EQ(Reads(2150) + Reads(2085) + Reads(2152) + Reads(2153) + Reads(2088), 0u);
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
 TEST_F(V1TraysListsTest, ARequestClassItemOfAnotherKindEndsTheDispatch) {
     addV1();
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
