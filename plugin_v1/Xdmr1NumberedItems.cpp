@@ -82,3 +82,31 @@ int32_t xdmr1ReadFontsByNumber(Xdmr1Session* session, uint32_t* fontBits) {
     *fontBits = 0;
     return kNotSupported;
 }
+
+int32_t xdmr1ReadTraysByNumber(Xdmr1Session* session, Handle list, uint32_t* count) {
+    if (!session || !list || !count) {
+        return kBadArgument;
+    }
+    *count = 0;
+    return kNotSupported;
+}
+
+int32_t xdmr1ReadBinsByNumber(Xdmr1Session* session, Handle list, uint32_t* count) {
+    if (!session || !list || !count) {
+        return kBadArgument;
+    }
+    *count = 0;
+    return kNotSupported;
+}
+
+int32_t xdmr1ReadFinishingByNumber(Xdmr1Session* session, uint32_t* bits) {
+    if (!session || !bits) {
+        return kBadArgument;
+    }
+    *bits = 0;
+    return kNotSupported;
+}
+
+int32_t xdmr1ReadCalibrationByNumber(Xdmr1Session* session, Handle, Handle, Handle, Handle) {
+    return session ? kNotSupported : kBadArgument;
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "plist/MemHandle.h"
+
 struct Xdmr1Session;
 
 // The family names that switch a handler to its numbered-item reader.
@@ -38,3 +40,18 @@ int32_t xdmr1ReadNamedOptions(Xdmr1Session* session, uint32_t* bufferSize, uint3
                               uint8_t* formMemory);
 // The font bits (0): 7, or -50 for a null argument.
 int32_t xdmr1ReadFontsByNumber(Xdmr1Session* session, uint32_t* fontBits);
+
+// The families of the tray, bin, finishing and calibration lists.
+inline constexpr char kXdmr1FamilyInputTrayList[] = "InputTrayList";
+inline constexpr char kXdmr1FamilyOutputBinList[] = "OutputBinList";
+inline constexpr char kXdmr1FamilyFinishingList[] = "FinishingList";
+inline constexpr char kXdmr1FamilyCalibrationList[] = "CalibrationList";
+// The tray and bin lists into the caller's list handle (the row handles of Xdmr1TraysBins.h; count 0):
+// 7, or -50 for a null argument.
+int32_t xdmr1ReadTraysByNumber(Xdmr1Session* session, Handle list, uint32_t* count);
+int32_t xdmr1ReadBinsByNumber(Xdmr1Session* session, Handle list, uint32_t* count);
+// The finishing bits (0): 7, or -50 for a null argument.
+int32_t xdmr1ReadFinishingByNumber(Xdmr1Session* session, uint32_t* bits);
+// The one calibration row's four halftone blocks (yellow, magenta, cyan, black; left as they are): 7, or
+// -50 for a null session.
+int32_t xdmr1ReadCalibrationByNumber(Xdmr1Session* session, Handle yellow, Handle magenta, Handle cyan, Handle black);
