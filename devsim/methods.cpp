@@ -308,6 +308,33 @@ Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries) {
     return [bytes = out.take()](const MethodCall&) { return Bytes(bytes); };
 }
 
+namespace {
+
+constexpr size_t kCardIdZeroBytes = 10;
+constexpr size_t kCardIdLength = 8;
+constexpr uint16_t kUnknownCard = 8;
+
+}  // namespace
+
+Method cardUsers(std::map<std::string, uint32_t> table) {
+    return [table = std::move(table)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        const bool shaped = p.size() == kCardIdZeroBytes + 1 + kCardIdLength && p[kCardIdZeroBytes] == kCardIdLength &&
+                            std::all_of(p.begin(), p.begin() + kCardIdZeroBytes, [](uint8_t b) { return b == 0; });
+        if (!shaped) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string id(p.begin() + kCardIdZeroBytes + 1, p.end());
+        const auto found = table.find(id);
+        if (found == table.end()) {
+            return MethodResult{kUnknownCard, {}, 0};
+        }
+        std::vector<uint8_t> bytes;
+        AppendLE32(bytes, found->second);
+        return Bytes(std::move(bytes));
+    };
+}
+
 }  // namespace methods
 
 }  // namespace devsim

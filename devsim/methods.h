@@ -128,6 +128,10 @@ struct CalibrationEntry {
     uint8_t extendedMode = 0;
 };
 Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries);
+// 14849 of the device object, card users: the parameter {10 zero bytes, Pascal card id of 8 characters}
+// (little-endian, as the wrapper hands it on); a card id of the table answers its u32 user number
+// (little-endian), an unknown one status 8 with no bytes, a parameter of another shape 11.
+Method cardUsers(std::map<std::string, uint32_t> table);
 }  // namespace methods
 
 }  // namespace devsim

@@ -45,6 +45,12 @@ Value HandleListValue(std::vector<uint32_t> handles) {
     return V::list16(std::move(values));
 }
 constexpr uint16_t kAttrBoxNumber = 10617;
+// The version-1 state records: 219 of the device {u8, u32 status, u8, u32 detail, u32 online, codes} and
+// 126 of the printer {u8, u8, byte string whose first byte is the online byte}.
+constexpr uint16_t kAttrDeviceState = 219;
+constexpr size_t kDeviceStateOnlineField = 4;
+constexpr uint16_t kAttrPrinterState = 126;
+constexpr size_t kPrinterStateMoreField = 2;
 constexpr uint16_t kAttrBoxName = 10601;
 
 }  // namespace
@@ -359,8 +365,34 @@ uint16_t DeviceState::setOnline(uint32_t handle, bool online) {
     if (!find(handle)) {
         return kNoSuchObject;
     }
-    online_ = online;
+    showOnline(online);
     return kOk;
+}
+
+void DeviceState::showOnline(bool online) {
+    online_ = online;
+    // A version-1 device reports it in the online word of the device's state (219) and in the online
+    // byte of the printer's state (126, inside its byte string, when that string carries more than the
+    // state bytes).
+    if (Object* device = find(kClassDevice)) {
+        for (Attribute& attribute : device->attributes) {
+            if (attribute.id == kAttrDeviceState && attribute.value.kind == Value::Kind::kRecord &&
+                attribute.value.items.size() > kDeviceStateOnlineField &&
+                attribute.value.items[kDeviceStateOnlineField].kind == Value::Kind::kU32) {
+                attribute.value.items[kDeviceStateOnlineField].number = online ? 1 : 0;
+            }
+        }
+    }
+    if (Object* printer = find(kClassPrinter)) {
+        for (Attribute& attribute : printer->attributes) {
+            if (attribute.id == kAttrPrinterState && attribute.value.kind == Value::Kind::kRecord &&
+                attribute.value.items.size() > kPrinterStateMoreField &&
+                attribute.value.items[kPrinterStateMoreField].kind == Value::Kind::kBytes &&
+                !attribute.value.items[kPrinterStateMoreField].bytes.empty()) {
+                attribute.value.items[kPrinterStateMoreField].bytes[0] = online ? 1 : 0;
+            }
+        }
+    }
 }
 
 uint16_t DeviceState::reset(uint32_t handle, uint8_t kind) {
@@ -369,7 +401,7 @@ uint16_t DeviceState::reset(uint32_t handle, uint8_t kind) {
         return kNoSuchObject;
     }
     lastReset_ = kind;
-    online_ = true;
+    showOnline(true);
     return kOk;
 }
 

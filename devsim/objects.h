@@ -217,6 +217,8 @@ private:
     void addVersion1Parts(Object& job, const JobSpec& spec);
     void applyState(Object& job, uint8_t state, uint8_t reason);
     uint16_t changeJob(uint32_t job, uint8_t from1, uint8_t from2, uint8_t to);
+    // The online flag, and the state attributes that show it (under the lock).
+    void showOnline(bool online);
     std::vector<uint32_t> storedResults(std::optional<uint32_t> box, uint32_t password,
                                         std::span<const uint32_t> ids, uint32_t password2);
 
