@@ -214,7 +214,8 @@ intptr_t RefreshMarked(Xdmr1Context* context, Xdmr1Session* session, uint32_t& e
         }
         events |= kEventJobs;
     }
-    if ((flags & kXdmr1SubscribedStoreJobState) &&
+    // Stored jobs only while print jobs are not served: one job kind is reported at a time.
+    if (!jobs && (flags & kXdmr1SubscribedStoreJobState) &&
         plugin::TakePending(context->pendingEvents, kXdmr1PendingStoreAttributes)) {
         const intptr_t result = xdmr1RefreshJobAttributes(session, false);
         if (result != 0) {
