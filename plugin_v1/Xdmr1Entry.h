@@ -1,6 +1,6 @@
 // The entry points of the version-1 protocol plug-in, its interface table and its per-handle context.
-// The event entries and the idle procedure, SetInfo and ControlInfo hold their least bodies until the
-// plug-in's event and control layers exist.
+// The event entries and the idle procedure hold their least bodies until the plug-in's event layer
+// exists.
 #pragma once
 
 #include <cstdint>
