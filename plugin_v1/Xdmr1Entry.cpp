@@ -1,7 +1,7 @@
 // The version-1 plug-in's entry points and its table: the context, the opens and closes of both session
-// kinds, the dispatchers on the session the dispatch frame chooses, and the event entries and the idle
-// procedure over the event layer. SetInfo and ControlInfo hold their least bodies until the plug-in's
-// control layer exists.
+// kinds, the dispatchers on the session the dispatch frame chooses (GetInfo in Xdmr1GetInfo.cpp, SetInfo
+// and ControlInfo in Xdmr1SetControl.cpp), and the event entries and the idle procedure over the event
+// layer.
 #include "plugin_v1/Xdmr1Entry.h"
 
 #include "plist/MemHandle.h"
@@ -13,6 +13,7 @@
 #include "plugin_v1/Xdmr1GetInfo.h"
 #include "plugin_v1/Xdmr1Idle.h"
 #include "plugin_v1/Xdmr1Session.h"
+#include "plugin_v1/Xdmr1SetControl.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ void DisposeTicket(KRV_TICKET ticket) {
         TicketDispose(static_cast<ObjHeader*>(ticket));
     }
 }
-
-// The dispatchers' least body: the frame's checks and session choice, then no handler.
-constexpr plugin::HandlerRow<Xdmr1Session> kNoHandlers[1] = {
-    {"", [](Xdmr1Session*, ObjHeader*, ObjHeader*) -> intptr_t { return 0; }},
-};
 
 }  // namespace
 
@@ -132,15 +128,6 @@ KRV_STATUS xdmr1AdminClose(void* context) {
     }
     xdmr1CloseSessionEntry(&Context(context)->session);
     return 0;
-}
-
-/* SetInfo and ControlInfo: the dispatch frame without handlers yet. */
-KRV_STATUS xdmr1AdminSetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return plugin::Dispatch<Xdmr1Context, Xdmr1Session>(context, request, answer, kNoHandlers);
-}
-
-KRV_STATUS xdmr1AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return plugin::Dispatch<Xdmr1Context, Xdmr1Session>(context, request, answer, kNoHandlers);
 }
 
 /*

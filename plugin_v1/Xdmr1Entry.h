@@ -1,5 +1,4 @@
 // The entry points of the version-1 protocol plug-in, its interface table and its per-handle context.
-// SetInfo and ControlInfo hold their least bodies until the plug-in's control layer exists.
 #pragma once
 
 #include <atomic>
