@@ -112,6 +112,12 @@ protected:
         EXPECT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
         return AnswerSInt32(answer, key);
     }
+    // One control operation through ControlInfo, which must succeed.
+    void Control(KRV_HANDLE handle, const char* key, int32_t value) {
+        KRV_TICKET request = NewTicket();
+        SetSInt32(request, key, value);
+        EXPECT_EQ(KRV_AdminControlInfo(handle, request, NewTicket()), 0) << key;
+    }
     static void Advance(uint64_t ticks) { platform::TestClockAdvance(ticks * kTickMs); }
 
     using Tickets = std::vector<std::vector<std::string>>;
@@ -135,16 +141,18 @@ TEST_F(V1EventsTest, AnIpSessionSubscribesByClassAndDeliversTheDevicesChanges) {
     // The first polls run at once: the job list and the state both differ from the emptied caches.
     EXPECT_EQ(Idle(handle), (Tickets{{kJobEvent, kComponentEvent}}));
 
-    device.setJobState(job, 6);
-    devsim::controlEvents(device, Op::PauseJob, job);
+    Control(handle, "Quellan.PauseJob", static_cast<int32_t>(job));
     net().flushCallbacks();
     EXPECT_EQ(Idle(handle), (Tickets{{kJobEvent}}));
 
-    device.state().setOnline(101, false);
-    devsim::controlEvents(device, Op::Disable, 101);
+    Control(handle, "Quellan.PrinterDisable", 1);
     net().flushCallbacks();
     EXPECT_EQ(Idle(handle), (Tickets{{kComponentEvent}}));
     EXPECT_EQ(Cached(handle, "Quellan.PrinterOnlineNotComm"), "false");
+    Control(handle, "Quellan.PrinterEnable", 1);
+    net().flushCallbacks();
+    EXPECT_EQ(Idle(handle), (Tickets{{kComponentEvent}}));
+    EXPECT_EQ(Cached(handle, "Quellan.PrinterOnlineNotComm"), "true");
 
     log().clear();
     EXPECT_EQ(Idle(handle), Tickets{}) << "nothing due, nothing pending";
@@ -191,7 +199,7 @@ TEST_F(V1EventsTest, TimersFirePastA32BitTickCount) {
 }
 
 TEST_F(V1EventsTest, AUsbSessionCannotSubscribeAndPollsAtTheAskedInterval) {
-    devsim::Device& device = addV1();
+    addV1();
     const KRV_HANDLE handle = OpenPrinter(kUsbPrinter);
     ASSERT_NE(handle, 0u);
     log().clear();
@@ -205,7 +213,7 @@ TEST_F(V1EventsTest, AUsbSessionCannotSubscribeAndPollsAtTheAskedInterval) {
     Advance(1);
     EXPECT_EQ(Idle(handle), Tickets{}) << "polled, unchanged";
     EXPECT_FALSE(Requests().empty());
-    device.state().setOnline(101, false);
+    Control(handle, "Quellan.PrinterDisable", 1);
     Advance(601);
     EXPECT_EQ(Idle(handle), (Tickets{{kComponentEvent}}));
 }
