@@ -376,12 +376,13 @@ uint16_t xdmr1HandleDeviceEvent(void* sessionPointer, const EventPacket* packet)
         return kBadParameter;
     }
     auto* context = static_cast<Xdmr1Context*>(session->bindRecord->pluginContext);
-    const plugin::EventPacketHeader header = plugin::ReadEventPacketHeader(packet);
+    uint16_t count = 0;
+    const plugin::EventPacketHeader header = xdmr1EventPacketInfo(packet, nullptr, &count);
     uint16_t result = 0;
     uint32_t pending = 0;
-    for (uint16_t n = 1; n <= header.itemCount && result == 0; ++n) {
+    for (uint16_t n = 1; n <= count && result == 0; ++n) {
         plugin::EventItemView item;
-        if (plugin::ReadEventItem(header, n, &item) != 0) {
+        if (xdmr1EventPacketItem(header, n, nullptr, &item) != 0) {
             result = kBadParameter;
             break;
         }
@@ -390,6 +391,26 @@ uint16_t xdmr1HandleDeviceEvent(void* sessionPointer, const EventPacket* packet)
     // What the items before a failure changed is reported all the same.
     if (pending != 0) {
         context->pendingEvents.fetch_or(pending, std::memory_order_acq_rel);
+    }
+    return result;
+}
+
+plugin::EventPacketHeader xdmr1EventPacketInfo(const EventPacket* packet, uint32_t* eventId, uint16_t* count) {
+    const plugin::EventPacketHeader header = plugin::ReadEventPacketHeader(packet);
+    if (eventId) {
+        *eventId = header.eventId;
+    }
+    if (count) {
+        *count = header.itemCount;
+    }
+    return header;
+}
+
+intptr_t xdmr1EventPacketItem(const plugin::EventPacketHeader& header, uint16_t n, uint16_t* kind,
+                              plugin::EventItemView* item) {
+    const intptr_t result = plugin::ReadEventItem(header, n, item);
+    if (result == 0 && kind) {
+        *kind = item->kind;
     }
     return result;
 }

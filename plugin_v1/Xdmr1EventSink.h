@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "plugin_common/EventPackets.h"
 #include "plugin_common/OpenProbe.h"
 
 struct EventPacket;
@@ -25,6 +26,12 @@ inline constexpr uint16_t kXdmr1MarkProgress = 64;
 // item beyond the count or a session without context; 9 for an item too short for its kind's layout,
 // which ends the walk.
 uint16_t xdmr1HandleDeviceEvent(void* session, const EventPacket* packet);
+// The packet's event id and item count (each out optional) and its header for the item walk.
+plugin::EventPacketHeader xdmr1EventPacketInfo(const EventPacket* packet, uint32_t* eventId, uint16_t* count);
+// Item n (from 1; 0 counts as 1) of the packet: its kind (out optional) and payload in *item. 0; -50 for
+// an item beyond the count.
+intptr_t xdmr1EventPacketItem(const plugin::EventPacketHeader& header, uint16_t n, uint16_t* kind,
+                              plugin::EventItemView* item);
 // The packet size of a binding: 2048 for a bound handle, 0 for none. It bounds list answers and sizes
 // the plug-in's answer buffers.
 uint32_t xdmr1GetPacketSize(uint64_t binding);

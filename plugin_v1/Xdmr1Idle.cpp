@@ -82,9 +82,24 @@ uint32_t SaturatingProduct(uint32_t value, uint32_t factor) {
 // A poll interval from the ticket; a negative one polls at every pass.
 uint64_t Interval(int32_t value) { return value > 0 ? static_cast<uint64_t>(value) : 0; }
 
+struct SavedState {
+    uint8_t stateByte1, stateByte2, online;
+    uint32_t detailCode;
+    uint8_t panel[kXdmr1PanelMessageMax + 1];
+    uint8_t panel2[kXdmr1PanelMessageMax + 1];
+};
+
+bool SameState(const SavedState& a, const SavedState& b) {
+    return a.stateByte1 == b.stateByte1 && a.stateByte2 == b.stateByte2 && a.online == b.online &&
+           a.detailCode == b.detailCode && std::memcmp(a.panel, b.panel, a.panel[0] + 1u) == 0 &&
+           std::memcmp(a.panel2, b.panel2, a.panel2[0] + 1u) == 0;
+}
+
+}  // namespace
+
 // ---- The job-list poll.
 
-intptr_t PollJobList(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events) {
+intptr_t xdmr1PollJobList(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events) {
     const uint32_t flags = context->eventFlags.load();
     if ((flags & (kXdmr1RequestedJobState | kXdmr1RequestedStoreJobState)) == 0) {
         return 0;
@@ -126,20 +141,7 @@ intptr_t PollJobList(Xdmr1Context* context, Xdmr1Session* session, uint64_t now,
 
 // ---- The component poll.
 
-struct SavedState {
-    uint8_t stateByte1, stateByte2, online;
-    uint32_t detailCode;
-    uint8_t panel[kXdmr1PanelMessageMax + 1];
-    uint8_t panel2[kXdmr1PanelMessageMax + 1];
-};
-
-bool SameState(const SavedState& a, const SavedState& b) {
-    return a.stateByte1 == b.stateByte1 && a.stateByte2 == b.stateByte2 && a.online == b.online &&
-           a.detailCode == b.detailCode && std::memcmp(a.panel, b.panel, a.panel[0] + 1u) == 0 &&
-           std::memcmp(a.panel2, b.panel2, a.panel2[0] + 1u) == 0;
-}
-
-intptr_t PollComponentState(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events) {
+intptr_t xdmr1PollComponentState(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events) {
     const uint32_t flags = context->eventFlags.load();
     if ((flags & kXdmr1RequestedComponent) == 0) {
         return 0;
@@ -180,6 +182,8 @@ intptr_t PollComponentState(Xdmr1Context* context, Xdmr1Session* session, uint64
     }
     return xdmr1FoldResult(result);
 }
+
+namespace {
 
 // ---- The sink's pending events and the refreshes of the records it marked.
 
@@ -592,8 +596,8 @@ intptr_t xdmr1RunIdlePass(Xdmr1Context* context, const IdleCallBackBlock* block,
         context->registerTick = now;
         return xdmr1RegisterEvents(context);
     });
-    steps.Run([&](uint32_t& events) { return PollJobList(context, session, now, events); });
-    steps.Run([&](uint32_t& events) { return PollComponentState(context, session, now, events); });
+    steps.Run([&](uint32_t& events) { return xdmr1PollJobList(context, session, now, events); });
+    steps.Run([&](uint32_t& events) { return xdmr1PollComponentState(context, session, now, events); });
     steps.Run([&](uint32_t& events) { return TransferPending(context, events); });
     steps.Run([&](uint32_t& events) { return RefreshMarked(context, session, events); });
     intptr_t result = steps.Settle(kEventComponent, [&] {

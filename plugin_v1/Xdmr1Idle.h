@@ -40,6 +40,14 @@ void xdmr1ReadEventTiming(Xdmr1Context* context);
 // One idle pass on the context's session; the folded result. The caller holds the idle gate.
 intptr_t xdmr1RunIdlePass(Xdmr1Context* context, const IdleCallBackBlock* block, KRV_HANDLE handle);
 
+// The polls of an idle pass at tick now, each only when its kind is requested and its interval (the
+// renewal interval while events of the kind are subscribed) has passed since its last run; either
+// stamps its run. The job-list poll fetches the print jobs (the stored jobs of the event request's
+// Quellan.StoreJobList box when only those are asked) and raises bit 1 (2) in events when the lists
+// changed; the component poll reads the state and raises bit 4 when it changed. The folded result.
+intptr_t xdmr1PollJobList(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events);
+intptr_t xdmr1PollComponentState(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events);
+
 // A copy of the three lists of print jobs or of stored jobs.
 struct Xdmr1JobCacheCopy {
     Xdmr1JobRecord* jobs = nullptr;
