@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
+#include "ClockRun.h"
 #include "devsim/events.h"
 #include "plist/ObjRuntime.h"
 
@@ -216,6 +217,46 @@ TEST_F(V1EventsTest, AUsbSessionCannotSubscribeAndPollsAtTheAskedInterval) {
     Control(handle, "Quellan.PrinterDisable", 1);
     Advance(601);
     EXPECT_EQ(Idle(handle), (Tickets{{kComponentEvent}}));
+}
+
+TEST_F(V1EventsTest, AnIpxSessionSubscribesNothingAndPollsAtTheAskedIntervals) {
+    net().add(devsim::profileV1().ipx(0x00000051, {0x00, 0x00, 0x5E, 0x00, 0x00, 0x11}));
+    KRV_SEARCHKEYLIST keys = nullptr;
+    ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
+    ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
+    KRV_PRINTERLIST list = nullptr;
+    KRV_STATUS searched = -1;
+    runOnClock([&] {
+        const uint32_t parameters[3] = {0, 0, 0};
+        searched = KRV_PrinterListCreate("NetWare", parameters, keys, &list);
+    });
+    ASSERT_EQ(searched, 0);
+    ASSERT_GE(KRV_PrinterListGetCount(list), 1u);
+    char name[1025] = {};
+    PrinterAddress* address = nullptr;
+    ASSERT_EQ(KRV_PrinterListGetAddress(list, 0, name, &address), 0);
+    KRV_HANDLE handle = 0;
+    ASSERT_EQ(Open(address, &handle), 0) << name;
+    ASSERT_TRUE(log().last(Op::Bind).has_value());
+    EXPECT_EQ(log().last(Op::Bind)->addressType(), 3) << "bound over IPX";
+    log().clear();
+    EXPECT_EQ(SetEvents(handle, EventRequest({{kJobEvent, 60}, {kComponentEvent, 90}})), 0);
+    EXPECT_EQ(log().count(Op::SubscribeEvent), 0u) << "an IPX address has no notify address";
+    EXPECT_EQ(Idle(handle), (Tickets{{kComponentEvent}})) << "the first polls";
+    log().clear();
+    Advance(60);
+    Idle(handle);
+    EXPECT_EQ(Requests(), std::vector<Op>{});
+    Advance(1);
+    Idle(handle);
+    EXPECT_FALSE(Requests().empty()) << "the job list after 61 ticks";
+    const size_t jobPoll = Requests().size();
+    Advance(30);
+    Idle(handle);
+    EXPECT_GT(Requests().size(), jobPoll) << "the state after 91 ticks";
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+    KRV_PrinterListDispose(list);
+    KRV_SearchKeyListDispose(keys);
 }
 
 TEST_F(V1EventsTest, APollThatFailsMarksTheSessionLostUntilTheEventsAreSetAgain) {
