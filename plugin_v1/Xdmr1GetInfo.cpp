@@ -3,6 +3,8 @@
 // printer state (read anew and as cached), the detail-code list and the support flags.
 #include "plugin_v1/Xdmr1GetInfo.h"
 
+#include <cstring>
+
 #include <iterator>
 
 #include "plist/ArrayObject.h"
@@ -113,8 +115,20 @@ intptr_t WriteStateFailure(ObjHeader* answer, const StateKeys& keys, const State
     return result;
 }
 
-StateValues CachedState(const Xdmr1Session* session) {
-    return {session->online, session->statusCode, session->detailCode, session->panelMessage};
+// The session's cached state, copied under its cache lock: the event sink and the idle procedure write it
+// on other threads.
+struct CachedStateCopy {
+    uint8_t online;
+    uint32_t statusCode;
+    uint32_t detailCode;
+    uint8_t panelMessage[kXdmr1PanelMessageMax + 1];
+    StateValues values() const { return {online, statusCode, detailCode, panelMessage}; }
+};
+CachedStateCopy CachedState(Xdmr1Session* session) {
+    plugin::CacheGuard hold(session->cacheLock);
+    CachedStateCopy copy{session->online, session->statusCode, session->detailCode, {}};
+    std::memcpy(copy.panelMessage, session->panelMessage, sizeof copy.panelMessage);
+    return copy;
 }
 
 using FlagPairGetter = int32_t (*)(Xdmr1Session*, uint8_t*, uint8_t*);
@@ -229,7 +243,7 @@ intptr_t xdmr1GetInfoPrinterState(Xdmr1Session* session, ObjHeader* request, Obj
         return xdmr1FoldResult(WriteState(answer, kKeys, present, {online, statusCode, detailCode, panelMessage}));
     }
     if (read >= kCachedStateFirst && read <= kCachedStateLast) {
-        return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
+        return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session).values()));
     }
     // The device could not be read: the failure answers, and the dispatch goes on.
     return xdmr1FoldResult(WriteStateFailure(answer, kKeys, present));
@@ -246,7 +260,7 @@ intptr_t xdmr1GetInfoCachedState(Xdmr1Session* session, ObjHeader* request, ObjH
     if (!present.any()) {
         return 0;
     }
-    return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session)));
+    return xdmr1FoldResult(WriteState(answer, kKeys, present, CachedState(session).values()));
 }
 
 intptr_t xdmr1GetInfoDetailCodeList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
