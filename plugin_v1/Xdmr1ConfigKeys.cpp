@@ -229,9 +229,16 @@ constexpr Key kCalibrationKeys[] = {
 
 // ---- Fonts
 
-constexpr const char* kFontNames[] = {
-    "Mincho-Medium",    "OUBUN",  "Gothic-Medium",  "RoundGothic-Light",    "Kaisho-Medium",
-    "Kyokasho-Medium",  "Gyosho-Medium",  "Mincho-Ultra-Bold-YM", "Gothic-Bold-YO",
+// The font list's names under their bits, in the answer's order; the last two stand above the bit of
+// 0x80, which names no font.
+struct FontName {
+    const char* name;
+    uint32_t bit;
+};
+constexpr FontName kFontNames[] = {
+    {"Mincho-Medium", 1},      {"OUBUN", 2},          {"Gothic-Medium", 4},
+    {"RoundGothic-Light", 8},  {"Kaisho-Medium", 16}, {"Kyokasho-Medium", 32},
+    {"Gyosho-Medium", 64},     {"Mincho-Ultra-Bold-YM", 0x100}, {"Gothic-Bold-YO", 0x200},
 };
 constexpr uint32_t kBaseFonts = 1 | 4 | 8;
 constexpr uint32_t kExtendedFonts = 2 | 16 | 32 | 64;
@@ -491,9 +498,9 @@ intptr_t xdmr1GetInfoFontList(Xdmr1Session* session, ObjHeader* request, ObjHead
     }
     const char* names[sizeof(kFontNames) / sizeof(kFontNames[0])] = {};
     uint32_t count = 0;
-    for (size_t i = 0; i < sizeof(kFontNames) / sizeof(kFontNames[0]); ++i) {
-        if (bits & (1u << i)) {
-            names[count++] = kFontNames[i];
+    for (const FontName& font : kFontNames) {
+        if (bits & font.bit) {
+            names[count++] = font.name;
         }
     }
     return plugin::FoldResult(plugin::WriteTextArray(answer, nullptr, kKeyFontList, names, count));

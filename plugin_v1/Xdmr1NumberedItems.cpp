@@ -207,7 +207,7 @@ int32_t xdmr1ReadHardDiskByNumber(Xdmr1Session* session, uint8_t* present, uint3
     *present = 1;
     uint32_t rows = 0;
     int32_t result = xdmr1ReadNumberItem(session, kItemStorageCount, kCountRow, &rows);
-    for (uint32_t row = 1; result == 0 && row <= rows; ++row) {
+    for (uint32_t row = 1; row <= rows; ++row) {
         uint32_t kind = 0;
         result = xdmr1ReadNumberItem(session, kItemStorageKind, row, &kind);
         if (result != 0 || kind != kStorageHardDisk) {
@@ -234,7 +234,7 @@ int32_t xdmr1ReadMemoryByNumber(Xdmr1Session* session, uint8_t* present, uint32_
     *total = *ramSize = *expansionSize = *graphicsSize = *otherGraphicsSize = 0;
     uint32_t rows = 0;
     int32_t result = xdmr1ReadNumberItem(session, kItemMemoryCount, kCountRow, &rows);
-    for (uint32_t row = 1; result == 0 && row <= rows; ++row) {
+    for (uint32_t row = 1; row <= rows; ++row) {
         // Each row's failure ends that row; the last query's result is the answer.
         uint32_t kind = 0;
         result = xdmr1ReadNumberItem(session, kItemMemoryKind, row, &kind);

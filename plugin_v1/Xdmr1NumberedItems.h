@@ -17,10 +17,10 @@ inline constexpr char kXdmr1FamilyComponentState[] = "ComponentState";
 inline constexpr char kXdmr1FamilyPlexSupport[] = "PlexSupport";
 inline constexpr char kXdmr1FamilyOptionUnits[] = "OptionlUnits";
 inline constexpr char kXdmr1FamilyFontList[] = "PrinterFontList";
-inline constexpr char kXdmr1FamilyFinishing[] = "FinishingList";
-inline constexpr char kXdmr1FamilyTrays[] = "InputTrayList";
-inline constexpr char kXdmr1FamilyBins[] = "OutputBinList";
-inline constexpr char kXdmr1FamilyCalibration[] = "CalibrationList";
+inline constexpr char kXdmr1FamilyFinishingList[] = "FinishingList";
+inline constexpr char kXdmr1FamilyInputTrayList[] = "InputTrayList";
+inline constexpr char kXdmr1FamilyOutputBinList[] = "OutputBinList";
+inline constexpr char kXdmr1FamilyCalibrationList[] = "CalibrationList";
 
 // ---- The conventions every reader keeps. Rows count from 1; row 0 holds the counts.
 
