@@ -39,7 +39,10 @@ std::vector<uint8_t> RawAnswer(uint32_t status, uint32_t length, const std::stri
     for (size_t i = 0; i < 6; ++i) {
         platform::StoreU32LE(bytes.data(), i * 4, words[i]);
     }
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    // Appended one by one (push_back keeps the compiler's bounds analysis quiet at -O3).
+    for (char c : data) {
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
     return bytes;
 }
 

@@ -30,7 +30,9 @@ Bytes Answer(uint32_t a, uint32_t b, const Bytes& data, int32_t lengthDelta = 0)
 // A Pascal string of the text.
 Bytes Pascal(const std::string& text) {
     Bytes pascal{static_cast<uint8_t>(text.size())};
-    pascal.insert(pascal.end(), text.begin(), text.end());
+    for (char c : text) {
+        pascal.push_back(static_cast<uint8_t>(c));
+    }
     return pascal;
 }
 
