@@ -36,6 +36,7 @@ constexpr size_t kNumberedItemParamBytes = 32;
 constexpr uint32_t kNumberedItemTag = 700;
 constexpr uint16_t kBadArgument = 11;
 constexpr uint32_t kNoSuchItem = 8;
+constexpr uint16_t kNamedSettingMissing = 8;
 
 uint32_t LoadLE32(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
@@ -190,6 +191,27 @@ Method fonts(std::vector<std::string> names) {
         MethodResult result;
         result.bytes = p;
         result.bytes.push_back(present ? 1 : 0);
+        return result;
+    };
+}
+
+Method namedSettings(std::map<std::string, NamedSetting> table) {
+    return [table = std::move(table)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        if (p.size() < 3 || p[1] != 0 || size_t{3} + p[2] != p.size()) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string name(p.begin() + 3, p.end());
+        const auto found = table.find(name);
+        if (found == table.end()) {
+            return MethodResult{kNamedSettingMissing, {}, 0};
+        }
+        const NamedSetting& setting = found->second;
+        MethodResult result;
+        result.bytes = {p[0], static_cast<uint8_t>(name.size())};
+        result.bytes.insert(result.bytes.end(), name.begin(), name.end());
+        result.bytes.insert(result.bytes.end(), {0, setting.kind, setting.value, static_cast<uint8_t>(setting.text.size())});
+        result.bytes.insert(result.bytes.end(), setting.text.begin(), setting.text.end());
         return result;
     };
 }

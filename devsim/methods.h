@@ -84,6 +84,15 @@ Method adjustments(std::vector<uint16_t> values);
 // 12560, fonts present: the parameter {u8 1, u8 0, Pascal "KVRD", Pascal font}; the result repeats it
 // and adds a byte, 1 when the font is one of names. A parameter of another shape gives 11.
 Method fonts(std::vector<std::string> names);
+// 0x2010 of 0x01910000, named settings: the parameter {u8 operation, u8 0, Pascal name} (11 for another
+// shape); the result {u8 operation, Pascal name, Pascal "", u8 value kind, u8 value, Pascal value text}
+// (little-endian, as the wrapper hands it on); a name missing from the table answers status 8.
+struct NamedSetting {
+    uint8_t kind = 0;
+    uint8_t value = 0;
+    std::string text;
+};
+Method namedSettings(std::map<std::string, NamedSetting> table);
 // 16394, pre-information: stores the parameter bytes (at least 23) and answers 1 with no bytes.
 Method preInfo();
 // 8211, numbered items: parameter eight little-endian u32 {700, 0, 20, 1, item, row, 0, 0}; the result

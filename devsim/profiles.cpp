@@ -3,6 +3,10 @@
 
 #include "devsim/profile_values.h"
 
+#include <string>
+#include <string_view>
+#include <tuple>
+
 namespace devsim {
 
 namespace {
@@ -73,6 +77,31 @@ void AddMethodsV2(DeviceBuilder& builder) {
         .listEx(101, 12, 24, data);
 }
 
+// Version 1's lists: the box container (4033, listed among the objects of class 1002) and two file
+// boxes, one stored form, two calibration objects with their halftone data, and the named setting of
+// the output bins.
+void AddListsV1(DeviceBuilder& builder) {
+    builder.object(4033, 1002).fileBox(0x03EA0101, 1, "Scans", std::nullopt).fileBox(0x03EA0102, 2, "Reports", std::nullopt);
+    builder.object(0x0FA00001, 1015, 4037)
+        .attr(0x0FA00001, 11804, V::text(0, "Invoice"))
+        .attr(0x0FA00001, 11806, V::time(2026, 3, 5, 4, 14, 30, 15, 250));
+    builder.attr(2013, 129, V::bytes(std::string("\x01", 1))).attr(2013, 168, V::flagged({{129, 1}}));
+    const auto halftone = [](uint8_t type, std::string_view yellow) {
+        return V::rec({V::u8(type), V::times({V::rec({V::u8(9), V::bytes(yellow)}), V::rec({V::u8(8), V::bytes("MM")}),
+                                              V::rec({V::u8(7), V::bytes("C")}), V::rec({V::u8(1), V::bytes("KKKK")})})});
+    };
+    for (const auto& [handle, characteristic, size, type, yellow] :
+         {std::tuple<uint32_t, uint8_t, uint32_t, uint8_t, std::string_view>{0x03F50001, 1, 4096, 1, "Y1"},
+          std::tuple<uint32_t, uint8_t, uint32_t, uint8_t, std::string_view>{0x03F50002, 2, 8192, 9, "Y22"}}) {
+        builder.object(handle, 1013, 2013)
+            .attr(handle, 178, V::u8(characteristic))
+            .attr(handle, 11604, V::u32(size))
+            .attr(handle, 180, V::time(2026, 3, 5, 4, 14, 30, 15, 250))
+            .attr(handle, 11608, halftone(type, yellow));
+    }
+    builder.method(0x01910000, 0x2010, methods::namedSettings({{"NAMED-STACK", {1, 0, "STATIC"}}}));
+}
+
 }  // namespace
 
 DeviceBuilder profileV1() {
@@ -80,6 +109,7 @@ DeviceBuilder profileV1() {
     builder.version(1).model("SimPrinter-1").ip("192.0.2.11").port("USB001");
     AddObjects(builder, ProfileV1Values());
     AddConfigurationV1(builder);
+    AddListsV1(builder);
     return builder;
 }
 

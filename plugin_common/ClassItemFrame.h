@@ -47,6 +47,8 @@ public:
     // Each element the given bytes as a text of that many bytes, or as data.
     intptr_t SetBytesTextArray(size_t column, std::span<const platform::LocalTime> values);
     intptr_t SetBytesDataArray(size_t column, std::span<const platform::LocalTime> values);
+    // Each element a data object of the bytes given (an empty span: empty data).
+    intptr_t SetDataArray(size_t column, std::span<const std::span<const uint8_t>> values);
 
     // The dictionary written whole as the answer's class item of the key read.
     intptr_t Write(ObjHeader* answer);

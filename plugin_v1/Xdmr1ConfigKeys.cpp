@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "platform/heap.h"
@@ -19,6 +20,7 @@
 #include "plugin_v1/Xdmr1Requests.h"
 #include "plugin_v1/Xdmr1Session.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
+#include "plugin_v1/Xdmr1TraysBins.h"
 
 namespace {
 
@@ -705,4 +707,83 @@ intptr_t xdmr1GetInfoFirmVersion(Xdmr1Session* session, ObjHeader* request, ObjH
         }
     }
     return plugin::FoldResult(result);
+}
+
+namespace {
+
+// The finishing names in their answer order, with their bits.
+struct FinishingName {
+    uint32_t bit;
+    const char* name;
+};
+constexpr FinishingName kFinishingNames[] = {{1, "staple"},     {2, "saddle"},      {8, "punch"},
+                                             {16, "folding"},   {0x100, "inserter"}, {0x200, "trimming"}};
+constexpr uint32_t kInserterBit = 0x100;
+
+constexpr Key kFinisherKeys[] = {
+    {"Quellan.FinisherName", KeyType::kText},
+    {"Quellan.FinisherType", KeyType::kSInt32},
+    {"Quellan.FinisherBinCount", KeyType::kSInt32},
+    {"Quellan.FinisherPunchType", KeyType::kSInt32},
+};
+
+}  // namespace
+
+intptr_t xdmr1GetInfoFinishingList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    static constexpr char kKey[] = "Quellan.FinishingList";
+    intptr_t result = plugin::ProbeKey(request, kKey, KeyType::kArray);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    uint32_t bits = 0;
+    if (xdmr1UseNumberedItems(request, kXdmr1FamilyFinishingList)) {
+        result = xdmr1ReadFinishingByNumber(session, &bits);
+    } else {
+        // A benign failure keeps the bits read so far and lets the inserter be asked.
+        result = xdmr1GetFinishing(session, &bits);
+        if (plugin::IsBenignResult(result)) {
+            uint8_t inserter = 0;
+            result = xdmr1HasInserterUnit(session, &inserter);
+            bits |= inserter ? kInserterBit : 0;
+            result = plugin::IsBenignResult(result) ? 0 : result;
+        }
+    }
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    const char* names[std::size(kFinishingNames)] = {};
+    uint32_t count = 0;
+    for (const FinishingName& finishing : kFinishingNames) {
+        if (bits & finishing.bit) {
+            names[count++] = finishing.name;
+        }
+    }
+    return plugin::FoldResult(count ? plugin::WriteConstTextArray(answer, kKey, names, count) : 0);
+}
+
+intptr_t xdmr1GetInfoFinisher(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    bool asked[std::size(kFinisherKeys)] = {};
+    const intptr_t noted = NoteKeys(request, kFinisherKeys, asked);
+    if (noted != 0 || !AnyKey(asked)) {
+        return plugin::FoldResult(noted);
+    }
+    uint8_t name[kXdmr1FinisherNameMax + 1] = {};
+    uint8_t type = 0;
+    uint8_t binCount = 0;
+    const intptr_t result = xdmr1GetFinisherInfo(session, name, &type, &binCount);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    // The punch type's own result is not looked at: a failed read answers 0.
+    uint8_t punchType = 0;
+    uint8_t read = 0;
+    if (xdmr1GetPunchType(session, &read, &binCount) == 0) {
+        punchType = read;
+    }
+    Writes writes(answer);
+    writes.Text(asked[0], kFinisherKeys[0].name, name, plugin::EmptyText::kUnknown);
+    writes.SInt32(asked[1], kFinisherKeys[1].name, type);
+    writes.SInt32(asked[2], kFinisherKeys[2].name, binCount);
+    writes.SInt32(asked[3], kFinisherKeys[3].name, punchType);
+    return plugin::FoldResult(writes.result());
 }

@@ -144,11 +144,6 @@ intptr_t TriStateHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
     return plugin::TriStateKeyHandler<Xdmr1Session, Key, Get>(session, request, answer);
 }
 
-// The least body of a row whose key family is not built yet: it reads nothing and answers 0. Row 18 is
-// the monitor functions; 14 to 17, 19, 20 and 24 the tray, bin, finisher, file-box, form and calibration
-// lists.
-intptr_t NotYetAnswered(Xdmr1Session*, ObjHeader*, ObjHeader*) { return 0; }
-
 }  // namespace
 
 intptr_t xdmr1GetInfoProtocolName(Xdmr1Session*, ObjHeader* request, ObjHeader* answer) {
@@ -332,17 +327,17 @@ constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {kKeyAdditionalSheet, xdmr1GetInfoAdditionalSheetSupport},
     {"Quellan.HDExist", xdmr1GetInfoOptionUnits},
     {"Quellan.LocaleSupport", xdmr1GetInfoLocaleSupport},
-    {"Quellan.OutputBinList", NotYetAnswered},
-    {"Quellan.InputTrayList", NotYetAnswered},
-    {"Quellan.FinishingList", NotYetAnswered},
-    {"Quellan.FinisherName", NotYetAnswered},
+    {"Quellan.OutputBinList", xdmr1GetInfoOutputBinList},
+    {"Quellan.InputTrayList", xdmr1GetInfoInputTrayList},
+    {"Quellan.FinishingList", xdmr1GetInfoFinishingList},
+    {"Quellan.FinisherName", xdmr1GetInfoFinisher},
     {"Quellan.FuncForMonitor", xdmr1GetInfoMonitorFunctions},
-    {"Quellan.FileBoxList", NotYetAnswered},
-    {"Quellan.DeviceFormList", NotYetAnswered},
+    {"Quellan.FileBoxList", xdmr1GetInfoFileBoxList},
+    {"Quellan.DeviceFormList", xdmr1GetInfoDeviceFormList},
     {"Quellan.BlackMarkerLinger", xdmr1GetInfoMarkerLinger},
     {"Quellan.WasteInkLinger", xdmr1GetInfoWasteInkLinger},
     {"Quellan.BlackRank", xdmr1GetInfoMarkerRanks},
-    {"Quellan.CalibrationHandleList", NotYetAnswered},
+    {"Quellan.CalibrationHandleList", xdmr1GetInfoCalibrationHandleList},
     {"Quellan.PrinterFontListForKVRD", xdmr1GetInfoFontList},
     {"Quellan.ManagerName", xdmr1GetInfoManagerTexts},
     {"Quellan.DeviceName", xdmr1GetInfoDeviceTexts},

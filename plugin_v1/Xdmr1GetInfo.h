@@ -1,7 +1,7 @@
 // The version-1 GetInfo dispatcher and its table of 43 handlers, walked in order on the context's
-// session; handlers 1 to 11 (the protocol name, the component model, the device-status and support
-// keys) and the configuration, consumable and identity rows (Xdmr1ConfigKeys.h) answer, the other rows
-// hold least bodies that answer 0 until their key families are built.
+// session: handlers 1 to 11 (the protocol name, the component model, the device-status and support
+// keys), the configuration, consumable and identity rows (Xdmr1ConfigKeys.h) and the list rows
+// (Xdmr1ListKeys.h).
 #pragma once
 
 #include <cstddef>

@@ -6,16 +6,19 @@
 #include <string_view>
 
 #include "platform/bytes.h"
+#include "plist/StrUtil.h"
+#include "plugin_common/ProtocolReads.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v1/Xdmr1NumberedDecoders.h"
 #include "plugin_v1/Xdmr1Requests.h"
 #include "plugin_v1/Xdmr1Session.h"
+#include "plugin_v1/Xdmr1TraysBins.h"
 
 namespace {
 
 constexpr int32_t kBadArgument = -50;
 constexpr int32_t kNoRoom = -108;
-constexpr int32_t kNotSupported = 7;
+constexpr uint8_t kNamedSettingRead = 1;
 
 // Items and their bounds.
 constexpr uint32_t kCountRow = 0;
@@ -70,10 +73,14 @@ std::string_view TextOf(const uint8_t* pascal) {
     return std::string_view(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
 }
 
-// The value text of a named setting (Pascal, 256 bytes, emptied first), through the named-setting query.
-int32_t QueryNamedText(Xdmr1Session*, const char*, uint8_t* pascalText) {
-    pascalText[0] = 0;
-    return kNotSupported;
+// The value text of a named setting (Pascal, 256 bytes, emptied first), through the named-setting query
+// with operation 1.
+int32_t QueryNamedText(Xdmr1Session* session, const char* name, uint8_t* pascalText) {
+    uint8_t pascalName[256] = {};
+    CStrToPStr(name, pascalName);
+    uint8_t kind = 0;
+    uint16_t value = 0;
+    return xdmr1QueryNamedSetting(session, kNamedSettingRead, pascalName, &kind, &value, pascalText);
 }
 
 template <size_t N>
@@ -378,5 +385,169 @@ int32_t xdmr1ReadCalibrationByNumber(Xdmr1Session* session, Handle yellow, Handl
         }
     }
     HandleDispose(work);
+    return xdmr1FoldNumberedResult(result);
+}
+
+namespace {
+
+constexpr uint32_t kItemTrayCount = 5002;
+constexpr uint32_t kItemTrayName = 112;
+constexpr size_t kTrayNameRead = 255;
+constexpr uint32_t kItemTrayKind = 101;
+constexpr uint32_t kItemTrayCapacity = 108;
+constexpr uint32_t kCapacityUnknown = 0xFFFFFFFE;
+constexpr uint32_t kItemTrayFill = 109;
+constexpr uint32_t kItemMediumType = 120;
+constexpr size_t kMediumTypeRead = 255;
+constexpr uint32_t kItemMediumName = 111;
+constexpr size_t kMediumNameRead = 32;
+constexpr uint32_t kItemMediumSize = 5300;
+constexpr uint32_t kItemBinCount = 5016;
+constexpr uint32_t kItemBinName = 5441;
+constexpr size_t kBinNameRead = 32;
+constexpr uint32_t kItemBinCapacity = 5438;
+constexpr uint32_t kItemBinCount2 = 5439;
+constexpr uint8_t kBinTypeNumbered = 1;
+
+// Sizes the list handle for rows rows of rowBytes each after its count, and stores the count: -108
+// when the size does not fit or the handle cannot grow.
+int32_t SizeRowList(Handle list, uint32_t rows, size_t rowBytes) {
+    const uint64_t bytes = kXdmr1RowListHead + static_cast<uint64_t>(rows) * rowBytes;
+    if (bytes > UINT32_MAX || HandleSetSize(list, static_cast<uint32_t>(bytes)) != kMemNoError) {
+        return kNoRoom;
+    }
+    platform::StoreU32LE(*list, 0, rows);
+    return 0;
+}
+
+template <class Row>
+void StoreRow(Handle list, uint32_t index, const Row& row) {
+    std::memcpy(*list + kXdmr1RowListHead + static_cast<size_t>(index) * sizeof(Row), &row, sizeof(Row));
+}
+
+// One tray row after its defaults: the name and kind go on past their failures; the capacity, the fill
+// level, the medium type and the medium name each end the row when they fail. The row's last result.
+int32_t ReadTrayRow(Xdmr1Session* session, uint32_t row, Xdmr1TrayRow* tray) {
+    uint8_t text[256];
+    if (xdmr1ReadTextItem(session, kItemTrayName, row, kTrayNameRead, text) == 0) {
+        plugin::PStrCopyMax(text, tray->trayName, kXdmr1TrayNameMax);
+    }
+    uint32_t kind = 0;
+    int32_t result = xdmr1ReadNumberItem(session, kItemTrayKind, row, &kind);
+    if (result == 0) {
+        tray->trayType = static_cast<uint8_t>(xdmr1TrayTypeOfKind(kind));
+        tray->trayAlias[0] = xdmr1TrayAliasOfKind(kind);
+    }
+    uint32_t capacity = 0;
+    result = xdmr1ReadNumberItem(session, kItemTrayCapacity, row, &capacity);
+    if (result != 0) {
+        return result;
+    }
+    if (capacity != kCapacityUnknown) {
+        tray->trayMaxCountCapacity = capacity;
+        uint32_t fill = 0;
+        result = xdmr1ReadNumberItem(session, kItemTrayFill, row, &fill);
+        if (result != 0) {
+            return result;
+        }
+        uint32_t level = 0;
+        if (xdmr1TrayLevel(capacity, fill, &level)) {
+            tray->mediumLinger = static_cast<uint8_t>(level);
+        }
+    }
+    result = xdmr1ReadTextItem(session, kItemMediumType, row, kMediumTypeRead, text);
+    if (result != 0) {
+        return result;
+    }
+    tray->mediumType = static_cast<uint8_t>(xdmr1MediumTypeOfName(text));
+    result = xdmr1ReadTextItem(session, kItemMediumName, row, kMediumNameRead, text);
+    if (result != 0) {
+        return result;
+    }
+    plugin::PStrCopyMax(text, tray->mediumName, kXdmr1MediumNameMax);
+    uint32_t size = 0;
+    result = xdmr1ReadNumberItem(session, kItemMediumSize, row, &size);
+    if (result == 0) {
+        tray->mediumSizeId = static_cast<uint16_t>(size);
+    }
+    return result;
+}
+
+// One bin row: the name ends the row when it fails; a capacity above 0 reads the count held.
+int32_t ReadBinRow(Xdmr1Session* session, uint32_t row, Xdmr1BinRow* bin) {
+    uint8_t text[kBinNameRead + 1];
+    int32_t result = xdmr1ReadTextItem(session, kItemBinName, row, kBinNameRead, text);
+    if (result != 0) {
+        return result;
+    }
+    plugin::PStrCopyMax(text, bin->binName, kXdmr1TrayNameMax);
+    bin->binNameEnable = 1;
+    uint32_t capacity = 0;
+    result = xdmr1ReadNumberItem(session, kItemBinCapacity, row, &capacity);
+    if (result != 0) {
+        return result;
+    }
+    bin->maxCountCapacity = capacity;
+    if (capacity > 0) {
+        uint32_t held = 0;
+        result = xdmr1ReadNumberItem(session, kItemBinCount2, row, &held);
+        if (result == 0) {
+            bin->binLinger = static_cast<uint8_t>(xdmr1BinLevel(capacity, held));
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+int32_t xdmr1ReadTraysByNumber(Xdmr1Session* session, Handle list, uint32_t* count) {
+    if (!session || !list || !count) {
+        return kBadArgument;
+    }
+    *count = 0;
+    uint32_t rows = 0;
+    int32_t result = xdmr1ReadNumberItem(session, kItemTrayCount, kCountRow, &rows);
+    if (result == 0) {
+        result = SizeRowList(list, rows, sizeof(Xdmr1TrayRow));
+    }
+    if (result != 0) {
+        return xdmr1FoldNumberedResult(result);
+    }
+    for (uint32_t row = 1; row <= rows; ++row) {
+        Xdmr1TrayRow tray = xdmr1DefaultTrayRow();
+        tray.trayNumber = static_cast<uint8_t>(row);
+        result = ReadTrayRow(session, row, &tray);
+        StoreRow(list, row - 1, tray);
+    }
+    *count = rows;
+    return xdmr1FoldNumberedResult(result);
+}
+
+int32_t xdmr1ReadBinsByNumber(Xdmr1Session* session, Handle list, uint32_t* count) {
+    if (!session || !list || !count) {
+        return kBadArgument;
+    }
+    *count = 0;
+    uint32_t rows = 0;
+    int32_t result = xdmr1ReadNumberItem(session, kItemBinCount, kCountRow, &rows);
+    if (result == 0) {
+        result = SizeRowList(list, rows, sizeof(Xdmr1BinRow));
+    }
+    if (result != 0) {
+        return xdmr1FoldNumberedResult(result);
+    }
+    for (uint32_t row = 1; row <= rows; ++row) {
+        Xdmr1BinRow bin = xdmr1DefaultBinRow();
+        bin.binName[0] = 0;
+        bin.binNameEnable = 0;
+        bin.binNumber = static_cast<uint8_t>(row);
+        bin.binType = kBinTypeNumbered;
+        std::memset(bin.binAlias, 0, sizeof(bin.binAlias));
+        bin.maxCountCapacity = 0;
+        bin.binLinger = 0;
+        result = ReadBinRow(session, row, &bin);
+        StoreRow(list, row - 1, bin);
+    }
+    *count = rows;
     return xdmr1FoldNumberedResult(result);
 }

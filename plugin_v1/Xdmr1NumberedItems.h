@@ -84,3 +84,14 @@ int32_t xdmr1ReadFontsByNumber(Xdmr1Session* session, uint32_t* fontBits);
 // handle cannot be had.
 int32_t xdmr1ReadCalibrationByNumber(Xdmr1Session* session, Handle yellow, Handle magenta, Handle cyan,
                                      Handle black);
+// The tray and bin lists into the caller's list handle (a u32 row count, then the rows of
+// Xdmr1TraysBins.h), *count the rows (0 first). Trays: item 5002 row 0 gives the rows; each starts at
+// its defaults with its number, then takes its name (112, cut to 32) and kind (101: the tray type and
+// the first alias byte), which go on past their failures, its capacity (108; 0xFFFFFFFE leaves it 0
+// without a fill level), its fill level (109), its medium type (120), medium name (111) and size id
+// (5300), each failure of these ending the row. Bins: item 5016 row 0; each row with no name, its
+// number, type 1 and no alias, capacity or level, then its name (5441, which enables it; its failure
+// ends the row), its capacity (5438) and, above 0, the level of the count held (5439). The last row's
+// result, folded; -108 when the list cannot hold the rows; -50 for a null argument.
+int32_t xdmr1ReadTraysByNumber(Xdmr1Session* session, Handle list, uint32_t* count);
+int32_t xdmr1ReadBinsByNumber(Xdmr1Session* session, Handle list, uint32_t* count);

@@ -11,6 +11,8 @@
 #include "plugin_common/Fold.h"
 #include "plugin_common/PagedCollector.h"
 #include "plugin_v1/Xdmr1NumberedDecoders.h"
+#include "plugin_common/ProtocolReads.h"
+#include "plugin_v1/Xdmr1Text.h"
 #include "plugin_v1/Xdmr1Session.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 
@@ -367,4 +369,58 @@ int32_t xdmr1QueryNumberedItem(Xdmr1Session* session, uint32_t item, uint32_t ro
     }
     xdmrWrapFree(reply.block);
     return result;
+}
+
+namespace {
+
+constexpr uint32_t kNamedSettingObject = 0x01910000;
+constexpr uint16_t kNamedSettingMethod = 0x2010;
+constexpr size_t kNamedSettingTextMax = 255;
+
+}  // namespace
+
+int32_t xdmr1DecodeNamedSetting(const uint8_t* answer, uint32_t size, uint8_t* valueKind, uint16_t* value,
+                                uint8_t* pascalText) {
+    if (!valueKind || !value || !pascalText) {
+        return kXdmr1RequestBadArgument;
+    }
+    *valueKind = 0;
+    *value = 0;
+    pascalText[0] = 0;
+    platform::ByteReader reader(answer, size);
+    reader.U8();
+    plugin::ReadPascal(reader, nullptr, 0);
+    plugin::ReadPascal(reader, nullptr, 0);
+    const uint8_t kind = reader.U8();
+    const uint8_t byte = reader.U8();
+    uint8_t text[kNamedSettingTextMax + 1] = {};
+    plugin::ReadPascal(reader, text, kNamedSettingTextMax);
+    if (reader.Failed()) {
+        return static_cast<int32_t>(plugin::kShortAnswer);
+    }
+    *valueKind = kind;
+    *value = byte;
+    std::memcpy(pascalText, text, size_t{text[0]} + 1);
+    return 0;
+}
+
+int32_t xdmr1QueryNamedSetting(Xdmr1Session* session, uint8_t operation, const uint8_t* pascalName,
+                               uint8_t* valueKind, uint16_t* value, uint8_t* pascalText) {
+    if (!session || !pascalName || !valueKind || !value || !pascalText) {
+        return kXdmr1RequestBadArgument;
+    }
+    *valueKind = 0;
+    *value = 0;
+    pascalText[0] = 0;
+    uint8_t params[2 + 1 + kNamedSettingTextMax] = {operation, 0};
+    xdmr1PStrCopyMax(pascalName, params + 2, kNamedSettingTextMax);
+    const uint16_t length = static_cast<uint16_t>(params[2] + 3);
+    uint8_t reply[kMethodAnswerMax] = {};
+    uint32_t replySize = sizeof reply;
+    const int32_t result = xdmr1ExecuteMethod(session, kNamedSettingObject, kNamedSettingMethod, params, &length,
+                                              reply, &replySize);
+    if (result != 0) {
+        return result;
+    }
+    return xdmr1DecodeNamedSetting(reply, replySize, valueKind, value, pascalText);
 }

@@ -95,3 +95,14 @@ int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t meth
 // output; the wrapper's status unchanged when it is not 1.
 int32_t xdmr1QueryNumberedItem(Xdmr1Session* session, uint32_t item, uint32_t row, uint32_t* a, uint32_t* b,
                                uint8_t* data, uint32_t* dataSize);
+
+// The named-setting query: method 0x2010 of the object 0x01910000 with {u8 operation (callers pass 1),
+// u8 0, the name as a Pascal string} of name length + 3 bytes. The answer is read as one byte, two Pascal
+// strings (skipped), the value kind, the value byte (widened), and the value text (cut to 255; 256
+// bytes). 0; -50 for a null argument; -108 for an answer over 512 bytes; 9 for an answer shorter than
+// its layout; the method's status otherwise (unfolded). The outputs are 0 and empty unless it answered 0.
+int32_t xdmr1QueryNamedSetting(Xdmr1Session* session, uint8_t operation, const uint8_t* pascalName,
+                               uint8_t* valueKind, uint16_t* value, uint8_t* pascalText);
+// The answer's decoding alone, for any bytes: 0 or 9.
+int32_t xdmr1DecodeNamedSetting(const uint8_t* answer, uint32_t size, uint8_t* valueKind, uint16_t* value,
+                                uint8_t* pascalText);
