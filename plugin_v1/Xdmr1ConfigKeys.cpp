@@ -387,8 +387,12 @@ intptr_t xdmr1GetInfoOptionUnits(Xdmr1Session* session, ObjHeader* request, ObjH
     }
     OptionAnswers values;
     Xdmr1OptionUnits units;
-    intptr_t result = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyOptionUnits)) {
+    bool numbered = false;
+    intptr_t result = xdmr1UseNumberedItems(request, kXdmr1FamilyOptionUnits, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = ReadOptionsByNumber(session, &values);
     } else {
         result = xdmr1GetOptionUnits(session, &units);
@@ -485,7 +489,12 @@ intptr_t xdmr1GetInfoFontList(Xdmr1Session* session, ObjHeader* request, ObjHead
         return plugin::FoldResult(result);
     }
     uint32_t bits = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyFontList)) {
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyFontList, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = xdmr1ReadFontsByNumber(session, &bits);
     } else {
         Xdmr1OptionUnits units;
@@ -736,7 +745,12 @@ intptr_t xdmr1GetInfoFinishingList(Xdmr1Session* session, ObjHeader* request, Ob
         return plugin::FoldResult(result);
     }
     uint32_t bits = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyFinishingList)) {
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyFinishingList, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = xdmr1ReadFinishingByNumber(session, &bits);
     } else {
         // A benign failure keeps the bits read so far and lets the inserter be asked.

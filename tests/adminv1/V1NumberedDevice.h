@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../plugin_v1/V1StatusKeys.h"
+#include "plist/Ticket.h"
+#include "plist/TrayBinTables.h"
 #include "devsim/methods.h"
 #include "devsim/profiles.h"
 
@@ -68,13 +70,53 @@ inline Items FullTable() {
         {{5406, 2}, Number(6)},
         {{5014, 0}, Number(1)},
         {{5426, 1}, Number(5)},
+        // Two trays: capacity 200 holding 50; a bypass of unknown capacity that still reads its medium.
+        {{5002, 0}, Number(2)},
+        {{112, 1}, Text("Tray 1")},
+        {{101, 1}, Number(1)},
+        {{108, 1}, Number(200)},
+        {{109, 1}, Number(50)},
+        {{120, 1}, Text("NORMAL")},
+        {{111, 1}, Text("Plain")},
+        {{5300, 1}, Number(4)},
+        {{112, 2}, Text("Bypass tray of the numbered device, a name longer than 32 bytes")},
+        {{101, 2}, Number(5)},
+        {{108, 2}, Number(0xFFFFFFFE)},
+        {{120, 2}, Text("OHP")},
+        {{111, 2}, Text("Film")},
+        {{5300, 2}, Number(9)},
+        // Two bins: 100 of 500 held, and one without a capacity.
+        {{5016, 0}, Number(2)},
+        {{5441, 1}, Text("Face down")},
+        {{5438, 1}, Number(500)},
+        {{5439, 1}, Number(100)},
+        {{5441, 2}, Text("Face up")},
+        {{5438, 2}, Number(0)},
+        // Two calibration rows.
+        {{5026, 0}, Number(2)},
+        {{325, 1}, Text("cyan")},
+        {{16008, 1}, Text("CCC")},
+        {{325, 2}, Text("black")},
+        {{16008, 2}, Text("KK")},
     };
 }
 
-// profileV1 with the item table in place of its own and the named settings of the option units.
-inline devsim::DeviceBuilder Device(const Items& items = FullTable()) {
+using Settings = std::map<std::string, devsim::methods::NamedSetting>;
+
+// The named settings of the option units and the plex, with the bins' characteristic.
+inline Settings FullSettings() {
+    return {
+        {"NAMED-STACK", {1, 0, "STATIC"}}, {"HARD-DISK", {1, 0, "ON"}},   {"BUFFER-SIZE", {1, 0, "64K"}},
+        {"SPOOL-RAM", {1, 0, "2048KB"}},   {"RIP-ONCE", {1, 0, "ON"}},    {"FORM-MEMORY", {1, 0, "ON"}},
+        {"DUPKEY", {1, 0, "ON"}},
+    };
+}
+
+// profileV1 with the item table and the named settings in place of its own.
+inline devsim::DeviceBuilder Device(const Items& items = FullTable(), const Settings& settings = FullSettings()) {
     devsim::DeviceBuilder builder = devsim::profileV1();
-    builder.method(devsim::kClassPrinter, 8211, devsim::methods::numberedItems(items));
+    builder.method(devsim::kClassPrinter, 8211, devsim::methods::numberedItems(items))
+        .method(0x01910000, 0x2010, devsim::methods::namedSettings(settings));
     return builder;
 }
 
@@ -111,6 +153,44 @@ inline constexpr AskedKey kFamilyKeys[] = {
     {"Quellan.CardUnitExist", kUnknownCodeTriState},
     {"Quellan.CardUnitName", kUnknownCodeText},
     {"Quellan.PrinterFontListForKVRD", kUnknownCodeTextList},
+    {"Quellan.FinishingList", kUnknownCodeTextList},
 };
+
+// The list keys of the families and the columns asked of each.
+struct AskedColumn {
+    const char* classKey;
+    const char* column;
+    UnknownTypeCode code;
+};
+inline constexpr AskedColumn kFamilyColumns[] = {
+    {"Quellan.InputTrayList", "TrayName", kUnknownCodeTextList},
+    {"Quellan.OutputBinList", "BinName", kUnknownCodeTextList},
+    {"Quellan.CalibrationHandleList", "CalibrationHandleCount", kUnknownCodeSInt32},
+    {"Quellan.CalibrationHandleList", "CalibrationHandle", kUnknownCodeSInt32List},
+    {"Quellan.CalibrationHandleList", "CalibrationYellowDHalf", kUnknownCodeDataList},
+    {"Quellan.CalibrationHandleList", "CalibrationMagentaDHalf", kUnknownCodeDataList},
+    {"Quellan.CalibrationHandleList", "CalibrationCyanDHalf", kUnknownCodeDataList},
+    {"Quellan.CalibrationHandleList", "CalibrationBlackDHalf", kUnknownCodeDataList},
+};
+
+// The finishing names and the keys of the tray and bin tables are constant strings, made once for the
+// process: made here, before any count.
+inline void WarmNames() {
+    WarmTriStateTexts();
+    for (const char* name : {"staple", "saddle", "punch", "folding", "inserter", "trimming"}) {
+        ObjConstString(name);
+    }
+    ObjHeader* ticket = nullptr;
+    if (TicketCreate(ObjDefaultAllocator(), nullptr, &ticket) != 0) {
+        return;
+    }
+    TrayTable* trays = nullptr;
+    BinTable* bins = nullptr;
+    TrayTableCreate(&trays, 0);
+    TrayTableWriteToTicket(trays, ticket);
+    BinTableCreate(&bins, 0, 1);
+    BinTableWriteToTicket(bins, ticket);
+    TicketDispose(ticket);
+}
 
 }  // namespace numbered

@@ -18,7 +18,7 @@ class V1NumberedFailureTest : public AdminSessionTest {
 protected:
     static void SetUpTestSuite() {
         AdminSessionTest::SetUpTestSuite();
-        WarmTriStateTexts();
+        numbered::WarmNames();
     }
     // An open session and a request of every family key naming every family; one GetInfo first, so that
     // what lives for the process is made before the walk counts.
@@ -28,6 +28,9 @@ protected:
         request_ = NewTicket();
         for (const AskedKey& asked : numbered::kFamilyKeys) {
             SetUnknown(request_, asked.key, asked.code);
+        }
+        for (const numbered::AskedColumn& asked : numbered::kFamilyColumns) {
+            SetClassUnknown(request_, asked.classKey, asked.column, asked.code);
         }
         SetTextList(request_, "Quellan.ProtSupportMCA", numbered::kFamilies);
         EXPECT_EQ(KRV_AdminGetInfo(handle, request_, NewTicket()), 0);

@@ -4,6 +4,7 @@
 // them, and answers of the numbered-item query that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,11 +47,19 @@ std::vector<uint8_t> RawAnswer(uint32_t status, uint32_t length, const std::stri
     return bytes;
 }
 
+using Numbers = std::vector<int32_t>;
+using Names = std::vector<std::string>;
+struct ClassExpected {
+    const char* classKey;
+    const char* key;
+    std::variant<int32_t, Numbers, Names> value;
+};
+
 class V1NumberedItemsTest : public AdminSessionTest {
 protected:
     static void SetUpTestSuite() {
         AdminSessionTest::SetUpTestSuite();
-        WarmTriStateTexts();
+        numbered::WarmNames();
     }
     // A request of every family key; families, when given, as the string array Quellan.ProtSupportMCA.
     KRV_TICKET AskEveryKey(const std::optional<std::vector<std::string>>& families) {
@@ -58,10 +67,44 @@ protected:
         for (const AskedKey& asked : numbered::kFamilyKeys) {
             SetUnknown(ticket, asked.key, asked.code);
         }
+        for (const numbered::AskedColumn& asked : numbered::kFamilyColumns) {
+            SetClassUnknown(ticket, asked.classKey, asked.column, asked.code);
+        }
         if (families) {
             SetTextList(ticket, "Quellan.ProtSupportMCA", *families);
         }
         return ticket;
+    }
+    // The data elements of a list inside a class item.
+    static std::optional<Names> ClassDataList(KRV_TICKET ticket, const char* classKey, const char* key) {
+        KRV_ARRAY array = nullptr;
+        if (KRV_TicketGet2ClassArray(ticket, classKey, key, &array) != 0) {
+            return std::nullopt;
+        }
+        Names out;
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(array); ++i) {
+            char buffer[256] = {};
+            int32_t size = static_cast<int32_t>(sizeof(buffer));
+            if (KRV_ArrayGetData(array, i, buffer, &size) != 0) {
+                size = -1;
+            }
+            out.emplace_back(size < 0 ? "<fail>" : std::string(buffer, static_cast<size_t>(size)));
+        }
+        KRV_ArrayDispose(array);
+        return out;
+    }
+    static void ExpectClass(KRV_TICKET answer, const ClassExpected& expected) {
+        SCOPED_TRACE(std::string(expected.classKey) + " " + expected.key);
+        const bool calibration = std::string(expected.classKey) == "Quellan.CalibrationHandleList";
+        if (const auto* number = std::get_if<int32_t>(&expected.value)) {
+            EXPECT_EQ(AnswerClassSInt32(answer, expected.classKey, expected.key), *number);
+        } else if (const auto* numbers = std::get_if<Numbers>(&expected.value)) {
+            EXPECT_EQ(AnswerClassSInt32List(answer, expected.classKey, expected.key), *numbers);
+        } else if (calibration) {
+            EXPECT_EQ(ClassDataList(answer, expected.classKey, expected.key), std::get<Names>(expected.value));
+        } else {
+            EXPECT_EQ(AnswerClassTextList(answer, expected.classKey, expected.key), std::get<Names>(expected.value));
+        }
     }
     KRV_TICKET Ask(std::initializer_list<AskedKey> keys, const std::vector<std::string>& families) {
         KRV_TICKET ticket = NewTicket();
@@ -119,17 +162,56 @@ const std::vector<Expected> kNumberedAnswers = {
     {"Quellan.PrinterDetailCode", 0},
     {"Quellan.PrinterPanelMessage", std::string("READY")},
     {"Quellan.PlexSupport", 3},
+    {"Quellan.HDExist", std::string("true")},
+    {"Quellan.HDTotalSize", 4000},
+    {"Quellan.HDAvailableSize", 1500},
+    {"Quellan.HDLocation", 2},
     {"Quellan.MemoryExist", std::string("true")},
     {"Quellan.MemorySize", 8192 + 2048 + 1024 + 512},
     {"Quellan.IntMRAMSize", 8192},
     {"Quellan.ExpMRAMSize", 1024},
     {"Quellan.IntGRAMSize", 2048},
     {"Quellan.ExpGRAMSize", 512},
+    {"Quellan.RecieveBufferSize", 64},
+    {"Quellan.SpoolRAMSize", 2},
+    {"Quellan.RIPOnceEnable", std::string("true")},
+    {"Quellan.FormMemoryEnable", std::string("true")},
     {"Quellan.FontExist", std::string("false")},
     {"Quellan.FontName", std::string("UNKNOWN")},
     {"Quellan.CardUnitExist", std::string("false")},
     {"Quellan.CardUnitName", std::string("UNKNOWN")},
     {"Quellan.PrinterFontListForKVRD", std::vector<std::string>{"Mincho-Medium", "OUBUN", "Gothic-Bold-YO"}},
+    {"Quellan.FinishingList", std::vector<std::string>{"staple", "punch", "inserter"}},
+};
+
+const std::vector<ClassExpected> kNumberedLists = {
+    {"Quellan.InputTrayList", "Quellan.TrayCount", 2},
+    {"Quellan.InputTrayList", "Quellan.TrayName", Names{"Tray 1", "Bypass tray of the numbered devi"}},
+    {"Quellan.InputTrayList", "Quellan.TrayNumber", Numbers{1, 2}},
+    {"Quellan.InputTrayList", "Quellan.TrayType", Numbers{1, 4}},
+    {"Quellan.InputTrayList", "Quellan.TrayOrientation", Numbers{3, 3}},
+    {"Quellan.InputTrayList", "Quellan.TrayAlias", Numbers{6, 7}},
+    {"Quellan.InputTrayList", "Quellan.TrayMaxCountCapacity", Numbers{200, 0}},
+    {"Quellan.InputTrayList", "Quellan.MediumType", Numbers{3, 4}},
+    {"Quellan.InputTrayList", "Quellan.MediumColor", Numbers{255, 255}},
+    {"Quellan.InputTrayList", "Quellan.MediumSizeID", Numbers{4, 9}},
+    {"Quellan.InputTrayList", "Quellan.MediumLinger", Numbers{25, 0}},
+    {"Quellan.InputTrayList", "Quellan.MediumTypeEx", Numbers{1, 1}},
+    {"Quellan.InputTrayList", "Quellan.MediumName", Names{"Plain", "Film"}},
+    {"Quellan.OutputBinList", "Quellan.BinCount", 2},
+    {"Quellan.OutputBinList", "Quellan.BinName", Names{"Face down", "Face up"}},
+    {"Quellan.OutputBinList", "Quellan.BinNameEnable", Names{"true", "true"}},
+    {"Quellan.OutputBinList", "Quellan.BinNumber", Numbers{1, 2}},
+    {"Quellan.OutputBinList", "Quellan.BinType", Numbers{1, 1}},
+    {"Quellan.OutputBinList", "Quellan.BinAlias", Numbers{0, 0}},
+    {"Quellan.OutputBinList", "Quellan.MaxCountCapacity", Numbers{500, 0}},
+    {"Quellan.OutputBinList", "Quellan.BinLinger", Numbers{80, 0}},
+    {"Quellan.CalibrationHandleList", "CalibrationHandleCount", 1},
+    {"Quellan.CalibrationHandleList", "CalibrationHandle", Numbers{0}},
+    {"Quellan.CalibrationHandleList", "CalibrationYellowDHalf", Names{""}},
+    {"Quellan.CalibrationHandleList", "CalibrationMagentaDHalf", Names{""}},
+    {"Quellan.CalibrationHandleList", "CalibrationCyanDHalf", Names{"CCC"}},
+    {"Quellan.CalibrationHandleList", "CalibrationBlackDHalf", Names{"KK"}},
 };
 
 TEST_F(V1NumberedItemsTest, EveryFamilyByNumberAnswersTheKeysOfTheAttributePath) {
@@ -144,8 +226,15 @@ TEST_F(V1NumberedItemsTest, EveryFamilyByNumberAnswersTheKeysOfTheAttributePath)
     for (const Expected& expected : kNumberedAnswers) {
         ExpectAnswer(byNumber, expected);
     }
+    for (const ClassExpected& expected : kNumberedLists) {
+        ExpectClass(byNumber, expected);
+    }
     for (const AskedKey& asked : numbered::kFamilyKeys) {
         EXPECT_EQ(Holds(byNumber, asked), Holds(byAttributes, asked)) << asked.key;
+    }
+    for (const numbered::AskedColumn& asked : numbered::kFamilyColumns) {
+        EXPECT_NE(DescribeTicket(byNumber).find(asked.classKey), std::string::npos) << asked.classKey;
+        EXPECT_NE(DescribeTicket(byAttributes).find(asked.classKey), std::string::npos) << asked.classKey;
     }
     EXPECT_EQ(AnswerText(byAttributes, "Quellan.ComponentModel"), "SimPrinter-1");
     // The readers walk their rows from 1 with the counts from row 0; the memory row not counted is left
@@ -269,6 +358,127 @@ TEST_F(V1NumberedItemsTest, TheReadersEdgeValues) {
         for (const Expected& expected : c.expected) {
             ExpectAnswer(answer, expected);
         }
+        EXPECT_EQ(KRV_AdminClose(handle), 0);
+        ASSERT_TRUE(net().reset());
+    }
+}
+
+TEST_F(V1NumberedItemsTest, TheNamedSettingsOfTheOptionUnitsAndThePlex) {
+    struct Case {
+        const char* what;
+        numbered::Settings settings;
+        std::vector<Expected> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a one-character buffer size and a two-character spool memory",
+         {{"HARD-DISK", {1, 0, "ON"}}, {"BUFFER-SIZE", {1, 0, "K"}}, {"SPOOL-RAM", {1, 0, "KB"}},
+          {"FORM-MEMORY", {1, 0, "OFF"}}},
+         {{"Quellan.RecieveBufferSize", 0},
+          {"Quellan.SpoolRAMSize", 0},
+          {"Quellan.RIPOnceEnable", std::string("false")},
+          {"Quellan.FormMemoryEnable", std::string("false")},
+          {"Quellan.HDExist", std::string("true")}}},
+        {"no hard disk setting: no storage row is read",
+         {{"HARD-DISK", {1, 0, "OFF"}}},
+         {{"Quellan.HDExist", std::string("false")}, {"Quellan.HDTotalSize", 0}, {"Quellan.MemorySize", 11776}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net().add(numbered::Device(numbered::FullTable(), c.settings));
+        const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+        ASSERT_NE(handle, 0u);
+        KRV_TICKET request = NewTicket();
+        for (const AskedKey& asked : numbered::kFamilyKeys) {
+            SetUnknown(request, asked.key, asked.code);
+        }
+        SetTextList(request, "Quellan.ProtSupportMCA", {"OptionlUnits", "PlexSupport"});
+        KRV_TICKET answer = NewTicket();
+        log().clear();
+        EXPECT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
+        for (const Expected& expected : c.expected) {
+            ExpectAnswer(answer, expected);
+        }
+        // The plex asks "DUPKEY", whose absence folds to the flags read.
+        EXPECT_EQ(AnswerSInt32(answer, "Quellan.PlexSupport"), 3);
+        const auto queries = ItemQueries();
+        const bool storage = std::find(queries.begin(), queries.end(), std::pair<uint32_t, uint32_t>{5024, 0}) !=
+                             queries.end();
+        EXPECT_EQ(storage, c.settings.at("HARD-DISK").text == "ON");
+        EXPECT_EQ(KRV_AdminClose(handle), 0);
+        ASSERT_TRUE(net().reset());
+    }
+}
+
+TEST_F(V1NumberedItemsTest, TheTrayBinAndCalibrationVectors) {
+    numbered::Items items = numbered::FullTable();
+    // Fill 50 000 000 of 100 000 000 (past 32 bits when multiplied by 100); a bin holding more than its
+    // capacity; a calibration colour none of the four between two that are.
+    items[{108, 1}] = Number(100000000);
+    items[{109, 1}] = Number(50000000);
+    items[{5439, 1}] = Number(600);
+    items[{5026, 0}] = Number(3);
+    items[{325, 2}] = Text("green");
+    items[{16008, 2}] = Text("GG");
+    items[{325, 3}] = Text("black");
+    items[{16008, 3}] = Text("KK");
+    net().add(numbered::Device(items));
+    const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET request = NewTicket();
+    for (const numbered::AskedColumn& asked : numbered::kFamilyColumns) {
+        SetClassUnknown(request, asked.classKey, asked.column, asked.code);
+    }
+    SetTextList(request, "Quellan.ProtSupportMCA", {"InputTrayList", "OutputBinList", "CalibrationList"});
+    KRV_TICKET answer = NewTicket();
+    ASSERT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
+    ExpectClass(answer, {"Quellan.InputTrayList", "Quellan.MediumLinger", Numbers{50, 0}});
+    ExpectClass(answer, {"Quellan.InputTrayList", "Quellan.TrayMaxCountCapacity", Numbers{100000000, 0}});
+    // The bypass of capacity 0xFFFFFFFE still reads its medium type, name and size.
+    ExpectClass(answer, {"Quellan.InputTrayList", "Quellan.MediumType", Numbers{3, 4}});
+    ExpectClass(answer, {"Quellan.InputTrayList", "Quellan.MediumName", Names{"Plain", "Film"}});
+    ExpectClass(answer, {"Quellan.InputTrayList", "Quellan.MediumSizeID", Numbers{4, 9}});
+    ExpectClass(answer, {"Quellan.OutputBinList", "Quellan.BinLinger", Numbers{0, 0}});
+    // "green" ends the walk with 2, folded to 0: cyan kept, black never read.
+    ExpectClass(answer, {"Quellan.CalibrationHandleList", "CalibrationCyanDHalf", Names{"CCC"}});
+    ExpectClass(answer, {"Quellan.CalibrationHandleList", "CalibrationBlackDHalf", Names{""}});
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+TEST_F(V1NumberedItemsTest, AFailingTrayItemEndsItsRow) {
+    struct Case {
+        const char* what;
+        numbered::Items changes;
+        KRV_STATUS result;
+        std::optional<Numbers> capacities;
+        std::optional<Names> media;
+    };
+    const std::vector<Case> cases = {
+        // Status 6 of the last tray's capacity: its row ends, and the host receives 15832.
+        {"capacity at status 6", {{{108, 2}, Number(0, 6)}}, 15832, std::nullopt, std::nullopt},
+        // Another status ends the row with 2, folded: the row keeps its defaults past the capacity.
+        {"capacity missing", {{{108, 2}, Number(0, 8)}}, 0, Numbers{200, 0}, Names{"Plain", ""}},
+        {"medium type missing", {{{120, 1}, Text("", 8)}}, 0, Numbers{200, 0}, Names{"", "Film"}},
+        // The name and kind go on past their failures.
+        {"name and kind missing", {{{112, 1}, Text("", 8)}, {{101, 1}, Number(0, 6)}}, 0, Numbers{200, 0},
+         Names{"Plain", "Film"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        numbered::Items items = numbered::FullTable();
+        for (const auto& [key, item] : c.changes) {
+            items[key] = item;
+        }
+        net().add(numbered::Device(items));
+        const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+        ASSERT_NE(handle, 0u);
+        KRV_TICKET request = NewTicket();
+        SetClassUnknown(request, "Quellan.InputTrayList", "TrayName", kUnknownCodeTextList);
+        SetTextList(request, "Quellan.ProtSupportMCA", {"InputTrayList"});
+        KRV_TICKET answer = NewTicket();
+        EXPECT_EQ(KRV_AdminGetInfo(handle, request, answer), c.result);
+        EXPECT_EQ(AnswerClassSInt32List(answer, "Quellan.InputTrayList", "Quellan.TrayMaxCountCapacity"),
+                  c.capacities);
+        EXPECT_EQ(AnswerClassTextList(answer, "Quellan.InputTrayList", "Quellan.MediumName"), c.media);
         EXPECT_EQ(KRV_AdminClose(handle), 0);
         ASSERT_TRUE(net().reset());
     }

@@ -16,12 +16,15 @@ class V1NumberedThreads : public AdminSessionTest {
 protected:
     static void SetUpTestSuite() {
         AdminSessionTest::SetUpTestSuite();
-        WarmTriStateTexts();
+        numbered::WarmNames();
     }
     KRV_TICKET EveryFamily() {
         KRV_TICKET ticket = NewTicket();
         for (const AskedKey& asked : numbered::kFamilyKeys) {
             SetUnknown(ticket, asked.key, asked.code);
+        }
+        for (const numbered::AskedColumn& asked : numbered::kFamilyColumns) {
+            SetClassUnknown(ticket, asked.classKey, asked.column, asked.code);
         }
         SetTextList(ticket, "Quellan.ProtSupportMCA", numbered::kFamilies);
         return ticket;
@@ -65,6 +68,13 @@ TEST_F(V1NumberedThreads, TwoThreadsAskEveryFamilyOfOneSessionAtOnce) {
             EXPECT_EQ(AnswerSInt32(answer, "Quellan.IntGRAMSize"), 2048);
             EXPECT_EQ(AnswerTextList(answer, "Quellan.PrinterFontListForKVRD"),
                       (std::vector<std::string>{"Mincho-Medium", "OUBUN", "Gothic-Bold-YO"}));
+            EXPECT_EQ(AnswerTextList(answer, "Quellan.FinishingList"),
+                      (std::vector<std::string>{"staple", "punch", "inserter"}));
+            EXPECT_EQ(AnswerClassTextList(answer, "Quellan.InputTrayList", "Quellan.TrayName"),
+                      (std::vector<std::string>{"Tray 1", "Bypass tray of the numbered devi"}));
+            EXPECT_EQ(AnswerClassSInt32List(answer, "Quellan.OutputBinList", "Quellan.BinLinger"),
+                      (std::vector<int32_t>{80, 0}));
+            EXPECT_EQ(AnswerClassSInt32(answer, "Quellan.CalibrationHandleList", "CalibrationHandleCount"), 1);
         }
     }
     EXPECT_EQ(KRV_AdminClose(handle), 0);
