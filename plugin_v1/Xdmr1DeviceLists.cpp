@@ -50,17 +50,8 @@ constexpr uint32_t kFixedBoxesFew = 64;
 constexpr uint32_t kBoxBase4460 = 0x80000000u;
 constexpr uint32_t kBoxBaseKvrd = 0x3EA0000u;
 constexpr uint8_t kRuleNoListing = 4;
-constexpr uint8_t kHalftoneKinds[kXdmr1HalftoneBlocks] = {9, 8, 7, 1};
 // The row list: a u16 count, then the rows from an aligned offset.
 constexpr size_t kRowsAt = 8;
-
-struct HalftoneCode {
-    uint8_t code;
-    uint32_t type;
-};
-constexpr HalftoneCode kHalftoneTypes[] = {{1, 0x10001},  {2, 0x10002},  {3, 0x10004},  {4, 0x40001},
-                                           {5, 0x40002},  {6, 0x40004},  {8, 0x20002},  {9, 0x20001},
-                                           {10, 0x20004}, {11, 0x80001}, {12, 0x80002}, {13, 0x80004}};
 
 class OwnHandle {
 public:
@@ -279,48 +270,6 @@ int32_t BuildRows(Xdmr1Session* session, const uint32_t* handles, uint16_t count
 }
 
 }  // namespace
-
-uint32_t xdmr1HalftoneType(uint8_t code) {
-    for (const HalftoneCode& entry : kHalftoneTypes) {
-        if (entry.code == code) {
-            return entry.type;
-        }
-    }
-    return 0;
-}
-
-bool xdmr1ReadListValue(platform::ByteReader& reader, Xdmr1ListValues* values) {
-    const uint16_t id = reader.U16();
-    switch (id) {
-        case kAttrBoxNumber: values->number = reader.U16(); break;
-        case kAttrBoxName:
-        case kAttrFormName: {
-            uint16_t code = 0;
-            plugin::ReadCodedText(reader, &code, values->name, kXdmr1BoxNameMax);
-            break;
-        }
-        case kAttrFormTime:
-        case kAttrTimeStamp: plugin::ReadPackedDate(reader, &values->time, false); break;
-        case kAttrCharacteristic: values->characteristic = reader.U8(); break;
-        case kAttrDataSize: values->dataSize = reader.U32(); break;
-        case kAttrHalftone: {
-            values->halftoneType = xdmr1HalftoneType(reader.U8());
-            for (size_t b = 0; b < kXdmr1HalftoneBlocks; ++b) {
-                const uint8_t kind = reader.U8();
-                const uint8_t length = reader.U8();
-                const uint8_t* bytes = reader.Take(length);
-                for (size_t k = 0; bytes && k < kXdmr1HalftoneBlocks; ++k) {
-                    if (kind == kHalftoneKinds[k]) {
-                        values->halftone[k] = {bytes, length};
-                    }
-                }
-            }
-            break;
-        }
-        default: reader.Fail(); break;
-    }
-    return !reader.Failed();
-}
 
 int32_t xdmr1FetchFileBoxList(Xdmr1Session* session, Handle list, uint32_t* count) {
     if (!session || !list || !count) {

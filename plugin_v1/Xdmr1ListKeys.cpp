@@ -426,12 +426,14 @@ intptr_t xdmr1WriteBinList(Xdmr1Session* session, Handle list, uint32_t count, u
     return BinTableWriteToTicket(table, answer);
 }
 
+enum FileBoxColumn : size_t { kBoxCount, kBoxNumber, kBoxHandle, kBoxName };
 constexpr plugin::Column kFileBoxColumns[] = {
     {"FileBoxListCount", ColumnType::kSInt32},
     {"FileBoxNumber", ColumnType::kSInt32Array},
     {"FileBoxHandle", ColumnType::kSInt32Array},
     {"FileBoxName", ColumnType::kTextArray},
 };
+enum FormColumn : size_t { kFormCount, kFormHandle, kFormName, kFormTime };
 constexpr plugin::Column kFormColumns[] = {
     {"DeviceFormListCount", ColumnType::kSInt32},
     {"DeviceFormHandle", ColumnType::kSInt32Array},
@@ -631,21 +633,21 @@ intptr_t xdmr1GetInfoFileBoxList(Xdmr1Session* session, ObjHeader* request, ObjH
         numbers.push_back(static_cast<int32_t>(number));
         handles.push_back(static_cast<int32_t>(handle));
     }
-    if (result == 0 && frame.Has(0)) {
-        result = frame.SetSInt32(0, static_cast<int32_t>(count));
+    if (result == 0 && frame.Has(kBoxCount)) {
+        result = frame.SetSInt32(kBoxCount, static_cast<int32_t>(count));
     }
     if (result == 0) {
-        result = SetNumbers(frame, 1, numbers);
+        result = SetNumbers(frame, kBoxNumber, numbers);
     }
     if (result == 0) {
-        result = SetNumbers(frame, 2, handles);
+        result = SetNumbers(frame, kBoxHandle, handles);
     }
-    if (result == 0 && frame.Has(3)) {
+    if (result == 0 && frame.Has(kBoxName)) {
         std::vector<const uint8_t*> texts;
         for (const auto& name : names) {
             texts.push_back(name.data());
         }
-        result = frame.SetPascalTextArray(3, texts, false);
+        result = frame.SetPascalTextArray(kBoxName, texts, false);
     }
     return xdmr1FoldResult(result == 0 ? frame.Write(answer) : result);
 }
@@ -671,21 +673,21 @@ intptr_t xdmr1GetInfoDeviceFormList(Xdmr1Session* session, ObjHeader* request, O
                                    reinterpret_cast<uint8_t*>(&times[i]));
         handles.push_back(static_cast<int32_t>(handle));
     }
-    if (result == 0 && frame.Has(0)) {
-        result = frame.SetSInt32(0, static_cast<int32_t>(count));
+    if (result == 0 && frame.Has(kFormCount)) {
+        result = frame.SetSInt32(kFormCount, static_cast<int32_t>(count));
     }
     if (result == 0) {
-        result = SetNumbers(frame, 1, handles);
+        result = SetNumbers(frame, kFormHandle, handles);
     }
-    if (result == 0 && frame.Has(2)) {
+    if (result == 0 && frame.Has(kFormName)) {
         std::vector<const uint8_t*> texts;
         for (const auto& name : names) {
             texts.push_back(name.data());
         }
-        result = frame.SetPascalTextArray(2, texts, false);
+        result = frame.SetPascalTextArray(kFormName, texts, false);
     }
-    if (result == 0 && frame.Has(3)) {
-        result = frame.SetBytesDataArray(3, times);
+    if (result == 0 && frame.Has(kFormTime)) {
+        result = frame.SetBytesDataArray(kFormTime, times);
     }
     return xdmr1FoldResult(result == 0 ? frame.Write(answer) : result);
 }

@@ -379,31 +379,6 @@ constexpr size_t kNamedSettingTextMax = 255;
 
 }  // namespace
 
-int32_t xdmr1DecodeNamedSetting(const uint8_t* answer, uint32_t size, uint8_t* valueKind, uint16_t* value,
-                                uint8_t* pascalText) {
-    if (!valueKind || !value || !pascalText) {
-        return kXdmr1RequestBadArgument;
-    }
-    *valueKind = 0;
-    *value = 0;
-    pascalText[0] = 0;
-    platform::ByteReader reader(answer, size);
-    reader.U8();
-    plugin::ReadPascal(reader, nullptr, 0);
-    plugin::ReadPascal(reader, nullptr, 0);
-    const uint8_t kind = reader.U8();
-    const uint8_t byte = reader.U8();
-    uint8_t text[kNamedSettingTextMax + 1] = {};
-    plugin::ReadPascal(reader, text, kNamedSettingTextMax);
-    if (reader.Failed()) {
-        return static_cast<int32_t>(plugin::kShortAnswer);
-    }
-    *valueKind = kind;
-    *value = byte;
-    std::memcpy(pascalText, text, size_t{text[0]} + 1);
-    return 0;
-}
-
 int32_t xdmr1QueryNamedSetting(Xdmr1Session* session, uint8_t operation, const uint8_t* pascalName,
                                uint8_t* valueKind, uint16_t* value, uint8_t* pascalText) {
     if (!session || !pascalName || !valueKind || !value || !pascalText) {

@@ -345,6 +345,69 @@ static int ShowConsumables(KRV_HANDLE session) {
     return status == KRV_OK ? 0 : 1;
 }
 
+/* One column of a class item in the answer, as texts or integers; null when the device gave none. */
+static KRV_ARRAY ClassColumn(KRV_TICKET answer, const char* classKey, const char* key) {
+    KRV_ARRAY column = NULL;
+    return KRV_TicketGet2ClassArray(answer, classKey, key, &column) == KRV_OK ? column : NULL;
+}
+
+static int32_t ColumnNumber(KRV_ARRAY column, uint32_t row) {
+    int32_t value = 0;
+    KRV_ArrayGetSInt32(column, row, &value);
+    return value;
+}
+
+/* Asks the open session for its input trays and output bins (asking one column of each; the tables
+ * answer every column) and prints them as two small tables: name, medium size in tenths of a
+ * millimetre, medium type and level in percent, and for the bins name, capacity and level. */
+static int ShowTraysAndBins(KRV_HANDLE session) {
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
+        KRV_TicketDispose(request);
+        return 1;
+    }
+    /* 257: the "UNKNOWN" value of a text list. */
+    KRV_TicketSet2ClassAttribute(request, "Quellan.InputTrayList", "TrayName", 257);
+    KRV_TicketSet2ClassAttribute(request, "Quellan.OutputBinList", "BinName", 257);
+    KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
+    printf("KRV_AdminGetInfo (trays and bins): %ld\n", (long)status);
+    KRV_ARRAY names = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.TrayName");
+    KRV_ARRAY widths = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumSizeWidth");
+    KRV_ARRAY heights = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumSizeHeight");
+    KRV_ARRAY media = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumType");
+    KRV_ARRAY levels = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumLinger");
+    if (names && widths && heights && media && levels) {
+        printf("  %-12s %-11s %-6s %s\n", "tray", "size", "medium", "level");
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(names); ++i) {
+            char name[64] = "";
+            KRV_ArrayGetCString(names, i, name, (uint32_t)sizeof name);
+            char size[32];
+            snprintf(size, sizeof size, "%ldx%ld", (long)ColumnNumber(widths, i), (long)ColumnNumber(heights, i));
+            printf("  %-12s %-11s %-6ld %ld%%\n", name, size, (long)ColumnNumber(media, i),
+                   (long)ColumnNumber(levels, i));
+        }
+    }
+    KRV_ARRAY binNames = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.BinName");
+    KRV_ARRAY capacities = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.MaxCountCapacity");
+    KRV_ARRAY binLevels = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.BinLinger");
+    if (binNames && capacities && binLevels) {
+        printf("  %-12s %-11s %s\n", "bin", "capacity", "level");
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(binNames); ++i) {
+            char name[64] = "";
+            KRV_ArrayGetCString(binNames, i, name, (uint32_t)sizeof name);
+            printf("  %-12s %-11ld %ld%%\n", name, (long)ColumnNumber(capacities, i), (long)ColumnNumber(binLevels, i));
+        }
+    }
+    KRV_ARRAY columns[] = {names, widths, heights, media, levels, binNames, capacities, binLevels};
+    for (size_t i = 0; i < sizeof columns / sizeof columns[0]; ++i) {
+        KRV_ArrayDispose(columns[i]);
+    }
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status == KRV_OK ? 0 : 1;
+}
+
 /* Opens an administration session with the address, asks it the keys (and its consumables where asked)
  * and closes it. */
 static int ShowSession(const char* chosen, const PrinterAddress* address, const struct AskedKey* keys,
@@ -358,6 +421,9 @@ static int ShowSession(const char* chosen, const PrinterAddress* address, const 
     int result = ShowSessionKeys(session, keys);
     if (result == 0 && consumables) {
         result = ShowConsumables(session);
+    }
+    if (result == 0 && consumables) {
+        result = ShowTraysAndBins(session);
     }
     status = KRV_AdminClose(session);
     printf("KRV_AdminClose: %ld\n", (long)status);
