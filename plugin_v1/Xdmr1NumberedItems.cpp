@@ -406,7 +406,7 @@ constexpr uint32_t kItemBinCount = 5016;
 constexpr uint32_t kItemBinName = 5441;
 constexpr size_t kBinNameRead = 32;
 constexpr uint32_t kItemBinCapacity = 5438;
-constexpr uint32_t kItemBinCount2 = 5439;
+constexpr uint32_t kItemBinHeld = 5439;
 constexpr uint8_t kBinTypeNumbered = 1;
 
 // Sizes the list handle for rows rows of rowBytes each after its count, and stores the count: -108
@@ -490,7 +490,7 @@ int32_t ReadBinRow(Xdmr1Session* session, uint32_t row, Xdmr1BinRow* bin) {
     bin->maxCountCapacity = capacity;
     if (capacity > 0) {
         uint32_t held = 0;
-        result = xdmr1ReadNumberItem(session, kItemBinCount2, row, &held);
+        result = xdmr1ReadNumberItem(session, kItemBinHeld, row, &held);
         if (result == 0) {
             bin->binLinger = static_cast<uint8_t>(xdmr1BinLevel(capacity, held));
         }
