@@ -59,7 +59,7 @@ struct Xdmr1Session {
     plugin::MaskField jobEventMask;
     plugin::MaskField componentEventMask;
     plugin::MaskField capabilityLoaded;
-    plugin::CacheLock cacheLock;            // the job and stored-job lists and the calibration list (CacheLock.h)
+    plugin::CacheLock cacheLock;            // the job and stored-job lists (CacheLock.h)
 };
 static_assert(offsetof(Xdmr1Session, bindRecord) == offsetof(XdmrWrapSession, bindAddressRecord) &&
               offsetof(Xdmr1Session, binding) == offsetof(XdmrWrapSession, binding));

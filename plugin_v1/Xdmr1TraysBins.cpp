@@ -167,8 +167,11 @@ int32_t xdmr1FetchTrayList(Xdmr1Session* session, Handle list, uint32_t* count) 
     if (result != 0) {
         return result;
     }
+    if (rows == 0) {
+        return 0;  // no tray attribute, or none listed: nothing further is read
+    }
     result = static_cast<int32_t>(xdmr1DecodeTrayRows(answer.bytes(), rowsId, RowsOf<Xdmr1TrayRow>(list, rows)));
-    if (result == 0 && rows != 0) {
+    if (result == 0) {
         const uint16_t mediaId = xdmr1HasTrayBinAttribute(session, kMask2152)   ? kXdmr1AttrTrayMedia
                                  : xdmr1HasTrayBinAttribute(session, kMask2086) ? kXdmr1AttrTrayCapacities
                                                                                 : uint16_t{0};
@@ -203,8 +206,11 @@ int32_t xdmr1FetchBinList(Xdmr1Session* session, Handle list, uint32_t* count) {
     if (result != 0) {
         return result;
     }
+    if (rows == 0) {
+        return 0;
+    }
     result = static_cast<int32_t>(xdmr1DecodeBinRows(answer.bytes(), rowsId, RowsOf<Xdmr1BinRow>(list, rows)));
-    if (result == 0 && rows != 0 && xdmr1HasTrayBinAttribute(session, kMask2154)) {
+    if (result == 0 && xdmr1HasTrayBinAttribute(session, kMask2154)) {
         result = answer.Read(session, kClassPrinter, kXdmr1AttrBinLingers);
         if (result == 0) {
             result = static_cast<int32_t>(xdmr1DecodeBinLingers(answer.bytes(), RowsOf<Xdmr1BinRow>(list, rows)));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
+#include "devsim/methods.h"
 #include "devsim/profile_values.h"
 #include "devsim/value.h"
 #include "plist/Ticket.h"
@@ -43,8 +44,10 @@ void WarmNames() {
     BinTable* bins = nullptr;
     TrayTableCreate(&trays, 0);
     TrayTableWriteToTicket(trays, ticket);
-    BinTableCreate(&bins, 0, 1);
-    BinTableWriteToTicket(bins, ticket);
+    for (uint32_t characteristic : {1u, 2u}) {
+        BinTableCreate(&bins, 0, characteristic);
+        BinTableWriteToTicket(bins, ticket);
+    }
     TicketDispose(ticket);
 }
 
@@ -523,6 +526,64 @@ TEST_F(V1TraysListsTest, ValuesTheWrapperCannotConvertLeaveTheKeysOut) {
     // punch type keeps its first value.
     EXPECT_EQ(AnswerTextList(answer, kFinishing), (Names{"staple", "punch", "folding"}));
     EXPECT_EQ(AnswerSInt32(answer, "Quellan.FinisherPunchType"), 7);
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+TEST_F(V1TraysListsTest, TheNamedSettingsRequestAndADynamicStack) {
+    net().add(devsim::profileV1().method(0x01910000, 0x2010,
+                                         devsim::methods::namedSettings({{"NAMED-STACK", {1, 0, "SHIFT"}}})));
+    const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET answer = nullptr;
+    ASSERT_EQ(GetInfo(handle, AskColumns(kBins, {{"BinName_Characteristic", kUnknownCodeText}}), &answer), 0);
+    EXPECT_EQ(AnswerClassText(answer, kBins, "Quellan.BinName_Characteristic"), "dynamic");
+    const auto calls = log().filter([](const devsim::LoggedCall& c) { return c.op == Op::ExecuteMethod; });
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].object, 0x01910000u);
+    const std::string name = "NAMED-STACK";
+    std::vector<uint8_t> params = {1, 0, static_cast<uint8_t>(name.size())};
+    params.insert(params.end(), name.begin(), name.end());
+    EXPECT_EQ(calls[0].bytes, params) << "{u8 1, u8 0, Pascal name}: name length + 3 bytes";
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+TEST_F(V1TraysListsTest, ManyFileBoxesAreReadBatchByBatchInTheirOrder) {
+    devsim::DeviceBuilder builder = devsim::profileV1();
+    for (uint16_t i = 0; i < 70; ++i) {
+        builder.fileBox(0x05000000u + i, static_cast<uint16_t>(100 + i), "Box " + std::to_string(i), std::nullopt);
+    }
+    net().add(builder);
+    const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET answer = nullptr;
+    ASSERT_EQ(GetInfo(handle, AskColumns(kFileBoxes, {{"FileBoxListCount", kUnknownCodeSInt32},
+                                                      {"FileBoxNumber", kUnknownCodeSInt32List},
+                                                      {"FileBoxName", kUnknownCodeTextList}}),
+                      &answer),
+              0);
+    EXPECT_EQ(AnswerClassSInt32(answer, kFileBoxes, "FileBoxListCount"), 72);
+    const auto numbers = AnswerClassSInt32List(answer, kFileBoxes, "FileBoxNumber");
+    const auto names = AnswerClassTextList(answer, kFileBoxes, "FileBoxName");
+    ASSERT_TRUE(numbers && names);
+    ASSERT_EQ(numbers->size(), 72u);
+    EXPECT_EQ((*numbers)[2], 100);
+    EXPECT_EQ(numbers->back(), 169);
+    EXPECT_EQ(names->back(), "Box 69");
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+TEST_F(V1TraysListsTest, ADeviceWithoutTrayOrBinAttributesAnswersEmptyTables) {
+    net().add(devsim::profileV1().attr(601, 111, V::flagged({{2150, 0}, {2153, 0}})));
+    const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET request = AskColumns(kTrays, {{"TrayName", kUnknownCodeTextList}});
+    SetClassUnknown(request, kBins, "BinName", kUnknownCodeTextList);
+    KRV_TICKET answer = nullptr;
+    ASSERT_EQ(GetInfo(handle, request, &answer), 0);
+    EXPECT_EQ(AnswerClassSInt32(answer, kTrays, "Quellan.TrayCount"), 0);
+    EXPECT_EQ(AnswerClassTextList(answer, kTrays, "Quellan.TrayName"), Names{});
+    EXPECT_EQ(AnswerClassSInt32(answer, kBins, "Quellan.BinCount"), 0);
+    EXPECT_EQ(Reads(2150) + Reads(2085) + Reads(2152) + Reads(2153) + Reads(2088), 0u);
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
