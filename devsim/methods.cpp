@@ -236,15 +236,25 @@ Method storedByte() {
     };
 }
 
+NumberedItem numberItem(uint32_t number, uint32_t status) {
+    NumberedItem item{status, 0, {}};
+    AppendLE32(item.data, number);
+    return item;
+}
+
+NumberedItem textItem(const std::string& text, uint32_t status) {
+    return NumberedItem{status, 0, std::vector<uint8_t>(text.begin(), text.end())};
+}
+
 Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table) {
     return [table = std::move(table)](const MethodCall& call) {
         if (call.params.size() != kNumberedItemParamBytes || LoadLE32(call.params, 0) != kNumberedItemTag) {
             return MethodResult{kBadArgument, {}, 0};
         }
         const auto found = table.find({LoadLE32(call.params, 16), LoadLE32(call.params, 20)});
-        const NumberedItem item = found == table.end() ? NumberedItem{kNoSuchItem, 0, 0, {}} : found->second;
+        const NumberedItem item = found == table.end() ? NumberedItem{kNoSuchItem, 0, {}} : found->second;
         MethodResult result;
-        for (uint32_t word : {kNumberedItemTag, 0u, item.status, item.a, item.b,
+        for (uint32_t word : {kNumberedItemTag, 0u, 0u, item.status, item.value,
                               static_cast<uint32_t>(item.data.size())}) {
             AppendLE32(result.bytes, word);
         }

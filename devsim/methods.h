@@ -99,14 +99,17 @@ Method preInfo();
 // parameter of another size gives 11.
 Method storedByte();
 // 8211, numbered items: parameter eight little-endian u32 {700, 0, 20, 1, item, row, 0, 0}; the result
-// is little-endian u32 words {700, 0, status, a, b, data length} and the data from byte 24. An item
-// missing from the table answers status 8 in its words.
+// is little-endian u32 words {700, 0, 0, item status, value word, data length} and the data from byte
+// 24. An item missing from the table answers item status 8 with no data.
 struct NumberedItem {
-    uint32_t status = 1;
-    uint32_t a = 0;
-    uint32_t b = 0;
+    uint32_t status = 0;
+    uint32_t value = 0;
     std::vector<uint8_t> data;
 };
+// A number item's data: the u32, little-endian.
+NumberedItem numberItem(uint32_t number, uint32_t status = 0);
+// A text item's data: the text's bytes.
+NumberedItem textItem(const std::string& text, uint32_t status = 0);
 Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table);
 // 16393, parts level: no parameter; the result {u32, u8, u8} little-endian.
 Method partsLevel(uint32_t level, uint8_t second, uint8_t third);

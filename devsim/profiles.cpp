@@ -24,7 +24,7 @@ void AddObjects(DeviceBuilder& builder, const std::vector<ProfileValue>& values)
     }
     builder.method(kClassPrinter, 103, methods::recorded())
         .method(kClassPrinter, 104, methods::recorded())
-        .method(kClassPrinter, 8211, methods::numberedItems({{{1, 0}, {1, 7, 9, {'S', 'I', 'M'}}}}));
+        .method(kClassPrinter, 8211, methods::numberedItems({{{1, 0}, {0, 9, {'S', 'I', 'M'}}}}));
 }
 
 // Version 1's consumable methods, its listed strings and its two fax lines (class 603 objects with

@@ -3,6 +3,7 @@
 // address sanitizer). Every decoder must stay inside the answer, give 0 or 9, and keep its own rules
 // (the bounded reader's sticky failure and position, the code lists' counts and bits); a broken rule
 // aborts the run. A decoder of a further answer is one more row of kDecoders.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "plugin_v1/Xdmr1ConfigDecoders.h"
 #include "plugin_v1/Xdmr1DeviceLists.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
+#include "plugin_v1/Xdmr1NumberedDecoders.h"
 #include "plugin_v1/Xdmr1Requests.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 #include "plugin_v1/Xdmr1TraysBins.h"
@@ -421,6 +423,47 @@ void MethodAnswers(const uint8_t* bytes, size_t size) {
     Check(listed != 0 || seen == (size > 0 ? bytes[0] : 0u));
 }
 
+// 8211: a numbered-item answer gives 0, 9 or -108; on 0 the data copied is the answer's own, within
+// the room; nothing is taken from an answer that cannot be read. The named-setting value texts and the
+// item names read as Pascal strings of the answer (a length byte past the bytes left is cut).
+void NumberedItem(const uint8_t* bytes, size_t size) {
+    for (uint32_t room : {0u, 4u, 32u, 255u}) {
+        uint8_t data[256];
+        std::memset(data, 0xEE, sizeof(data));
+        uint32_t a = 0xA;
+        uint32_t b = 0xB;
+        uint32_t dataSize = room;
+        const int32_t result = xdmr1DecodeNumberedItem({bytes, size}, &a, &b, data, &dataSize);
+        Check(result == 0 || result == 9 || result == -108);
+        Check(result != 0 || size <= kXdmr1NumberedAnswerMax);
+        if (result == 0) {
+            Check(dataSize <= room && dataSize == platform::LoadU32LE(bytes, 20));
+            Check(kXdmr1NumberedDataOffset + dataSize <= size);
+            Check(dataSize == 0 || std::memcmp(data, bytes + kXdmr1NumberedDataOffset, dataSize) == 0);
+        } else {
+            Check(dataSize == room);
+        }
+        Check(result != 9 || (a == 0xA && b == 0xB));
+    }
+    uint8_t pascal[256] = {};
+    const size_t length = size == 0 ? 0 : std::min<size_t>(bytes[0], size - 1);
+    pascal[0] = static_cast<uint8_t>(length);
+    if (length != 0) {
+        std::memcpy(pascal + 1, bytes + 1, length);
+    }
+    Check(xdmr1SwitchFromText(pascal) <= 1);
+    xdmr1BufferSizeFromText(pascal);
+    xdmr1SpoolMemoryFromText(pascal);
+    xdmr1MediumTypeOfName(pascal);
+    const uint32_t fonts = xdmr1FontBitsOfName(pascal) | xdmr1FontBitsOfOption(pascal);
+    Check((fonts & ~0x37Fu) == 0);
+    uint32_t level = 0;
+    const uint32_t capacity = size >= 4 ? platform::LoadU32LE(bytes, 0) : 0;
+    const uint32_t fill = size >= 8 ? platform::LoadU32LE(bytes, 4) : 0;
+    xdmr1TrayLevel(capacity, fill, &level);
+    Check(xdmr1BinLevel(capacity, fill) <= 100);
+}
+
 // The tray and bin decoders: the first byte chooses the attribute, the answer fills a few rows whose
 // numbers the second byte presets; the names stay within their limit and the results are 0 or 9.
 constexpr size_t kFuzzRows = 6;
@@ -540,6 +583,7 @@ constexpr Decoder kDecoders[] = {
     {"document records by handle", DocumentsByHandle},
     {"binder records by handle", BindersByHandle},
     {"packed date", PackedDate},
+    {"numbered items 8211 and named-setting texts", NumberedItem},
     {"tray rows 2150 and 2085, media 2152, 2086 and 2216", Trays},
     {"bin rows 2153 and 2088, lingers 2154", Bins},
     {"units 2163, finisher 2131, finishing 1050, 2159, 2125 and 2054", Finishing},

@@ -231,9 +231,16 @@ constexpr Key kCalibrationKeys[] = {
 
 // ---- Fonts
 
-constexpr const char* kFontNames[] = {
-    "Mincho-Medium",    "OUBUN",  "Gothic-Medium",  "RoundGothic-Light",    "Kaisho-Medium",
-    "Kyokasho-Medium",  "Gyosho-Medium",  "Mincho-Ultra-Bold-YM", "Gothic-Bold-YO",
+// The font list's names under their bits, in the answer's order; the last two stand above the bit of
+// 0x80, which names no font.
+struct FontName {
+    const char* name;
+    uint32_t bit;
+};
+constexpr FontName kFontNames[] = {
+    {"Mincho-Medium", 1},      {"OUBUN", 2},          {"Gothic-Medium", 4},
+    {"RoundGothic-Light", 8},  {"Kaisho-Medium", 16}, {"Kyokasho-Medium", 32},
+    {"Gyosho-Medium", 64},     {"Mincho-Ultra-Bold-YM", 0x100}, {"Gothic-Bold-YO", 0x200},
 };
 constexpr uint32_t kBaseFonts = 1 | 4 | 8;
 constexpr uint32_t kExtendedFonts = 2 | 16 | 32 | 64;
@@ -380,8 +387,12 @@ intptr_t xdmr1GetInfoOptionUnits(Xdmr1Session* session, ObjHeader* request, ObjH
     }
     OptionAnswers values;
     Xdmr1OptionUnits units;
-    intptr_t result = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyOptionUnits)) {
+    bool numbered = false;
+    intptr_t result = xdmr1UseNumberedItems(request, kXdmr1FamilyOptionUnits, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = ReadOptionsByNumber(session, &values);
     } else {
         result = xdmr1GetOptionUnits(session, &units);
@@ -478,7 +489,12 @@ intptr_t xdmr1GetInfoFontList(Xdmr1Session* session, ObjHeader* request, ObjHead
         return plugin::FoldResult(result);
     }
     uint32_t bits = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyFontList)) {
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyFontList, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = xdmr1ReadFontsByNumber(session, &bits);
     } else {
         Xdmr1OptionUnits units;
@@ -493,9 +509,9 @@ intptr_t xdmr1GetInfoFontList(Xdmr1Session* session, ObjHeader* request, ObjHead
     }
     const char* names[sizeof(kFontNames) / sizeof(kFontNames[0])] = {};
     uint32_t count = 0;
-    for (size_t i = 0; i < sizeof(kFontNames) / sizeof(kFontNames[0]); ++i) {
-        if (bits & (1u << i)) {
-            names[count++] = kFontNames[i];
+    for (const FontName& font : kFontNames) {
+        if (bits & font.bit) {
+            names[count++] = font.name;
         }
     }
     return plugin::FoldResult(plugin::WriteTextArray(answer, nullptr, kKeyFontList, names, count));
@@ -729,7 +745,12 @@ intptr_t xdmr1GetInfoFinishingList(Xdmr1Session* session, ObjHeader* request, Ob
         return plugin::FoldResult(result);
     }
     uint32_t bits = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyFinishingList)) {
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyFinishingList, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = xdmr1ReadFinishingByNumber(session, &bits);
     } else {
         // A benign failure keeps the bits read so far and lets the inserter be asked.

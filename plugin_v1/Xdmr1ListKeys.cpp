@@ -573,9 +573,11 @@ intptr_t xdmr1GetInfoOutputBinList(Xdmr1Session* session, ObjHeader* request, Ob
         return kNoRoom;
     }
     uint32_t count = 0;
-    result = xdmr1UseNumberedItems(request, kXdmr1FamilyOutputBinList)
-                 ? xdmr1ReadBinsByNumber(session, list.get(), &count)
-                 : xdmr1FetchBinList(session, list.get(), &count);
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyOutputBinList, &numbered);
+    if (result == 0) {
+        result = numbered ? xdmr1ReadBinsByNumber(session, list.get(), &count) : xdmr1FetchBinList(session, list.get(), &count);
+    }
     if (result == 0) {
         result = xdmr1WriteBinList(session, list.get(), count, characteristic, answer);
     }
@@ -593,9 +595,11 @@ intptr_t xdmr1GetInfoInputTrayList(Xdmr1Session* session, ObjHeader* request, Ob
         return kNoRoom;
     }
     uint32_t count = 0;
-    result = xdmr1UseNumberedItems(request, kXdmr1FamilyInputTrayList)
-                 ? xdmr1ReadTraysByNumber(session, list.get(), &count)
-                 : xdmr1FetchTrayList(session, list.get(), &count);
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyInputTrayList, &numbered);
+    if (result == 0) {
+        result = numbered ? xdmr1ReadTraysByNumber(session, list.get(), &count) : xdmr1FetchTrayList(session, list.get(), &count);
+    }
     if (result == 0) {
         result = xdmr1WriteTrayList(session, list.get(), count, answer);
     }
@@ -694,8 +698,13 @@ intptr_t xdmr1GetInfoCalibrationHandleList(Xdmr1Session* session, ObjHeader* req
     if (result != 0 || !frame.Any()) {
         return xdmr1FoldResult(result);
     }
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyCalibrationList, &numbered);
+    if (result != 0) {
+        return xdmr1FoldResult(result);
+    }
     std::vector<CalibrationValues> rows;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyCalibrationList)) {
+    if (numbered) {
         rows.resize(1);
         result = ReadHalftone(rows[0], [&](Handle y, Handle m, Handle c, Handle k) {
             return xdmr1ReadCalibrationByNumber(session, y, m, c, k);

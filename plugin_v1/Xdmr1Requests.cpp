@@ -10,9 +10,11 @@
 #include "platform/bytes.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/PagedCollector.h"
+#include "plugin_v1/Xdmr1NumberedDecoders.h"
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_v1/Xdmr1Text.h"
 #include "plugin_v1/Xdmr1Session.h"
+#include "plugin_v1/Xdmr1StatusDecoders.h"
 
 namespace {
 
@@ -342,6 +344,28 @@ int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t meth
             *answerSize = reply.length;
         }
         result = fits ? 0 : kXdmr1RequestNoRoom;
+    }
+    xdmrWrapFree(reply.block);
+    return result;
+}
+
+int32_t xdmr1QueryNumberedItem(Xdmr1Session* session, uint32_t item, uint32_t row, uint32_t* a, uint32_t* b,
+                               uint8_t* data, uint32_t* dataSize) {
+    if (!session || !a || !b) {
+        return kXdmr1RequestBadArgument;
+    }
+    uint8_t params[kXdmr1NumberedParamBytes];
+    xdmr1BuildNumberedQuery(item, row, params);
+    XdmrWrapMethodRequest request{};
+    request.object = kXdmr1ClassPrinter;
+    request.method = kXdmr1MethodNumberedItem;
+    request.params = params;
+    request.length = sizeof(params);
+    XdmrWrapMethodAnswer reply{};
+    const XdmrStatus status = xdmrWrapExecuteMethod(session->binding, session->requestControl, &request, &reply);
+    int32_t result = static_cast<int32_t>(plugin::WidenStatus(status));
+    if (status == kXdmrSuccess) {
+        result = xdmr1DecodeNumberedItem({reply.read, reply.length}, a, b, data, dataSize);
     }
     xdmrWrapFree(reply.block);
     return result;
