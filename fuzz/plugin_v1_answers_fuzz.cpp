@@ -17,6 +17,7 @@
 #include "plugin_common/PackedDate.h"
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_v1/Xdmr1ConfigDecoders.h"
+#include "plugin_v1/Xdmr1ControlDecoders.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 
@@ -418,6 +419,18 @@ void MethodAnswers(const uint8_t* bytes, size_t size) {
     Check(listed != 0 || seen == (size > 0 ? bytes[0] : 0u));
 }
 
+// 2132 and the card-user answer: codes only within the answer's bytes, everything cleared when it cannot
+// be read.
+void HeadCleaningAndCardUser(const uint8_t* bytes, size_t size) {
+    Xdmr1HeadCleaningInfo info;
+    const intptr_t result = xdmr1DecodeHeadCleaningInfo(Headed(kXdmr1AttrHeadCleaning, bytes, size).span(), &info);
+    Check(result == 0 || (result == 9 && info.count == 0 && info.text[0] == 0 && info.number == 0));
+    Check(result != 0 || (size >= 6u + info.text[0] + info.count && info.text[0] <= 255));
+    uint32_t user = 5;
+    const intptr_t card = xdmr1DecodeCardUser({bytes, size}, &user);
+    Check(card == 0 ? size >= 4 && user == platform::LoadU32LE(bytes, 0) : card == 9 && user == 5);
+}
+
 struct Decoder {
     const char* name;
     void (*run)(const uint8_t* bytes, size_t size);
@@ -442,6 +455,7 @@ constexpr Decoder kDecoders[] = {
     {"document records by handle", DocumentsByHandle},
     {"binder records by handle", BindersByHandle},
     {"packed date", PackedDate},
+    {"head cleaning 2132 and card user", HeadCleaningAndCardUser},
 };
 
 }  // namespace
