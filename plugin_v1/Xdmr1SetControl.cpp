@@ -27,26 +27,8 @@ namespace {
 
 using Row = plugin::HandlerRow<Xdmr1Session>;
 
-constexpr size_t kTextBuffer = 257;   // a Pascal text of up to 255 bytes and the NUL the copy writes
-constexpr int32_t kTextCapacity = 256;  // at most 255 bytes of text
+constexpr size_t kTextBuffer = plugin::kRequestTextBuffer;
 constexpr intptr_t kOutOfMemory = -108;
-
-// A key's string for one call, released at the end of the scope; null when it cannot be made.
-class KeyName {
-public:
-    explicit KeyName(const char* key) : string_(StrCreateWithCString(ObjDefaultAllocator(), key, StrSystemEncoding())) {}
-    ~KeyName() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    KeyName(const KeyName&) = delete;
-    KeyName& operator=(const KeyName&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
 
 // Clears a buffer that held a secret, in a way the compiler keeps.
 void Wipe(void* bytes, size_t count) {
@@ -54,36 +36,6 @@ void Wipe(void* bytes, size_t count) {
     while (count-- > 0) {
         *at++ = 0;
     }
-}
-
-// The request's text of the key as a Pascal string of at most 255 bytes, cut without splitting a
-// Shift-JIS character (pascal holds kTextBuffer bytes). 0 with *converted false when the text cannot be
-// converted (an empty text among them); -9589 when the key is absent; the ticket's other codes.
-intptr_t ReadText(ObjHeader* request, const char* key, uint8_t* pascal, bool* converted) {
-    *converted = false;
-    pascal[0] = 0;
-    const KeyName name(key);
-    if (!name.get()) {
-        return kOutOfMemory;
-    }
-    ObjHeader* string = nullptr;  // the ticket's own
-    const TicketStatus status = TicketGetString(request, name.get(), &string);
-    if (status != kTicketOk) {
-        return status;
-    }
-    *converted = StrToPStr(string, pascal, kTextCapacity, 0) && pascal[0] != 0;
-    return 0;
-}
-
-// The request's SInt32 array of the key: a handle of u32 values the caller disposes, and their count.
-intptr_t ReadSInt32Array(ObjHeader* request, const char* key, Handle* values, uint32_t* count) {
-    *values = nullptr;
-    *count = 0;
-    const KeyName name(key);
-    if (!name.get()) {
-        return kOutOfMemory;
-    }
-    return TicketGetSInt32Array(request, name.get(), values, count);
 }
 
 // A handle of the caller's, disposed with the value.
@@ -116,7 +68,7 @@ intptr_t SetTexts(Xdmr1Session* session, ObjHeader* request, const TextSetting (
     for (const TextSetting& text : texts) {
         uint8_t pascal[kTextBuffer] = {};
         bool converted = false;
-        const intptr_t read = ReadText(request, text.key, pascal, &converted);
+        const intptr_t read = plugin::ReadPascalText(request, text.key, pascal, &converted);
         if (read == plugin::kKeyAbsent || (read == 0 && !converted)) {
             continue;
         }
@@ -178,7 +130,7 @@ template <const char* Key, int32_t (*Set)(Xdmr1Session*, uint32_t, const uint32_
 intptr_t SetWordList(Xdmr1Session* session, ObjHeader* request, ObjHeader*) {
     HeldHandle values;
     uint32_t count = 0;
-    intptr_t result = ReadSInt32Array(request, Key, values.out(), &count);
+    intptr_t result = plugin::ReadSInt32Array(request, Key, values.out(), &count);
     if (result == 0 && count >= 1) {
         result = Set(session, count, values.words());
     }
@@ -193,7 +145,7 @@ constexpr char kKeyPaperAmount[] = "Quellan.PaperAmount";
 intptr_t SetPaperAmount(Xdmr1Session* session, ObjHeader* request, ObjHeader*) {
     HeldHandle values;
     uint32_t count = 0;
-    intptr_t result = ReadSInt32Array(request, kKeyPaperAmount, values.out(), &count);
+    intptr_t result = plugin::ReadSInt32Array(request, kKeyPaperAmount, values.out(), &count);
     if (result == 0 && count >= 2) {
         const uint32_t second = values.words()[1];
         result = xdmr1SetPaperAmount(session, values.words()[0], (second >> 16) != 0 ? 1 : 0,
@@ -276,8 +228,7 @@ intptr_t WriteUserNumber(ObjHeader* answer, uint32_t user) {
     std::to_chars(text, text + sizeof(text) - 1, user);
     intptr_t result = plugin::WriteText(answer, kKeyCheckUserId, text, plugin::EmptyText::kAsIs);
     if (result == plugin::kNoAnswerString) {
-        const KeyName name(kKeyCheckUserId);
-        result = name.get() ? TicketSetUnknown(answer, name.get(), kUnknownCodeText) : kOutOfMemory;
+        result = plugin::WriteText(answer, kKeyCheckUserId, "UNKNOWN", plugin::EmptyText::kAsIs);
     }
     return result;
 }
@@ -327,14 +278,13 @@ intptr_t UserCheck(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer)
     uint8_t password[kTextBuffer] = {};
     bool idConverted = false;
     bool passwordConverted = false;
-    intptr_t result = ReadText(request, kKeyCheckUserId, id, &idConverted);
+    intptr_t result = plugin::ReadPascalText(request, kKeyCheckUserId, id, &idConverted);
     if (result == 0) {
-        result = ReadText(request, "Quellan.CheckUserPassword", password, &passwordConverted);
+        result = plugin::ReadPascalText(request, "Quellan.CheckUserPassword", password, &passwordConverted);
     }
     TriState card = kTriFalse;
     if (result == 0) {
-        const KeyName name("Quellan.CardUnitExist");
-        result = name.get() ? TicketGetTriBool(request, name.get(), &card) : kOutOfMemory;
+        result = plugin::ReadTriState(request, "Quellan.CardUnitExist", &card);
         if (result == plugin::kKeyAbsent) {
             card = kTriFalse;
             result = 0;

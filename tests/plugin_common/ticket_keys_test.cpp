@@ -247,3 +247,63 @@ TEST_F(TicketKeysTest, AListOfFixedTextsIsWrittenInItsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TicketKeysTest, TheRequestValuesOfSetAndControlHandlers) {
+    const std::string longText = std::string(254, 'a') + "\x82\xa0";
+    {
+        ObjRef t = Key("T");
+        ObjRef text = Key("Lobby");
+        ASSERT_EQ(TicketSetString(request_, t.obj, text.obj), 0);
+        ObjRef e = Key("E");
+        ObjRef empty(StrCreateWithBytes(ObjDefaultAllocator(), "", 0, StrSystemEncoding(), false));
+        ASSERT_EQ(TicketSetString(request_, e.obj, empty.obj), 0);
+        ObjRef w = Key("W");
+        ObjRef wide = Key(longText.c_str());
+        ASSERT_EQ(TicketSetString(request_, w.obj, wide.obj), 0);
+        ObjRef l = Key("L");
+        const int32_t values[] = {7, -1};
+        ASSERT_EQ(TicketSetSInt32Array(request_, l.obj, values, 2), 0);
+        ObjRef b = Key("B");
+        ASSERT_EQ(TicketSetTriBool(request_, b.obj, kTriTrue), 0);
+    }
+    struct TextCase {
+        const char* key;
+        intptr_t result;
+        bool converted;
+        std::string text;
+    };
+    // A text past 255 bytes is cut before the double-byte character that would not fit whole.
+    const TextCase texts[] = {
+        {"T", 0, true, "Lobby"},
+        {"E", 0, false, ""},
+        {"W", 0, true, std::string(254, 'a') + " "},
+        {"L", -9591, false, ""},
+        {"absent", -9589, false, ""},
+    };
+    for (const TextCase& c : texts) {
+        SCOPED_TRACE(c.key);
+        uint8_t pascal[plugin::kRequestTextBuffer] = {9};
+        bool converted = true;
+        EXPECT_EQ(plugin::ReadPascalText(request_, c.key, pascal, &converted), c.result);
+        EXPECT_EQ(converted, c.converted);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]), c.text);
+    }
+    Handle values = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(plugin::ReadSInt32Array(request_, "L", &values, &count), 0);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(*values)[1], 0xFFFFFFFFu);
+    HandleDispose(values);
+    EXPECT_EQ(plugin::ReadSInt32Array(request_, "absent", &values, &count), -9589);
+    EXPECT_EQ(values, nullptr);
+    TriState state = kTriFalse;
+    EXPECT_EQ(plugin::ReadTriState(request_, "B", &state), 0);
+    EXPECT_EQ(state, kTriTrue);
+    EXPECT_EQ(plugin::ReadTriState(request_, "T", &state), 0);
+    EXPECT_EQ(state, kTriFailure);
+    EXPECT_EQ(plugin::ReadTriState(nullptr, "B", &state), -50);
+}
+
+}  // namespace
