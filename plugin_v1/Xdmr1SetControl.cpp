@@ -10,8 +10,6 @@
 #include "platform/names.h"
 #include "platform/timeclock.h"
 #include "plist/MemHandle.h"
-#include "plist/StrUtil.h"
-#include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
 #include "plugin_common/CodeLists.h"
 #include "plugin_common/Fold.h"
@@ -24,8 +22,6 @@
 #include "plugin_v1/Xdmr1StatusDecoders.h"
 
 namespace {
-
-using Row = plugin::HandlerRow<Xdmr1Session>;
 
 constexpr size_t kTextBuffer = plugin::kRequestTextBuffer;
 constexpr intptr_t kOutOfMemory = -108;

@@ -28,8 +28,10 @@ namespace V = devsim::V;
 
 // A Pascal string of the text.
 std::vector<uint8_t> Pascal(const std::string& text) {
-    std::vector<uint8_t> bytes{static_cast<uint8_t>(text.size())};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    std::vector<uint8_t> bytes(text.size() + 1, static_cast<uint8_t>(text.size()));
+    for (size_t i = 0; i < text.size(); ++i) {
+        bytes[i + 1] = static_cast<uint8_t>(text[i]);
+    }
     return bytes;
 }
 
