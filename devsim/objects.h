@@ -77,7 +77,8 @@ struct JobTime {
 };
 
 // A job a test puts on the device. On a version-1 device the job also gets its owner, client number,
-// time, state, impressions, data size, its documents (none when the list is empty) and one binder.
+// time, state, impressions, data size, its documents (none when the list is empty) and one binder. Its
+// name (attribute 4) is a text the host may set unless nameRefused.
 struct JobSpec {
     std::string name = "job";
     uint16_t copies = 1;
@@ -87,6 +88,7 @@ struct JobSpec {
     uint16_t impressions = 0;
     uint32_t dataSize = 0;
     std::vector<DocumentSpec> documents = {DocumentSpec{}};
+    bool nameRefused = false;
 };
 
 // Job-state codes the device reports.

@@ -8,7 +8,6 @@
 #include "plist/DataObject.h"
 #include "plist/DictObject.h"
 #include "plist/MemHandle.h"
-#include "plist/StrUtil.h"
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
 #include "plist/TicketItems.h"
@@ -399,54 +398,6 @@ intptr_t WriteDictArray(ObjHeader* answer, const char* key, const DictValue* val
         }
         return status;
     });
-}
-
-}  // namespace plugin
-
-namespace plugin {
-
-intptr_t ReadPascalText(ObjHeader* request, const char* key, uint8_t* pascal, bool* converted) {
-    if (!request || !key || !pascal || !converted) {
-        return kTicketBadParameter;
-    }
-    *converted = false;
-    pascal[0] = 0;
-    const KeyString keyString(key);
-    if (!keyString.get()) {
-        return kTicketOutOfMemory;
-    }
-    ObjHeader* string = nullptr;  // the ticket's own
-    const TicketStatus status = TicketGetString(request, keyString.get(), &string);
-    if (status != kTicketOk) {
-        return status;
-    }
-    // Encoding 0 asks for the Shift-JIS-aware cut.
-    *converted = StrToPStr(string, pascal, static_cast<int32_t>(kRequestTextBuffer - 1), 0) && pascal[0] != 0;
-    return 0;
-}
-
-intptr_t ReadSInt32Array(ObjHeader* request, const char* key, Handle* values, uint32_t* count) {
-    if (!request || !key || !values || !count) {
-        return kTicketBadParameter;
-    }
-    *values = nullptr;
-    *count = 0;
-    const KeyString keyString(key);
-    if (!keyString.get()) {
-        return kTicketOutOfMemory;
-    }
-    return TicketGetSInt32Array(request, keyString.get(), values, count);
-}
-
-intptr_t ReadTriState(ObjHeader* request, const char* key, TriState* value) {
-    if (!request || !key || !value) {
-        return kTicketBadParameter;
-    }
-    const KeyString keyString(key);
-    if (!keyString.get()) {
-        return kTicketOutOfMemory;
-    }
-    return TicketGetTriBool(request, keyString.get(), value);
 }
 
 }  // namespace plugin

@@ -2,10 +2,8 @@
 // value let go), and the text answers written under the creator "Quellan.krvagent".
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "plist/MemHandle.h"
 #include "plist/ObjRuntime.h"
 #include "plist/TicketAnswers.h"
 
@@ -120,23 +118,5 @@ struct DictValue {
 // values with a count or a null value key, -108 when a key, value, dictionary or the array cannot be made.
 intptr_t WriteDictArray(ObjHeader* answer, const char* key, const DictValue* values, uint32_t valuesPerDict,
                         uint32_t dictCount);
-
-}  // namespace plugin
-
-namespace plugin {
-
-// The request values that set and control handlers read. Each answers ProbeKey's results: 0, -9589 for
-// an absent key, -9591 for a value of another kind, -108 when the key's string cannot be made, -50 for
-// a null argument.
-// The key's text as a Pascal string of at most 255 bytes, cut without splitting a Shift-JIS character;
-// pascal holds 257 bytes (the copy writes a NUL after the text). 0 with *converted false when the text
-// cannot be converted (an empty text among them).
-inline constexpr size_t kRequestTextBuffer = 257;
-intptr_t ReadPascalText(ObjHeader* request, const char* key, uint8_t* pascal, bool* converted);
-// The key's integer list: a handle of one u32 per element, which the caller disposes (HandleDispose),
-// and the count; both null and 0 unless read.
-intptr_t ReadSInt32Array(ObjHeader* request, const char* key, Handle* values, uint32_t* count);
-// The key's tri-state (its text: "true" 1, "false" 0, "UNKNOWN" 0x80000000, any other 0x80000001).
-intptr_t ReadTriState(ObjHeader* request, const char* key, TriState* value);
 
 }  // namespace plugin

@@ -10,6 +10,7 @@
 #include "plugin_v2/Xdmr2ConfigKeys.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
+#include "plugin_v2/Xdmr2LogKeys.h"
 #include "plugin_v2/Xdmr2Session.h"
 #include "plugin_v2/Xdmr2Text.h"
 
@@ -283,8 +284,8 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.JobList", NotYetAnswered},
     {"Quellan.JobListNotComm", NotYetAnswered},
     {"Quellan.JobAttrFromPrn", NotYetAnswered},
-    {"Quellan.JobLogRecordNumber", NotYetAnswered},
-    {"Quellan.ServiceCallLogRecordNumber", NotYetAnswered},
+    {"Quellan.JobLogRecordNumber", xdmr2GetJobLogRecords},
+    {"Quellan.ServiceCallLogRecordNumber", xdmr2GetServiceCallLogRecords},
 };
 
 // Every row is given: a row left out of the list above would stand with a null key and handler (a
