@@ -133,6 +133,8 @@ std::vector<ProfileValue> ProfileV1Values() {
         // The marker levels: black 50, cyan 40, gray 1 at 20 and 30; the waste ink at 70.
         {601, 2157, V::list8({Level(1, 50), Level(7, 40), Level(15, 20), Level(15, 30)})},
         {601, 2205, V::list8({Level(3, 70)})},
+        // The head-cleaning information: black, cyan, magenta and yellow heads.
+        {601, 2132, V::rec({V::u8(1), V::text(0, "Head"), V::u8(1), V::bytes(std::string("\x01\x07\x08\x09", 4))})},
         // State bytes 1 and 0, then a byte string whose length byte is the reader's "more" (not 0: more
         // follows) and which holds online 1, detail code 0, m = 0 further codes, k = 1 panel text "READY".
         {601, 126, V::rec({V::u8(1), V::u8(0), V::bytes(std::string("\x01\x00\x00\x00\x00\x00\x01\x05READY", 13))})},

@@ -19,6 +19,7 @@
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_v1/Xdmr1ConfigDecoders.h"
 #include "plugin_v1/Xdmr1DeviceLists.h"
+#include "plugin_v1/Xdmr1ControlDecoders.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1NumberedDecoders.h"
 #include "plugin_v1/Xdmr1Requests.h"
@@ -559,6 +560,18 @@ void ListObjects(const uint8_t* bytes, size_t size) {
     Check(value <= 255);
 }
 
+// 2132 and the card-user answer: codes only within the answer's bytes, everything cleared when it cannot
+// be read.
+void HeadCleaningAndCardUser(const uint8_t* bytes, size_t size) {
+    Xdmr1HeadCleaningInfo info;
+    const intptr_t result = xdmr1DecodeHeadCleaningInfo(Headed(kXdmr1AttrHeadCleaning, bytes, size).span(), &info);
+    Check(result == 0 || (result == 9 && info.count == 0 && info.text[0] == 0 && info.number == 0));
+    Check(result != 0 || (size >= 6u + info.text[0] + info.count && info.text[0] <= 255));
+    uint32_t user = 5;
+    const intptr_t card = xdmr1DecodeCardUser({bytes, size}, &user);
+    Check(card == 0 ? size >= 4 && user == platform::LoadU32LE(bytes, 0) : card == 9 && user == 5);
+}
+
 struct Decoder {
     const char* name;
     void (*run)(const uint8_t* bytes, size_t size);
@@ -588,6 +601,7 @@ constexpr Decoder kDecoders[] = {
     {"bin rows 2153 and 2088, lingers 2154", Bins},
     {"units 2163, finisher 2131, finishing 1050, 2159, 2125 and 2054", Finishing},
     {"file-box, form and calibration objects with 11608, the named setting", ListObjects},
+    {"head cleaning 2132 and card user", HeadCleaningAndCardUser},
 };
 
 }  // namespace
