@@ -308,6 +308,27 @@ Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries) {
     return [bytes = out.take()](const MethodCall&) { return Bytes(bytes); };
 }
 
+Method trayMediumNames(std::map<std::string, std::string> names) {
+    return [names = std::move(names)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        if (p.size() < 3 || p[0] != 1 || p[1] != 255 || p.size() != size_t{3} + p[2]) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string setting(p.begin() + 3, p.end());
+        const auto found = names.find(setting);
+        if (found == names.end()) {
+            return MethodResult{static_cast<uint16_t>(kNoSuchItem), {}, 0};
+        }
+        std::vector<uint8_t> bytes(3, 0);
+        bytes.push_back(static_cast<uint8_t>(setting.size()));
+        bytes.insert(bytes.end(), setting.begin(), setting.end());
+        bytes.insert(bytes.end(), 5, 0);
+        bytes.push_back(static_cast<uint8_t>(found->second.size()));
+        bytes.insert(bytes.end(), found->second.begin(), found->second.end());
+        return Bytes(std::move(bytes));
+    };
+}
+
 }  // namespace methods
 
 }  // namespace devsim

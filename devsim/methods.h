@@ -128,6 +128,10 @@ struct CalibrationEntry {
     uint8_t extendedMode = 0;
 };
 Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries);
+// 144, tray medium names: the parameter {u8 1, u8 255, Pascal setting name} (little-endian, 11 for
+// another shape); the result {3 zero bytes, the Pascal setting name, 5 zero bytes, Pascal value} of
+// the setting in the table (setting name → value), status 8 for a setting the table lacks.
+Method trayMediumNames(std::map<std::string, std::string> names);
 }  // namespace methods
 
 }  // namespace devsim

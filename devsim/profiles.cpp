@@ -73,6 +73,22 @@ void AddMethodsV2(DeviceBuilder& builder) {
         .listEx(101, 12, 24, data);
 }
 
+// Version 2's tables beyond its attributes: the medium libraries of tray 1 (an element list), the
+// medium names of the three trays, and two device forms (class 1015 in container 4037).
+void AddTablesV2(DeviceBuilder& builder) {
+    builder.elements(kClassPrinter, 2356,
+                     {V::rec({V::u8(1), V::u32(7), V::text(1, "BrandA"), V::bytes(std::string("\x01\x02", 2))})})
+        .method(0x700303, 144,
+                methods::trayMediumNames(
+                    {{"CASSETTE1-NAME", "Plain"}, {"CASSETTE2-NAME", "Recycled"}, {"TRAY-NAME", "Manual feed"}}))
+        .object(0x05000001, 1015, 4037)
+        .attr(0x05000001, 11804, V::text(0, "Invoice"))
+        .attr(0x05000001, 11806, V::time(2026, 3, 5, 4, 14, 30, 15, 250))
+        .object(0x05000002, 1015, 4037)
+        .attr(0x05000002, 11804, V::text(1, "Letter"))
+        .attr(0x05000002, 11806, V::time(2026, 4, 1, 3, 9, 0, 0, 0));
+}
+
 }  // namespace
 
 DeviceBuilder profileV1() {
@@ -92,6 +108,7 @@ DeviceBuilder profileV2() {
         .port("USB002");
     AddObjects(builder, ProfileV2Values());
     AddMethodsV2(builder);
+    AddTablesV2(builder);
     // Two file boxes, the second with a password.
     builder.fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234);
     builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});

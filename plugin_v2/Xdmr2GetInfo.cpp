@@ -10,6 +10,7 @@
 #include "plugin_v2/Xdmr2ConfigKeys.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
+#include "plugin_v2/Xdmr2FinisherKeys.h"
 #include "plugin_v2/Xdmr2Session.h"
 #include "plugin_v2/Xdmr2Text.h"
 
@@ -243,8 +244,8 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.OutputBinList", NotYetAnswered},
     {"Quellan.FinisherInfoList", NotYetAnswered},
     {"Quellan.InputTrayList", NotYetAnswered},
-    {"Quellan.FinishingList", NotYetAnswered},
-    {"Quellan.FinisherName", NotYetAnswered},
+    {"Quellan.FinishingList", xdmr2AnswerFinishingList},
+    {"Quellan.FinisherName", xdmr2AnswerFinisher},
     {"Quellan.FunctionVersion", xdmr2AnswerFunctionVersion},
     {"Quellan.MediumLibraryType1", xdmr2AnswerMediumLibrary},
     {"Quellan.FuncForMonitor", xdmr2AnswerFuncForMonitor},
