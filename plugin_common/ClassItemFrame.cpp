@@ -227,6 +227,16 @@ intptr_t ClassItemFrame::SetBytesDataArray(size_t column, std::span<const platfo
     return SetArray(column, array.get());
 }
 
+intptr_t ClassItemFrame::SetElements(size_t column, size_t count, const std::function<ObjHeader*(size_t)>& make) {
+    ArrayBuilder array;
+    for (size_t i = 0; i < count; ++i) {
+        if (!array.Add(make(i))) {
+            break;
+        }
+    }
+    return SetArray(column, array.get());
+}
+
 intptr_t ClassItemFrame::Write(ObjHeader* answer) {
     if (!answer || !dict_ || !classKey_) {
         return kBadColumn;
