@@ -5,7 +5,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "plist/ArrayObject.h"
+#include "plist/ClassValues.h"
+#include "plist/DictObject.h"
 #include "plist/MemHandle.h"
+#include "plist/StringObject.h"
+#include "plist/TicketAnswers.h"
+#include "plist/ValueUtil.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
@@ -76,7 +82,160 @@ int32_t FinishingBits(Xdmr2Session* session, uint32_t* bits) {
     return 0;
 }
 
+constexpr intptr_t kOutOfMemory = -108;
+constexpr char kKeyFinisherInfoList[] = "Quellan.FinisherInfoList";
+
+// The detail names in their answer order: the field of the detail bits, the bit and the name.
+struct DetailName {
+    uint32_t Xdmr2FinisherFunctions::*field;
+    uint32_t bit;
+    const char* name;
+};
+constexpr DetailName kDetailNames[] = {
+    {&Xdmr2FinisherFunctions::stapling, 1, "staple_stitching"},
+    {&Xdmr2FinisherFunctions::punching, 1, "punching_2_holes"},
+    {&Xdmr2FinisherFunctions::punching, 2, "punching_2or3_holes"},
+    {&Xdmr2FinisherFunctions::punching, 4, "punching_3_holes"},
+    {&Xdmr2FinisherFunctions::punching, 8, "punching_French_4_holes"},
+    {&Xdmr2FinisherFunctions::punching, 16, "punching_Swedish_4_holes"},
+    {&Xdmr2FinisherFunctions::punching, 32, "punching_multiple_holes"},
+    {&Xdmr2FinisherFunctions::trimming, 1, "trimming_1_direction"},
+    {&Xdmr2FinisherFunctions::trimming, 2, "trimming_3_direction"},
+    {&Xdmr2FinisherFunctions::folding, 1, "folding_center"},
+    {&Xdmr2FinisherFunctions::folding, 2, "folding_z"},
+    {&Xdmr2FinisherFunctions::folding, 4, "folding_c"},
+    {&Xdmr2FinisherFunctions::folding, 8, "folding_middle"},
+    {&Xdmr2FinisherFunctions::inserting, 1, "inserting_cover_sheet"},
+    {&Xdmr2FinisherFunctions::inserting, 2, "inserting_multiple_sheet"},
+    {&Xdmr2FinisherFunctions::binding, 1, "perfect_binding"},
+};
+
+// A key or value string, released with the scope.
+class Text {
+public:
+    explicit Text(const char* text) : string_(StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding())) {}
+    explicit Text(const uint8_t* pascal) : string_(StrCreateWithPString(ObjDefaultAllocator(), pascal, StrSystemEncoding())) {}
+    ~Text() {
+        if (string_) {
+            ObjRelease(string_);
+        }
+    }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    ObjHeader* get() const { return string_; }
+
+private:
+    ObjHeader* string_;
+};
+
+// The names as a text array set into the dictionary under the key (the dictionary takes a copy).
+bool SetNames(ObjHeader* dict, const char* key, const char* const* names, uint32_t count) {
+    ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, &kObjArrayCallbacks);
+    bool made = array != nullptr;
+    for (uint32_t i = 0; made && i < count; ++i) {
+        const Text name(names[i]);
+        made = name.get() && ArrayAppend(array, name.get());
+    }
+    const Text keyString(key);
+    made = made && keyString.get() && DictSetArray(dict, keyString.get(), array) == kTicketOk;
+    if (array) {
+        ObjRelease(array);
+    }
+    return made;
+}
+
+bool SetNumber(ObjHeader* dict, const char* key, int32_t value) {
+    const Text keyString(key);
+    return keyString.get() && DictSetSInt32(dict, keyString.get(), value) == kTicketOk;
+}
+
+// One finisher's dictionary (its values carrying the dictionary's references, released with
+// DictReleaseDeep); null when a value cannot be made.
+ObjHeader* FinisherDict(const Xdmr2FinisherEntry& finisher, const Xdmr2FinisherFunctions& functions) {
+    ObjHeader* dict = DictCreateMutable(ObjDefaultAllocator(), 0, &kObjDictKeyCallbacks, &kObjDictValueCallbacks);
+    if (!dict) {
+        return nullptr;
+    }
+    const char* functionNames[std::size(kFinishingNames)] = {};
+    uint32_t functionCount = 0;
+    for (const BitName& row : kFinishingNames) {
+        if ((functions.functions & row.bit) != 0) {
+            functionNames[functionCount++] = row.name;
+        }
+    }
+    const char* detailNames[std::size(kDetailNames)] = {};
+    uint32_t detailCount = 0;
+    for (const DetailName& row : kDetailNames) {
+        if ((functions.*row.field & row.bit) != 0) {
+            detailNames[detailCount++] = row.name;
+        }
+    }
+    const Text nameKey("Quellan.FinisherInfoName");
+    const Text name(finisher.name);
+    bool made = nameKey.get() && name.get() && DictSetString(dict, nameKey.get(), name.get()) == kTicketOk;
+    made = made && SetNumber(dict, "Quellan.FinisherInfoType", finisher.type);
+    made = made && SetNumber(dict, "Quellan.FinisherInfoBinNum", finisher.binCount);
+    made = made && SetNames(dict, "Quellan.FinisherInfoFunc", functionNames, functionCount);
+    made = made && SetNames(dict, "Quellan.FinisherInfoDetailFunc", detailNames, detailCount);
+    if (!made) {
+        DictReleaseDeep(dict, 0);
+        return nullptr;
+    }
+    return dict;
+}
+
 }  // namespace
+
+intptr_t xdmr2WriteFinisherInfoList(ObjHeader* answer, const Xdmr2FinisherEntry* finishers,
+                                    const Xdmr2FinisherFunctions* functions, uint32_t count) {
+    if (!answer || (count != 0 && (!finishers || !functions))) {
+        return kBadArgument;
+    }
+    // The array holds no references of its own: each dictionary keeps the one it was made with.
+    ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, nullptr);
+    bool made = array != nullptr;
+    for (uint32_t i = 0; made && i < count; ++i) {
+        ObjHeader* dict = FinisherDict(finishers[i], functions[i]);
+        made = dict && ArrayAppend(array, dict);
+        if (dict && !made) {
+            DictReleaseDeep(dict, 0);
+        }
+    }
+    const Text key(kKeyFinisherInfoList);
+    made = made && key.get();
+    const intptr_t result = made ? TicketSetArray(answer, key.get(), array) : kOutOfMemory;
+    if (array) {
+        ArrayReleaseDeep(array);
+    }
+    return result;
+}
+
+intptr_t xdmr2GetFinisherInfoList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    if (!session || !request || !answer) {
+        return kBadArgument;
+    }
+    intptr_t result = plugin::ProbeKey(request, kKeyFinisherInfoList, KeyType::kArray);
+    if (result != 0) {
+        return xdmr2NormalizeResult(result);
+    }
+    uint32_t count = 0;
+    Xdmr2FinisherEntry* finishers = nullptr;
+    result = xdmr2GetFinisherList(session, &count, &finishers);
+    Xdmr2FinisherFunctions* functions = nullptr;
+    if (result == 0 && count != 0) {
+        functions = reinterpret_cast<Xdmr2FinisherFunctions*>(MemAllocClear(count * sizeof(Xdmr2FinisherFunctions)));
+        result = functions ? 0 : kOutOfMemory;
+    }
+    for (uint32_t i = 0; result == 0 && i < count; ++i) {
+        result = xdmr2GetFinisherInfo(session, finishers[i].kind, &functions[i]);
+    }
+    if (result == 0) {
+        result = xdmr2WriteFinisherInfoList(answer, finishers, functions, count);
+    }
+    MemFree(functions);
+    MemFree(finishers);
+    return xdmr2NormalizeResult(result);
+}
 
 intptr_t xdmr2AnswerFinishingList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
     if (!session || !request || !answer) {

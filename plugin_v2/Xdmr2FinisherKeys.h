@@ -8,6 +8,17 @@
 #include "plist/ObjRuntime.h"
 
 struct Xdmr2Session;
+struct Xdmr2FinisherEntry;
+struct Xdmr2FinisherFunctions;
+
+// Handler 13: Quellan.FinisherInfoList (an array item of any content in the request) answered as an
+// array of one dictionary per finisher: FinisherInfoName, FinisherInfoType, FinisherInfoBinNum,
+// FinisherInfoFunc (the function names) and FinisherInfoDetailFunc (the detail names of every
+// function). The first failure ends it; -108 with nothing written when a value cannot be made.
+intptr_t xdmr2GetFinisherInfoList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+// The array of dictionaries for the finishers and what each can do (functions[i] for finishers[i]).
+intptr_t xdmr2WriteFinisherInfoList(ObjHeader* answer, const Xdmr2FinisherEntry* finishers,
+                                    const Xdmr2FinisherFunctions* functions, uint32_t count);
 
 // Handler 15: Quellan.FinishingList, the names "staple", "saddle", "punch", "folding", "inserter",
 // "trimming", "binder" of the finishing bits, written only when a bit is set. The bits are every

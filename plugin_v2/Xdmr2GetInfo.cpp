@@ -12,6 +12,7 @@
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2FinisherKeys.h"
 #include "plugin_v2/Xdmr2Session.h"
+#include "plugin_v2/Xdmr2TableKeys.h"
 #include "plugin_v2/Xdmr2Text.h"
 
 namespace {
@@ -241,9 +242,9 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {kKeyBindingPrint, xdmr2AnswerBindingPrintSupport},
     {"Quellan.HDExist", xdmr2AnswerOptionUnits},
     {"Quellan.LocaleSupport", xdmr2AnswerLocale},
-    {"Quellan.OutputBinList", NotYetAnswered},
-    {"Quellan.FinisherInfoList", NotYetAnswered},
-    {"Quellan.InputTrayList", NotYetAnswered},
+    {"Quellan.OutputBinList", xdmr2GetOutputBinList},
+    {"Quellan.FinisherInfoList", xdmr2GetFinisherInfoList},
+    {"Quellan.InputTrayList", xdmr2GetInputTrayList},
     {"Quellan.FinishingList", xdmr2AnswerFinishingList},
     {"Quellan.FinisherName", xdmr2AnswerFinisher},
     {"Quellan.FunctionVersion", xdmr2AnswerFunctionVersion},
@@ -277,9 +278,9 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.TargetCharacter", xdmr2AnswerTargetCharacter},
     {"Quellan.FileBoxRemainSize", xdmr2AnswerFileBoxSize},
     {"Quellan.JobLogRecordWritePointer", xdmr2AnswerLogWritePointers},
-    {"Quellan.FileBoxList", NotYetAnswered},
-    {"Quellan.FileList", NotYetAnswered},
-    {"Quellan.DeviceFormList", NotYetAnswered},
+    {"Quellan.FileBoxList", xdmr2GetFileBoxList},
+    {"Quellan.FileList", xdmr2GetFileList},
+    {"Quellan.DeviceFormList", xdmr2GetDeviceFormList},
     {"Quellan.CalibrationHandleList", NotYetAnswered},
     {"Quellan.JobList", NotYetAnswered},
     {"Quellan.JobListNotComm", NotYetAnswered},
