@@ -55,6 +55,8 @@ protected:
         return columns;
     }
 public:
+    // The request of every table key, with a column or two each.
+    void AskEveryTable(KRV_TICKET request);
     // A request for the file list of a box with its password, asking the columns.
     void AskFiles(KRV_TICKET request, int32_t box, std::optional<int32_t> password,
                   const std::vector<std::pair<const char*, UnknownTypeCode>>& columns) {
@@ -380,3 +382,129 @@ TEST_F(Xdmr2TableKeysTest, TheEdgeCases) {
 
 }  // namespace
 
+
+namespace {
+
+void Xdmr2TableKeysTest::AskEveryTable(KRV_TICKET request) {
+    SetClassUnknown(request, kTrays, "TrayName", kUnknownCodeTextList);
+    SetClassUnknown(request, kBins, "BinName", kUnknownCodeTextList);
+    SetUnknown(request, kFinishers, kUnknownCodeTextList);
+    SetUnknown(request, "Quellan.FinishingList", kUnknownCodeTextList);
+    SetUnknown(request, "Quellan.FinisherName", kUnknownCodeText);
+    SetClassUnknown(request, kBoxes, "FileBoxName", kUnknownCodeTextList);
+    SetClassUnknown(request, kBoxes, "FileBoxHasPassword", kUnknownCodeSInt32List);
+    AskFiles(request, 4101, std::nullopt,
+                  {{"JobName", kUnknownCodeTextList}, {"JobTimeData", kUnknownCodeDataList},
+                   {"DocumentTrayNumber", kUnknownCodeSInt32List}});
+    SetClassUnknown(request, kForms, "DeviceFormName", kUnknownCodeTextList);
+    SetClassUnknown(request, kForms, "DeviceFormNameTime", kUnknownCodeDataList);
+}
+
+TEST_F(Xdmr2TableKeysTest, EveryTableKeyWithoutMemory) {
+    devsim::Device& dev = net().add(devsim::profileV2());
+    StoredJob(dev, 4101, "Open scan", 0x06000002);
+    const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+    ASSERT_NE(handle, 0u);
+    KRV_TICKET request = NewTicket();
+    AskEveryTable(request);
+    // The answer holds every key or none of a key's columns: a run that fails leaves each table whole
+    // or absent.
+    const auto getInfoOnce = [&](bool* whole) {
+        KRV_TICKET answer = nullptr;
+        const KRV_STATUS created = KRV_TicketCreate(&answer);
+        if (created != 0) {
+            return created;
+        }
+        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
+        if (whole) {
+            const auto names = AnswerClassTextList(answer, kTrays, "MediumName");
+            *whole = !names || names->size() == 3;
+        }
+        KRV_TicketDispose(answer);
+        return result;
+    };
+    ASSERT_EQ(getInfoOnce(nullptr), 0) << "the masks loaded before the walk";
+    devsim::Counters oneBinding;
+    oneBinding.bindings = 1;
+    WalkAllocationFailures(
+        [&] {
+            bool whole = true;
+            const KRV_STATUS result = getInfoOnce(&whole);
+            // 9: the attribute read's fallbacks ending on a list the device cannot page, which the tray
+            // key hands on unfolded.
+            EXPECT_TRUE(result == 0 || result == -108 || result == 10554 || result == 15851 || result == -32759 ||
+                        result == 9)
+                << result;
+            EXPECT_TRUE(whole);
+            EXPECT_EQ(net().counters(), oneBinding) << "the client holds no answer";
+            return result == 0;
+        },
+        FailedRuns::kMaySucceed);
+    const int64_t blocks = platform::HeapLiveBlocks();
+    for (unsigned n = 1; n <= 40; ++n) {
+        SCOPED_TRACE("client allocation " + std::to_string(n) + " fails");
+        net().failAlloc(n);
+        const KRV_STATUS result = getInfoOnce(nullptr);
+        net().failAlloc(0);
+        EXPECT_TRUE(result == 0 || result == -32759 || result == 9) << result;
+        EXPECT_EQ(net().counters(), oneBinding);
+        EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
+    }
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+TEST_F(Xdmr2TableKeysTest, BadValuesAndLyingLengthsLeaveTheKeyOut) {
+    struct Case {
+        const char* what;
+        std::function<void(devsim::DeviceBuilder&)> change;
+        std::function<void(devsim::Device&)> fault;
+        std::function<void(KRV_TICKET)> check;
+    };
+    const Case cases[] = {
+        {"a tray list of mistyped entries",
+         [](devsim::DeviceBuilder& b) { b.attr(601, 2150, devsim::Bad::list(2, devsim::Bad::uint(1))); },
+         [](devsim::Device&) {},
+         [](KRV_TICKET a) { EXPECT_EQ(AnswerClassSInt32(a, kTrays, "TrayCount"), std::nullopt); }},
+        {"a bin list of a record too short",
+         [](devsim::DeviceBuilder& b) { b.attr(601, 2153, devsim::Bad::rec({devsim::Bad::uint(1)})); },
+         [](devsim::Device&) {},
+         [](KRV_TICKET a) { EXPECT_EQ(AnswerClassTextList(a, kBins, "Quellan.BinName"), std::nullopt); }},
+        {"a finisher list whose length lies", [](devsim::DeviceBuilder&) {},
+         [](devsim::Device& dev) { dev.on(Op::Get2).attr(2297).lieLength(devsim::Field::DataLength, -3).always(); },
+         [](KRV_TICKET a) {
+             const auto lines = FinisherLines(a);
+             EXPECT_TRUE(!lines || *lines == std::vector<std::string>{"Finisher-1 2 2 [staple,punch] "
+                                                                      "[staple_stitching,punching_2_holes]"});
+         }},
+        {"a finishing list whose count lies: its bits left out, the inserter kept",
+         [](devsim::DeviceBuilder& b) { b.attr(601, 111, V::flagged({{2150, 1}})); },
+         [](devsim::Device& dev) { dev.on(Op::Get2).attr(2054).lieLength(devsim::Field::Count, 2).always(); },
+         [](KRV_TICKET a) {
+             const auto names = AnswerTextList(a, "Quellan.FinishingList");
+             EXPECT_TRUE(!names || *names == std::vector<std::string>{"inserter"});
+         }},
+        {"a unit list of mistyped units: benign, the finisher still named",
+         [](devsim::DeviceBuilder& b) { b.attr(601, 2163, devsim::Bad::list(1, devsim::Bad::octets(3))); },
+         [](devsim::Device&) {},
+         [](KRV_TICKET a) { EXPECT_EQ(AnswerText(a, "Quellan.FinisherName"), "Finisher-1"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net().reset();
+        devsim::DeviceBuilder builder = devsim::profileV2();
+        c.change(builder);
+        devsim::Device& dev = net().add(builder);
+        const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+        ASSERT_NE(handle, 0u);
+        KRV_TICKET request = NewTicket();
+        AskEveryTable(request);
+        c.fault(dev);
+        KRV_TICKET answer = NewTicket();
+        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
+        EXPECT_TRUE(result == 0 || result == 9) << result;
+        c.check(answer);
+        EXPECT_EQ(KRV_AdminClose(handle), 0);
+    }
+}
+
+}  // namespace
