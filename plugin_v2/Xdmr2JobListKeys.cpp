@@ -323,18 +323,20 @@ intptr_t xdmr2WriteCalibrationList(Xdmr2Session* session, ObjHeader* answer, Xdm
         std::vector<uint8_t> halftones[kXdmr2HalftoneCount];
     };
     std::vector<Row> rows(count);
-    // The eight halftone handles the entries are copied into, empty for a row without that data.
+    // The eight halftone handles each entry is copied into, made empty for every row (a row without
+    // that data leaves its handle empty).
     Handle into[kXdmr2HalftoneCount] = {};
     intptr_t result = 0;
-    for (Handle& h : into) {
-        h = HandleNewClear(0);
-        result = h ? result : kNoRoom;
-    }
     for (uint16_t i = 0; i < count && result == 0; ++i) {
         Row& row = rows[i];
         row.handle = static_cast<int32_t>(handles[i]);
-        for (Handle h : into) {
-            HandleSetSize(h, 0);
+        for (Handle& h : into) {
+            HandleDispose(h);
+            h = HandleNewClear(0);
+            result = h ? result : kNoRoom;
+        }
+        if (result != 0) {
+            break;
         }
         uint32_t dataSize = 0;
         uint8_t characteristic = 0;
