@@ -319,12 +319,14 @@ Method trayMediumNames(std::map<std::string, std::string> names) {
         if (found == names.end()) {
             return MethodResult{static_cast<uint16_t>(kNoSuchItem), {}, 0};
         }
-        std::vector<uint8_t> bytes(3, 0);
-        bytes.push_back(static_cast<uint8_t>(setting.size()));
-        bytes.insert(bytes.end(), setting.begin(), setting.end());
-        bytes.insert(bytes.end(), 5, 0);
-        bytes.push_back(static_cast<uint8_t>(found->second.size()));
-        bytes.insert(bytes.end(), found->second.begin(), found->second.end());
+        // {3 zero bytes, Pascal setting, 5 zero bytes, Pascal value}.
+        std::string answer(3, '\0');
+        answer += static_cast<char>(setting.size());
+        answer += setting;
+        answer.append(5, '\0');
+        answer += static_cast<char>(found->second.size());
+        answer += found->second;
+        std::vector<uint8_t> bytes(answer.begin(), answer.end());
         return Bytes(std::move(bytes));
     };
 }

@@ -188,6 +188,8 @@ std::vector<ProfileValue> ProfileV2Values() {
         // The file boxes' execute-print bytes (the boxes come from the profile).
         {4101, 10911, V::u8(1)},
         {4102, 10911, V::u8(1)},
+        // The calibration settings: calibration data kept (the byte 1 among them).
+        {2013, 129, V::bytes(std::string("\x01", 1))},
     };
     AddSettableTexts(values, model);
     return values;

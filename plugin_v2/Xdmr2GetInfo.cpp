@@ -11,6 +11,7 @@
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2FinisherKeys.h"
+#include "plugin_v2/Xdmr2JobListKeys.h"
 #include "plugin_v2/Xdmr2Session.h"
 #include "plugin_v2/Xdmr2TableKeys.h"
 #include "plugin_v2/Xdmr2Text.h"
@@ -281,10 +282,10 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.FileBoxList", xdmr2GetFileBoxList},
     {"Quellan.FileList", xdmr2GetFileList},
     {"Quellan.DeviceFormList", xdmr2GetDeviceFormList},
-    {"Quellan.CalibrationHandleList", NotYetAnswered},
-    {"Quellan.JobList", NotYetAnswered},
-    {"Quellan.JobListNotComm", NotYetAnswered},
-    {"Quellan.JobAttrFromPrn", NotYetAnswered},
+    {"Quellan.CalibrationHandleList", xdmr2GetCalibrationHandleList},
+    {"Quellan.JobList", xdmr2GetJobList},
+    {"Quellan.JobListNotComm", xdmr2GetJobListNotComm},
+    {"Quellan.JobAttrFromPrn", xdmr2GetJobAttrFromPrn},
     {"Quellan.JobLogRecordNumber", NotYetAnswered},
     {"Quellan.ServiceCallLogRecordNumber", NotYetAnswered},
 };

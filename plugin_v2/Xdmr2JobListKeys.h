@@ -75,3 +75,34 @@ intptr_t xdmr2ParseJobListRequest(Xdmr2ListFrame& frame, ObjHeader* request, con
 // The calibration mask the same way.
 intptr_t xdmr2ParseCalibrationListRequest(Xdmr2ListFrame& frame, ObjHeader* request, const char* listKey,
                                           uint32_t* mask);
+
+struct Xdmr2JobValues;
+
+// The job-list masks a request gives.
+struct Xdmr2JobListMasks {
+    uint32_t job;
+    uint32_t binder;
+    uint32_t document;
+};
+
+// The values of count jobs (the handles given, in order) read by the key's reader into the frame's
+// dictionary and written back as the answer's class item: JobHandleCount when asked, also with no jobs;
+// with a job the requested columns in order ("UNKNOWN" for empty names, owners and client numbers).
+// JobList and JobListNotComm read every value from the cache, JobAttrFromPrn only the requested ones
+// from the device. 0; -50 for another list key; the first job's reading error (nothing written); -108
+// when a column cannot be made whole (nothing written).
+intptr_t xdmr2WriteJobList(Xdmr2Session* session, ObjHeader* answer, const char* listKey, Xdmr2ListFrame& frame,
+                           const Xdmr2JobListMasks& masks, const uint32_t* handles, uint16_t count);
+// The calibration rows of the handles, every requested column written whatever the count. 0; an
+// entry's reading error; -108.
+intptr_t xdmr2WriteCalibrationList(Xdmr2Session* session, ObjHeader* answer, Xdmr2ListFrame& frame, uint32_t mask,
+                                   const uint32_t* handles, uint16_t count);
+
+// Handlers 51 to 54. Each answers nothing for a request without a known column; -9591 for a request
+// class item of another kind; a device, cache or writer error folded (a benign one leaves the key out).
+// JobList refreshes the cache from the device; JobListNotComm answers the cache without a request;
+// JobAttrFromPrn reads the first job of the request's JobHandle (none: nothing is sent or written).
+intptr_t xdmr2GetCalibrationHandleList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+intptr_t xdmr2GetJobList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+intptr_t xdmr2GetJobListNotComm(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);
+intptr_t xdmr2GetJobAttrFromPrn(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer);

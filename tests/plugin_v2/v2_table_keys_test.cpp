@@ -69,22 +69,20 @@ public:
         }
     }
 protected:
-    // A stored job of the box with its owner, state, impressions, data size and time, and one binder
-    // of its own with its tray, medium and extended medium.
-    static uint32_t StoredJob(devsim::Device& dev, uint32_t box, const char* name, uint32_t binder) {
+    // A stored job of the box with its owner, impressions, data size and time, and one binder printing
+    // from tray alias 1, number 2, on medium size 4 (2100 x 2970) of extended type 5.
+    static uint32_t StoredJob(devsim::Device& dev, uint32_t box, const char* name) {
         devsim::JobSpec spec;
         spec.name = name;
-        const uint32_t job = dev.addStoredJob(box, spec);
-        dev.state().put(job, 6, V::text(0, "owner"));
-        dev.state().put(job, 283, V::rec({V::u8(20), V::u8(0), V::u8(0), V::list8({}), V::u32(0), V::attrs({})}));
-        dev.state().put(job, 275, V::u32(12));
-        dev.state().put(job, 263, V::rec({V::u32(2048), V::u8(1)}));
-        dev.state().put(job, 9, V::time(2026, 3, 14, 6, 9, 26, 53, 0));
-        dev.state().put(job, 2027, V::list16({V::u32(binder)}));
-        dev.state().put(binder, 2158, V::list8({V::rec({V::u8(1), V::u8(2), V::bytes("")})}));
-        dev.state().put(binder, 2029, V::rec({V::u8(3), V::u8(1), V::u16(4), V::u32(2100), V::u32(2970), V::u8(0)}));
-        dev.state().put(binder, 2214, V::rec({V::u8(0), V::u16(5)}));
-        return job;
+        spec.owner = "owner";
+        spec.impressions = 12;
+        spec.dataSize = 2048;
+        devsim::BinderSpec binder;
+        binder.trayAlias = 1;
+        binder.trayNumber = 2;
+        binder.extendedMediumType = 5;
+        spec.binders = {binder};
+        return dev.addStoredJob(box, spec);
     }
     // The finisher dictionaries as lines: name, type, bin count, then the function and detail names.
     static std::optional<std::vector<std::string>> FinisherLines(KRV_TICKET answer) {
@@ -143,8 +141,8 @@ protected:
 
 TEST_F(Xdmr2TableKeysTest, OneGetInfoAnswersEveryTable) {
     devsim::Device& dev = net().add(devsim::profileV2());
-    StoredJob(dev, 4102, "Private scan", 0x06000001);
-    StoredJob(dev, 4101, "Open scan", 0x06000002);
+    StoredJob(dev, 4102, "Private scan");
+    StoredJob(dev, 4101, "Open scan");
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);
     ASSERT_NE(handle, 0u);
     KRV_TICKET request = NewTicket();
@@ -225,7 +223,7 @@ TEST_F(Xdmr2TableKeysTest, OneGetInfoAnswersEveryTable) {
     EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "JobStatus"), (std::vector<int32_t>{20}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "ImpressionCount"), (std::vector<int32_t>{12}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "JobDataSize"), (std::vector<int32_t>{2048}));
-    EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "JobDataSizeUnit"), (std::vector<int32_t>{1}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "JobDataSizeUnit"), (std::vector<int32_t>{0}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "MediumSizeID"), (std::vector<int32_t>{4}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "MediumSizeWidth"), (std::vector<int32_t>{2100}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kFiles, "MediumSizeHeight"), (std::vector<int32_t>{2970}));
@@ -267,7 +265,7 @@ TEST_F(Xdmr2TableKeysTest, TheEdgeCases) {
          }},
         {"263 answering 33: data sizes 0, the times still read", nothing,
          [](Xdmr2TableKeysTest& t, devsim::Device& dev, KRV_TICKET r) {
-             StoredJob(dev, 4101, "a", 0x06000003);
+             StoredJob(dev, 4101, "a");
              dev.on(Op::Get2).attr(263).status(33).always();
              t.AskFiles(r, 4101, std::nullopt, {{"JobDataSize", kUnknownCodeSInt32List}});
              SetClassUnknown(r, kFiles, "JobTimeData", kUnknownCodeDataList);
@@ -402,7 +400,7 @@ void Xdmr2TableKeysTest::AskEveryTable(KRV_TICKET request) {
 
 TEST_F(Xdmr2TableKeysTest, EveryTableKeyWithoutMemory) {
     devsim::Device& dev = net().add(devsim::profileV2());
-    StoredJob(dev, 4101, "Open scan", 0x06000002);
+    StoredJob(dev, 4101, "Open scan");
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);
     ASSERT_NE(handle, 0u);
     KRV_TICKET request = NewTicket();
