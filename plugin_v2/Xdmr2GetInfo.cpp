@@ -228,9 +228,7 @@ intptr_t xdmr2AnswerBindingPrintSupport(Xdmr2Session* session, ObjHeader* reques
     return FlagPairHandler<kKeyBindingPrint, xdmr2GetBindingPrintSupport>(session, request, answer);
 }
 
-// Rows 10 and up hold least bodies: the configuration, consumable and identity keys (10, 11, 15 to
-// 47), the tables (12 to 14, 48 to 50), the job and calibration lists (51 to 54) and the log records
-// (55, 56).
+// The log-record rows (55, 56) still hold least bodies.
 constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {kKeyProtocolName, xdmr2AnswerProtocolName},
     {kKeyComponentModel, xdmr2AnswerComponentModel},
