@@ -61,3 +61,8 @@ int32_t xdmr2DecodeCalibrationObjects(const uint8_t* answer, uint32_t size, uint
                                       bool addRows);
 // Disposes a list block and every halftone handle of its rows (null is ignored).
 void xdmr2DisposeCalibrationBlock(Handle list);
+// The block's row count (0 for a null or short block), row i by value (i below the count), and the index
+// of the row of the handle (the count when absent).
+uint16_t xdmr2CalibrationRowCount(Handle list);
+Xdmr2CalibrationRow xdmr2LoadCalibrationRow(Handle list, size_t i);
+size_t xdmr2FindCalibrationRow(Handle list, uint32_t handle);
