@@ -376,11 +376,11 @@ intptr_t xdmr2WriteBinList(Xdmr2Session* session, ObjHeader* answer, Handle tabl
     if (result != 0) {
         return result;
     }
+    // A row the reader refuses is left out; a row the table cannot take ends the list.
     for (uint32_t i = 0; i < count && result == 0; ++i) {
         Xdmr2BinRow row = {};
         row.rowSize = sizeof(row);
-        result = xdmr2GetBinRow(session, table, i, &row);
-        if (result == 0) {
+        if (xdmr2GetBinRow(session, table, i, &row) == 0) {
             result = BinTableAddRow(bins, i, row.binName, row.nameEnable, row.binNumber, row.binType, row.aliases[0],
                                     row.maxCapacity, row.linger);
         }

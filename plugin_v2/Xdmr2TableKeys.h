@@ -35,7 +35,7 @@ intptr_t xdmr2ParseFormListRequest(Xdmr2ListFrame& frame, ObjHeader* request, co
 // The writers, over the table a fetch filled. Trays: TrayCount and all 21 columns whatever the mask
 // (10554 when an element cannot be made: nothing written). Bins: the whole bin table. Boxes, files,
 // forms: the requested columns in their order (-108 when an element cannot be made: nothing written).
-// A row reader's failure ends the writer with it.
+// A row reader's failure ends the writer with it (bins: the row is left out).
 intptr_t xdmr2WriteTrayList(Xdmr2Session* session, Xdmr2ListFrame& frame, ObjHeader* answer, Handle table,
                             uint32_t count);
 intptr_t xdmr2WriteBinList(Xdmr2Session* session, ObjHeader* answer, Handle table, uint32_t count);

@@ -274,7 +274,10 @@ TEST_F(Xdmr2TableKeysTest, TheEdgeCases) {
          [](KRV_TICKET a) {
              EXPECT_EQ(AnswerClassSInt32List(a, kFiles, "JobDataSize"), (std::vector<int32_t>{0}));
              EXPECT_EQ(AnswerClassSInt32List(a, kFiles, "JobDataSizeUnit"), (std::vector<int32_t>{0}));
-             EXPECT_EQ(log().count(Op::Get2) >= 6u, true);
+             const auto reads = log().filter([](const devsim::LoggedCall& c) {
+                 return c.op == Op::Get2 && c.attributes == std::vector<uint16_t>{9};
+             });
+             EXPECT_EQ(reads.size(), 1u) << "the times read after the sizes' partial answer";
          }},
         {"an empty FileBoxHandle: 15850", nothing,
          [](Xdmr2TableKeysTest&, devsim::Device&, KRV_TICKET r) {
