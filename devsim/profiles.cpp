@@ -81,12 +81,12 @@ void AddTablesV2(DeviceBuilder& builder) {
         .method(0x700303, 144,
                 methods::trayMediumNames(
                     {{"CASSETTE1-NAME", "Plain"}, {"CASSETTE2-NAME", "Recycled"}, {"TRAY-NAME", "Manual feed"}}))
-        .object(0x05000001, 1015, 4037)
-        .attr(0x05000001, 11804, V::text(0, "Invoice"))
-        .attr(0x05000001, 11806, V::time(2026, 3, 5, 4, 14, 30, 15, 250))
-        .object(0x05000002, 1015, 4037)
-        .attr(0x05000002, 11804, V::text(1, "Letter"))
-        .attr(0x05000002, 11806, V::time(2026, 4, 1, 3, 9, 0, 0, 0));
+        .object(kProfileV2Forms[0], kClassForm, kContainerForms)
+        .attr(kProfileV2Forms[0], 11804, V::text(0, "Invoice"))
+        .attr(kProfileV2Forms[0], 11806, V::time(2026, 3, 5, 4, 14, 30, 15, 250))
+        .object(kProfileV2Forms[1], kClassForm, kContainerForms)
+        .attr(kProfileV2Forms[1], 11804, V::text(1, "Letter"))
+        .attr(kProfileV2Forms[1], 11806, V::time(2026, 4, 1, 3, 9, 0, 0, 0));
 }
 
 // Two calibration objects (class 1013 in container 2013): 0x03F20001 of characteristic 1 with its four
