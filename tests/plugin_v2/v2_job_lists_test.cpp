@@ -35,7 +35,8 @@ TEST_F(V2JobListsTest, TwoJobsWithEveryColumnThenFromTheCacheThenOneFromTheDevic
     KRV_TICKET answer = nullptr;
     ASSERT_EQ(GetInfo(handle, AskColumns(kJobList, EveryJobColumn()), &answer), 0);
     EXPECT_EQ(AnswerClassSInt32(answer, kJobList, "JobHandleCount"), 2);
-    EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobHandle"), (std::vector<int32_t>{AsInt(first), AsInt(second)}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobHandle"),
+              (std::vector<int32_t>{AsInt(first), AsInt(second)}));
     EXPECT_EQ(AnswerClassTextList(answer, kJobList, "JobName"), (std::vector<std::string>{"report", "UNKNOWN"}));
     EXPECT_EQ(AnswerClassDataList(answer, kJobList, "JobNameByData"), (std::vector<std::string>{"report", ""}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobNameCode"), (std::vector<int32_t>{0, 0})) << "implied";
@@ -134,7 +135,8 @@ TEST_F(V2JobListsTest, AStateTheDeviceChangedShowsInTheNextListAndTheCacheKeepsT
     const uint32_t job = device.addJob({});
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);
     ASSERT_NE(handle, 0u);
-    const std::vector<ColumnAsk> status = {{"JobStatus", kUnknownCodeSInt32List}, {"JobPrevStatus", kUnknownCodeSInt32List}};
+    const std::vector<ColumnAsk> status = {{"JobStatus", kUnknownCodeSInt32List},
+                                           {"JobPrevStatus", kUnknownCodeSInt32List}};
     KRV_TICKET answer = nullptr;
     ASSERT_EQ(GetInfo(handle, AskColumns(kJobList, status), &answer), 0);
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobStatus"), (std::vector<int32_t>{4}));
