@@ -221,3 +221,21 @@ TEST_F(V2JobListsTest, ADeviceThatKeepsNoCalibrationDataAnswersEmptyColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(V2JobListsTest, ACalibrationObjectTheDeviceDoesNotAnswerHasNoRow) {
+    devsim::Device& device = profileV2();
+    const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+    ASSERT_NE(handle, 0u);
+    // The batch of both, then the first alone, answered 11: the first is skipped.
+    device.on(Op::Get2).object(0x03F20001).status(11).times(2);
+    KRV_TICKET answer = nullptr;
+    ASSERT_EQ(GetInfo(handle, AskColumns(kCalibration, EveryCalibrationColumn()), &answer), 0);
+    EXPECT_EQ(AnswerClassSInt32(answer, kCalibration, "CalibrationHandleCount"), 1);
+    EXPECT_EQ(AnswerClassSInt32List(answer, kCalibration, "CalibrationHandle"), (std::vector<int32_t>{0x03F20002}));
+    EXPECT_EQ(AnswerClassDataList(answer, kCalibration, "CalibrationBlackDHalfLite"), (std::vector<std::string>{"k2"}));
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+}  // namespace
