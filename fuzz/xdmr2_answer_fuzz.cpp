@@ -11,11 +11,15 @@
 #include <memory>
 
 #include "platform/heap.h"
+#include "plist/MemHandle.h"
+#include "plugin_v2/Xdmr2Calibration.h"
+#include "plugin_v2/Xdmr2JobRecords.h"
 #include "plugin_v2/Xdmr2MethodDecoders.h"
 #include "plugin_v2/Xdmr2ConfigDecoders.h"
 #include "plugin_v2/Xdmr2ControlDecoders.h"
 #include "plugin_v2/Xdmr2LogRecords.h"
 #include "plugin_v2/Xdmr2StatusDecoders.h"
+#include "plugin_v2/Xdmr2TableDecoders.h"
 
 namespace {
 
@@ -277,6 +281,181 @@ void ServiceLogRecords(const uint8_t* bytes, size_t size) {
     xdmr2FreeServiceLogRecords(head);
 }
 
+// The job, document and binder readers: the first byte is the record count; 0 with every record's
+// Pascal fields within their room and its handle lists ended by 0, or 9 with the list freed.
+template <class Record, int32_t (*Read)(const uint8_t*, uint32_t, uint32_t, Record**), class Free>
+void Records(const uint8_t* bytes, size_t size, Free&& free, void (*check)(const Record&)) {
+    if (size == 0) {
+        return;
+    }
+    Record* head = nullptr;
+    const int32_t result = Read(bytes + 1, static_cast<uint32_t>(size - 1), bytes[0], &head);
+    Check(result == 0 || result == 9);
+    if (result != 0) {
+        Check(head == nullptr);
+        return;
+    }
+    for (const Record* record = head; record; record = record->next) {
+        check(*record);
+    }
+    free(head);
+}
+
+void JobRecords(const uint8_t* bytes, size_t size) {
+    Records<Xdmr2JobRecord, xdmr2ReadJobRecords>(bytes, size, xdmr2FreeJobRecords, [](const Xdmr2JobRecord& job) {
+        Check(job.jobName[0] <= 32 && job.jobOwner[0] <= 32 && job.clientJobNumber[0] <= 16);
+        Check(job.documentHandles[15] == 0 && job.binderHandles[15] == 0);
+    });
+}
+
+void DocumentRecords(const uint8_t* bytes, size_t size) {
+    Records<Xdmr2DocumentRecord, xdmr2ReadDocumentRecords>(
+        bytes, size, xdmr2FreeDocumentRecords,
+        [](const Xdmr2DocumentRecord& document) { Check(document.binderHandles[15] == 0); });
+}
+
+void BinderRecords(const uint8_t* bytes, size_t size) {
+    Records<Xdmr2BinderRecord, xdmr2ReadBinderRecords>(bytes, size, xdmr2FreeBinderRecords,
+                                                       [](const Xdmr2BinderRecord&) {});
+}
+
+void JobStateDetails(const uint8_t* bytes, size_t size) {
+    uint8_t b[256];
+    uint8_t f[256];
+    uint32_t c = 0;
+    uint16_t d = 0;
+    uint16_t flags = 0;
+    uint8_t g = 0;
+    const Xdmr2JobStateDetails outs{nullptr, b, &c, &d, nullptr, f, &flags, &g, nullptr};
+    platform::ByteReader reader(bytes, size);
+    xdmr2ReadJobStateDetails(reader, outs);
+    Check(c < 128 && d <= 255 && (flags & ~6u) == 0);
+}
+
+// The calibration rows: the first byte is the object count, its low bit whether rows are added; 0 or 9
+// (or -108), and every halftone handle at most 255 bytes.
+void CalibrationRows(const uint8_t* bytes, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    Handle list = HandleNewClear(kXdmr2CalibrationRowsAt + sizeof(Xdmr2CalibrationRow));
+    if (!list) {
+        return;
+    }
+    const int32_t result =
+        xdmr2DecodeCalibrationObjects(bytes + 1, static_cast<uint32_t>(size - 1), bytes[0] >> 1, list, true);
+    Check(result == 0 || result == 9 || result == -108);
+    for (uint16_t i = 0; i < xdmr2CalibrationRowCount(list); ++i) {
+        const Xdmr2CalibrationRow row = xdmr2LoadCalibrationRow(list, i);
+        for (Handle data : row.halftones) {
+            Check(!data || HandleGetSize(data) <= 255);
+        }
+    }
+    if ((bytes[0] & 1) != 0) {
+        xdmr2DecodeCalibrationObjects(bytes + 1, static_cast<uint32_t>(size - 1), bytes[0] >> 1, list, false);
+    }
+    xdmr2DisposeCalibrationBlock(list);
+}
+
+// The table decoders: a short or lying answer leaves the rows as they were; counts stay within their
+// room; applied entries land only on rows of their own number or handle.
+void TrayLists(const uint8_t* bytes, size_t size) {
+    constexpr uint32_t kRoom = 4;
+    Xdmr2TrayRow rows[kRoom];
+    std::memset(rows, 0x5A, sizeof(rows));
+    uint32_t count = 99;
+    int32_t result = xdmr2DecodeTrayList(bytes, size, nullptr, 0, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count <= 255 : count == 99);
+    result = xdmr2DecodeTrayList(bytes, size, rows, kRoom, &count);
+    Check(result == 0 || result == 9);
+    if (result != 0) {
+        Check(rows[0].trayNumber == 0x5A);
+    } else {
+        Check(count <= kRoom && (count == 0 || rows[0].rowSize == sizeof(Xdmr2TrayRow)));
+        for (uint32_t i = 0; i < count; ++i) {
+            Check(rows[i].trayName[0] <= kXdmr2ShortName);
+        }
+    }
+    for (uint32_t i = 0; i < kRoom; ++i) {
+        xdmr2DefaultTrayRow(&rows[i]);
+        rows[i].trayNumber = static_cast<uint8_t>(i + 1);
+    }
+    for (auto apply : {xdmr2ApplyTrayMedia, xdmr2ApplyTrayMediumCodes, xdmr2ApplyTrayLibraries}) {
+        result = apply(bytes, size, rows, kRoom);
+        Check(result == 0 || result == 9);
+    }
+    for (uint32_t i = 0; i < kRoom; ++i) {
+        Check(rows[i].trayNumber == i + 1 && rows[i].brandName[0] <= kXdmr2LongName);
+    }
+    uint8_t name[kXdmr2LongName + 2];
+    std::memset(name, 0xEE, sizeof(name));
+    result = xdmr2DecodeMediumName(bytes, size, name);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? name[kXdmr2LongName + 1] == 0xEE : name[0] == 0xEE);
+}
+
+void BinLists(const uint8_t* bytes, size_t size) {
+    constexpr uint32_t kRoom = 4;
+    Xdmr2BinRow rows[kRoom];
+    std::memset(rows, 0x5A, sizeof(rows));
+    uint32_t count = 99;
+    const int32_t result = xdmr2DecodeBinList(bytes, size, rows, kRoom, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count <= kRoom : count == 99 && rows[0].binNumber == 0x5A);
+    for (uint32_t i = 0; i < kRoom; ++i) {
+        rows[i].binNumber = static_cast<uint8_t>(i);
+    }
+    Check(xdmr2ApplyBinLingers(bytes, size, rows, kRoom) <= 9);
+    Check(rows[3].binNumber == 3);
+}
+
+void Finishers(const uint8_t* bytes, size_t size) {
+    Xdmr2FinisherEntry entries[3];
+    uint32_t count = 99;
+    int32_t result = xdmr2DecodeFinisherList(bytes, size, entries, 3, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count <= 3 : count == 99);
+    Xdmr2FinisherFunctions functions = {0xEE, 0, 0, 0, 0, 0, 0};
+    result = xdmr2DecodeFinisherFunctions(bytes, size, 255, &functions);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? functions.functions <= 127 && functions.punching <= 63 : functions.functions == 0xEE);
+    uint8_t punch = 7;
+    uint8_t bins = 0;
+    uint8_t inserter = 0x55;
+    uint8_t hasInserter = 0x55;
+    result = xdmr2DecodeFinisherUnits(bytes, size, &punch, &bins, &inserter, &hasInserter);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? hasInserter <= 1 && (bins == 0 || bins == 2) : hasInserter == 0x55 && punch == 7);
+    uint32_t mask = 0xEE;
+    result = xdmr2DecodeFinishingMask(bytes, size, &mask);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? (mask & ~0x2Fu) == 0 : mask == 0xEE);
+}
+
+void ObjectAnswers(const uint8_t* bytes, size_t size) {
+    Xdmr2FileBoxEntry boxes[2] = {};
+    boxes[0].handle = 1;
+    boxes[1].handle = 2;
+    Check(xdmr2ApplyFileBoxAnswer(bytes, size, boxes, 2) <= 9);
+    Check(boxes[0].handle == 1 && boxes[1].name[0] <= kXdmr2ShortName);
+    Xdmr2FileEntry files[2] = {};
+    files[0].handle = 1;
+    files[1].handle = 2;
+    Check(xdmr2ApplyFileAnswer(bytes, size, files, 2) <= 9);
+    uint32_t binders[2] = {0xEE, 0xEE};
+    const int32_t read = xdmr2ReadFirstBinders(bytes, size, files, 2, binders);
+    Check(read == 0 || (read == 9 && binders[0] == 0xEE));
+    binders[0] = 1;
+    binders[1] = 2;
+    Check(xdmr2ApplyBinderAnswer(bytes, size, files, binders, 2) <= 9);
+    Check(files[1].handle == 2 && files[0].owner[0] <= kXdmr2ShortName);
+    Xdmr2FormEntry forms[2] = {};
+    forms[0].handle = 1;
+    Check(xdmr2ApplyFormAnswer(bytes, size, forms, 2) <= 9);
+    Check(forms[0].handle == 1 && forms[0].name[0] <= kXdmr2ShortName);
+}
+
 struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
@@ -318,6 +497,15 @@ constexpr Decoder kDecoders[] = {
     {JobLogRecords},
     {ServiceLogRecords},
     {HeadCleaning},
+    {JobRecords},
+    {DocumentRecords},
+    {BinderRecords},
+    {JobStateDetails},
+    {CalibrationRows},
+    {TrayLists},
+    {BinLists},
+    {Finishers},
+    {ObjectAnswers},
 };
 
 }  // namespace
