@@ -36,6 +36,7 @@ constexpr size_t kNumberedItemParamBytes = 32;
 constexpr uint32_t kNumberedItemTag = 700;
 constexpr uint16_t kBadArgument = 11;
 constexpr uint32_t kNoSuchItem = 8;
+constexpr uint16_t kNamedSettingMissing = 8;
 
 uint32_t LoadLE32(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
@@ -194,6 +195,27 @@ Method fonts(std::vector<std::string> names) {
     };
 }
 
+Method namedSettings(std::map<std::string, NamedSetting> table) {
+    return [table = std::move(table)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        if (p.size() < 3 || p[1] != 0 || size_t{3} + p[2] != p.size()) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string name(p.begin() + 3, p.end());
+        const auto found = table.find(name);
+        if (found == table.end()) {
+            return MethodResult{kNamedSettingMissing, {}, 0};
+        }
+        const NamedSetting& setting = found->second;
+        MethodResult result;
+        result.bytes = {p[0], static_cast<uint8_t>(name.size())};
+        result.bytes.insert(result.bytes.end(), name.begin(), name.end());
+        result.bytes.insert(result.bytes.end(), {0, setting.kind, setting.value, static_cast<uint8_t>(setting.text.size())});
+        result.bytes.insert(result.bytes.end(), setting.text.begin(), setting.text.end());
+        return result;
+    };
+}
+
 Method preInfo() {
     return [](const MethodCall& call) {
         if (call.params.size() < kPreInfoMinimum) {
@@ -204,15 +226,35 @@ Method preInfo() {
     };
 }
 
+Method storedByte() {
+    return [](const MethodCall& call) {
+        if (call.params.size() != 1) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        *call.store = call.params;
+        return MethodResult{1, call.params, 0};
+    };
+}
+
+NumberedItem numberItem(uint32_t number, uint32_t status) {
+    NumberedItem item{status, 0, {}};
+    AppendLE32(item.data, number);
+    return item;
+}
+
+NumberedItem textItem(const std::string& text, uint32_t status) {
+    return NumberedItem{status, 0, std::vector<uint8_t>(text.begin(), text.end())};
+}
+
 Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table) {
     return [table = std::move(table)](const MethodCall& call) {
         if (call.params.size() != kNumberedItemParamBytes || LoadLE32(call.params, 0) != kNumberedItemTag) {
             return MethodResult{kBadArgument, {}, 0};
         }
         const auto found = table.find({LoadLE32(call.params, 16), LoadLE32(call.params, 20)});
-        const NumberedItem item = found == table.end() ? NumberedItem{kNoSuchItem, 0, 0, {}} : found->second;
+        const NumberedItem item = found == table.end() ? NumberedItem{kNoSuchItem, 0, {}} : found->second;
         MethodResult result;
-        for (uint32_t word : {kNumberedItemTag, 0u, item.status, item.a, item.b,
+        for (uint32_t word : {kNumberedItemTag, 0u, 0u, item.status, item.value,
                               static_cast<uint32_t>(item.data.size())}) {
             AppendLE32(result.bytes, word);
         }
@@ -306,6 +348,33 @@ Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries) {
             e.extendedMode);
     }
     return [bytes = out.take()](const MethodCall&) { return Bytes(bytes); };
+}
+
+namespace {
+
+constexpr size_t kCardIdZeroBytes = 10;
+constexpr size_t kCardIdLength = 8;
+constexpr uint16_t kUnknownCard = 8;
+
+}  // namespace
+
+Method cardUsers(std::map<std::string, uint32_t> table) {
+    return [table = std::move(table)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        const bool shaped = p.size() == kCardIdZeroBytes + 1 + kCardIdLength && p[kCardIdZeroBytes] == kCardIdLength &&
+                            std::all_of(p.begin(), p.begin() + kCardIdZeroBytes, [](uint8_t b) { return b == 0; });
+        if (!shaped) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string id(p.begin() + kCardIdZeroBytes + 1, p.end());
+        const auto found = table.find(id);
+        if (found == table.end()) {
+            return MethodResult{kUnknownCard, {}, 0};
+        }
+        std::vector<uint8_t> bytes;
+        AppendLE32(bytes, found->second);
+        return Bytes(std::move(bytes));
+    };
 }
 
 }  // namespace methods

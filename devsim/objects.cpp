@@ -62,7 +62,19 @@ Value HandleListValue(std::vector<uint32_t> handles) {
     return V::list16(std::move(values));
 }
 constexpr uint16_t kAttrBoxNumber = 10617;
+// The version-1 state records: 219 of the device {u8, u32 status, u8, u32 detail, u32 online, codes} and
+// 126 of the printer {u8, u8, byte string whose first byte is the online byte}.
+constexpr uint16_t kAttrDeviceState = 219;
+constexpr size_t kDeviceStateOnlineField = 4;
+constexpr uint16_t kAttrPrinterState = 126;
+constexpr size_t kPrinterStateMoreField = 2;
 constexpr uint16_t kAttrBoxName = 10601;
+// The version-2 printer state 282 {u8 state, u8 reason, detail codes, u32 detail, u8 status, attributes}:
+// its status byte is 3 while the printer is offline, 1 online.
+constexpr uint16_t kAttrPrinterStateV2 = 282;
+constexpr size_t kPrinterStateV2StatusField = 4;
+constexpr uint8_t kStatusOffline = 3;
+constexpr uint8_t kStatusOnline = 1;
 
 }  // namespace
 
@@ -231,7 +243,7 @@ uint32_t DeviceState::newJob(uint32_t container, uint8_t state, const JobSpec& j
     Object& object = make(handle, kClassJob, container);
     object.state = state;
     object.copies = job.copies;
-    setAttribute(object, kAttrJobName, V::text(0, job.name), false);
+    setAttribute(object, kAttrJobName, V::text(0, job.name), !job.nameRefused);
     setAttribute(object, kAttrCopies, V::u16(job.copies), false);
     if (jobVersion_ == 1) {
         addVersion1Parts(object, job);
@@ -425,8 +437,40 @@ uint16_t DeviceState::setOnline(uint32_t handle, bool online) {
     if (!find(handle)) {
         return kNoSuchObject;
     }
-    online_ = online;
+    showOnline(online);
     return kOk;
+}
+
+void DeviceState::showOnline(bool online) {
+    online_ = online;
+    // A version-1 device reports it in the online word of the device's state (219) and in the online
+    // byte of the printer's state (126, inside its byte string, when that string carries more than the
+    // state bytes).
+    if (Object* device = find(kClassDevice)) {
+        for (Attribute& attribute : device->attributes) {
+            if (attribute.id == kAttrDeviceState && attribute.value.kind == Value::Kind::kRecord &&
+                attribute.value.items.size() > kDeviceStateOnlineField &&
+                attribute.value.items[kDeviceStateOnlineField].kind == Value::Kind::kU32) {
+                attribute.value.items[kDeviceStateOnlineField].number = online ? 1 : 0;
+            }
+        }
+    }
+    if (Object* printer = find(kClassPrinter)) {
+        for (Attribute& attribute : printer->attributes) {
+            if (attribute.id == kAttrPrinterState && attribute.value.kind == Value::Kind::kRecord &&
+                attribute.value.items.size() > kPrinterStateMoreField &&
+                attribute.value.items[kPrinterStateMoreField].kind == Value::Kind::kBytes &&
+                !attribute.value.items[kPrinterStateMoreField].bytes.empty()) {
+                attribute.value.items[kPrinterStateMoreField].bytes[0] = online ? 1 : 0;
+            }
+            // A version-2 device reports it in the status byte of its printer state.
+            if (attribute.id == kAttrPrinterStateV2 && attribute.value.kind == Value::Kind::kRecord &&
+                attribute.value.items.size() > kPrinterStateV2StatusField &&
+                attribute.value.items[kPrinterStateV2StatusField].kind == Value::Kind::kU8) {
+                attribute.value.items[kPrinterStateV2StatusField].number = online ? kStatusOnline : kStatusOffline;
+            }
+        }
+    }
 }
 
 uint16_t DeviceState::reset(uint32_t handle, uint8_t kind) {
@@ -435,7 +479,7 @@ uint16_t DeviceState::reset(uint32_t handle, uint8_t kind) {
         return kNoSuchObject;
     }
     lastReset_ = kind;
-    online_ = true;
+    showOnline(true);
     return kOk;
 }
 

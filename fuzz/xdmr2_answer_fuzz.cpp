@@ -16,6 +16,8 @@
 #include "plugin_v2/Xdmr2JobRecords.h"
 #include "plugin_v2/Xdmr2MethodDecoders.h"
 #include "plugin_v2/Xdmr2ConfigDecoders.h"
+#include "plugin_v2/Xdmr2ControlDecoders.h"
+#include "plugin_v2/Xdmr2LogRecords.h"
 #include "plugin_v2/Xdmr2StatusDecoders.h"
 
 namespace {
@@ -225,6 +227,59 @@ void MarkerLingers(const uint8_t* bytes, size_t size) {
     }
 }
 
+// The log answers: 0 or 9; on 0 the answer's record count of records, texts within their fields and
+// every group's arrays there exactly when it holds entries; on 9 no list.
+template <size_t Columns>
+void CheckGroup(const Xdmr2LogGroup<Columns>& group) {
+    Check(group.mark == 1 || (group.mark == 0 && group.count == 0));
+    uint32_t sum = 0;
+    for (const uint32_t* column : group.columns) {
+        Check((column != nullptr) == (group.count != 0));
+        // Every element read, so that an array shorter than its count shows.
+        for (uint32_t i = 0; i < group.count; ++i) {
+            sum += column[i];
+        }
+    }
+    Check(group.count != 0 || sum == 0);
+}
+
+void JobLogRecords(const uint8_t* bytes, size_t size) {
+    Xdmr2JobLogRecord* head = reinterpret_cast<Xdmr2JobLogRecord*>(&head);
+    const int32_t result = xdmr2ReadJobLogRecords(bytes, size, &head);
+    Check(result == 0 || result == kXdmr2LogShort);
+    if (result != 0) {
+        Check(head == nullptr);
+        return;
+    }
+    Check(xdmr2CountLogRecords(head) == static_cast<uint32_t>(bytes[0] | (bytes[1] << 8)));
+    for (const Xdmr2JobLogRecord* r = head; r; r = xdmr2NextJobLogRecord(r)) {
+        Check(r->jobName[0] <= kXdmr2LogTextMax && r->owner[0] <= kXdmr2LogTextMax &&
+              r->detailName[0] <= kXdmr2LogTextMax);
+        Check(r->recordTimeMark <= 1 && r->mediumMark <= 1 && r->clientJobIdMark <= 1);
+        CheckGroup(r->resourceTotals);
+        CheckGroup(r->resourceDetails);
+        CheckGroup(r->inkUse);
+        CheckGroup(r->inkDensity);
+    }
+    xdmr2FreeJobLogRecords(head);
+}
+
+void ServiceLogRecords(const uint8_t* bytes, size_t size) {
+    Xdmr2ServiceLogRecord* head = reinterpret_cast<Xdmr2ServiceLogRecord*>(&head);
+    const int32_t result = xdmr2ReadServiceLogRecords(bytes, size, &head);
+    Check(result == 0 || result == kXdmr2LogShort);
+    if (result != 0) {
+        Check(head == nullptr);
+        return;
+    }
+    Check(xdmr2CountServiceLogRecords(head) == static_cast<uint32_t>(bytes[0] | (bytes[1] << 8)));
+    for (const Xdmr2ServiceLogRecord* r = head; r; r = xdmr2NextServiceLogRecord(r)) {
+        Check(r->timesMark <= 1 && r->object <= 0xFFFF && r->codeType <= 0xFF && r->position <= 0xFF);
+        CheckGroup(r->resourceTotals);
+    }
+    xdmr2FreeServiceLogRecords(head);
+}
+
 // The job, document and binder readers: the first byte is the record count; 0 with every record's
 // Pascal fields within their room and its handle lists ended by 0, or 9 with the list freed.
 template <class Record, int32_t (*Read)(const uint8_t*, uint32_t, uint32_t, Record**), class Free>
@@ -305,6 +360,22 @@ struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
 
+// The head-cleaning colours: the name within its 32 and the codes within the room, nothing written on 9.
+void HeadCleaning(const uint8_t* bytes, size_t size) {
+    Xdmr2HeadCleaningInfo info{};
+    info.kind = 0x77;
+    uint8_t codes[9];
+    codes[8] = 0xEE;
+    const int32_t result = xdmr2DecodeHeadCleaningInfo(bytes, size, &info, codes, 8);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(info.name[0] <= 32 && info.codeCount <= 8 && info.kind <= 0xFF);
+    } else {
+        Check(info.kind == 0x77);
+    }
+    Check(codes[8] == 0xEE);
+}
+
 constexpr Decoder kDecoders[] = {
     {ComponentModel},
     {PrinterState},
@@ -323,6 +394,9 @@ constexpr Decoder kDecoders[] = {
     {SmallValues},
     {Texts},
     {MarkerLingers},
+    {JobLogRecords},
+    {ServiceLogRecords},
+    {HeadCleaning},
     {JobRecords},
     {DocumentRecords},
     {BinderRecords},

@@ -246,6 +246,16 @@ intptr_t ClassItemFrame::SetElements(size_t column, size_t count, const std::fun
     return SetArray(column, array.get());
 }
 
+intptr_t ClassItemFrame::SetDataArray(size_t column, std::span<const std::span<const uint8_t>> values) {
+    ArrayBuilder array;
+    for (const std::span<const uint8_t> value : values) {
+        if (!array.Add(DataCreate(ObjDefaultAllocator(), value.data(), static_cast<uint32_t>(value.size())))) {
+            break;
+        }
+    }
+    return SetArray(column, array.get());
+}
+
 intptr_t ClassItemFrame::Write(ObjHeader* answer) {
     if (!answer || !dict_ || !classKey_) {
         return kBadColumn;

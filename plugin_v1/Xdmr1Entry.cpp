@@ -1,7 +1,7 @@
 // The version-1 plug-in's entry points and its table: the context, the opens and closes of both session
-// kinds, and the dispatchers on the session the dispatch frame chooses. SetInfo, ControlInfo, the event
-// entries and the idle procedure hold their least bodies until the plug-in's control and event layers
-// exist.
+// kinds, the dispatchers on the session the dispatch frame chooses (GetInfo in Xdmr1GetInfo.cpp, SetInfo
+// and ControlInfo in Xdmr1SetControl.cpp), and the event entries and the idle procedure over the event
+// layer.
 #include "plugin_v1/Xdmr1Entry.h"
 
 #include "plist/MemHandle.h"
@@ -9,8 +9,11 @@
 #include "plist/Ticket.h"
 #include "plist/TicketAnswers.h"
 #include "plugin_common/Dispatch.h"
+#include "plugin_v1/Xdmr1Events.h"
 #include "plugin_v1/Xdmr1GetInfo.h"
+#include "plugin_v1/Xdmr1Idle.h"
 #include "plugin_v1/Xdmr1Session.h"
+#include "plugin_v1/Xdmr1SetControl.h"
 
 namespace {
 
@@ -39,11 +42,6 @@ void DisposeTicket(KRV_TICKET ticket) {
         TicketDispose(static_cast<ObjHeader*>(ticket));
     }
 }
-
-// The dispatchers' least body: the frame's checks and session choice, then no handler.
-constexpr plugin::HandlerRow<Xdmr1Session> kNoHandlers[1] = {
-    {"", [](Xdmr1Session*, ObjHeader*, ObjHeader*) -> intptr_t { return 0; }},
-};
 
 }  // namespace
 
@@ -132,27 +130,81 @@ KRV_STATUS xdmr1AdminClose(void* context) {
     return 0;
 }
 
-/* SetInfo and ControlInfo: the dispatch frame without handlers yet. */
-KRV_STATUS xdmr1AdminSetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return plugin::Dispatch<Xdmr1Context, Xdmr1Session>(context, request, answer, kNoHandlers);
+/*
+ * xdmr1AdminSetEventCallBack: keeps a copy of the event request (the copy it replaces is disposed),
+ * resets the event state, reads the request's timing and registers its events: the folded result of the
+ * registration. -50 for a null argument; 15831 without a session; the ticket engine's code when the copy
+ * cannot be made (the event state is then as it was).
+ */
+KRV_STATUS xdmr1AdminSetEventCallBack(void* context, KRV_TICKET eventRequest) {
+    if (!context || !eventRequest) {
+        return kXdmr1BadParameter;
+    }
+    Xdmr1Context* events = Context(context);
+    if (!events->session) {
+        return kXdmr1NoSession;
+    }
+    const plugin::IdleGateHold hold(events->idleGate, true);
+    ObjHeader* copy = nullptr;
+    const TicketStatus copied = TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(eventRequest), &copy);
+    if (copied != kTicketOk) {
+        return copied;
+    }
+    DisposeTicket(events->eventTicket);
+    events->eventTicket = copy;
+    events->storeBoxNumber.store(xdmr1ReadStoreBoxNumber(copy));
+    xdmr1ResetEventState(events);
+    xdmr1ReadEventTiming(events);
+    return xdmr1RegisterEvents(events);
 }
 
-KRV_STATUS xdmr1AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return plugin::Dispatch<Xdmr1Context, Xdmr1Session>(context, request, answer, kNoHandlers);
-}
-
-/* The event entries: -50 for a null context; 15831 without a session. */
-KRV_STATUS xdmr1AdminSetEventCallBack(void* context, KRV_TICKET) {
+/*
+ * xdmr1AdminResetEventCallBack: unsubscribes the session's events unless the session is marked lost
+ * (its device no longer answers), disposes the event request and resets the event state: 0. -50 for a
+ * null context; a context without a session resets its own fields only.
+ */
+KRV_STATUS xdmr1AdminResetEventCallBack(void* context) {
     if (!context) {
         return kXdmr1BadParameter;
     }
-    return Context(context)->session ? 0 : kXdmr1NoSession;
+    Xdmr1Context* events = Context(context);
+    const plugin::IdleGateHold hold(events->idleGate, true);
+    if (Xdmr1Session* session = events->session) {
+        uint32_t detailCode = 0;
+        {
+            plugin::CacheGuard guard(session->cacheLock);
+            detailCode = session->detailCode;
+        }
+        if (detailCode != plugin::kDetailLost) {
+            xdmr1UnsubscribeEvents(session);  // its result is not looked at
+            events->eventFlags.store(0);
+        }
+    }
+    DisposeTicket(events->eventTicket);
+    events->eventTicket = nullptr;
+    events->storeBoxNumber.store(0);
+    xdmr1ResetEventState(events);
+    return 0;
 }
 
-KRV_STATUS xdmr1AdminResetEventCallBack(void* context) { return xdmr1AdminSetEventCallBack(context, nullptr); }
-
-KRV_STATUS xdmr1AdminIdleProc(void* context, IdleCallBackBlock*, KRV_HANDLE) {
-    return xdmr1AdminSetEventCallBack(context, nullptr);
+/*
+ * xdmr1AdminIdleProc: one idle pass (renewal, polls, the sink's pending events, the refreshes, the event
+ * ticket to the block's dispatch); its folded result. -50 for a null context or block; 0 at once without
+ * a session, and while another thread's pass runs on the context (that pass reports what is pending).
+ */
+KRV_STATUS xdmr1AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDLE handle) {
+    if (!context || !block) {
+        return kXdmr1BadParameter;
+    }
+    Xdmr1Context* events = Context(context);
+    if (!events->session) {
+        return 0;
+    }
+    const plugin::IdleGateHold hold(events->idleGate, false);
+    if (!hold.entered()) {
+        return 0;
+    }
+    return xdmr1RunIdlePass(events, block, handle);
 }
 
 /*

@@ -1,24 +1,26 @@
 // The entry points of the version-1 protocol plug-in, its interface table and its per-handle context.
-// The event entries and the idle procedure, SetInfo and ControlInfo hold their least bodies until the
-// plug-in's event and control layers exist.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "krvsrvc/krvsrvc.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/IdleFrame.h"
 
 struct Xdmr1Session;
 
 // The plug-in's state for one administration handle; it lives in the block of a zero-filled memory
 // Handle, and the context pointer handed out is that block. Ticks are the millisecond tick divided by
-// 16, kept in 64 bits so that no timer wraps.
+// 16, kept in 64 bits so that no timer wraps. The event sink runs on the client's callback thread: it
+// ORs into pendingEvents and reads eventFlags and storeBoxNumber, all atomics; the rest of the event
+// state belongs to the host thread inside idleGate.
 struct Xdmr1Context {
     KRV_TICKET openTicket;            // the context's own copy of the open ticket; null without one
     Xdmr1Session* session;            // the administration session (kind 2)
     Xdmr1Session* bindOnlySession;    // the bind-only session (kind 3)
-    uint32_t eventFlags;              // events requested (1, 2, 4) and subscribed at the device (8, 16, 32)
-    uint32_t pendingEvents;           // set by the event sink, taken by the idle procedure
+    std::atomic<uint32_t> eventFlags;     // events requested (1, 2, 4) and subscribed at the device (8, 16, 32)
+    std::atomic<uint32_t> pendingEvents;  // set by the event sink, taken by the idle procedure
     uint64_t registerTick;            // the last (re-)registration of events
     uint64_t jobPollTick;             // the last job-list (or store-job-list) poll
     uint64_t componentPollTick;       // the last component-state poll
@@ -28,6 +30,10 @@ struct Xdmr1Context {
     uint32_t eventAvailableSec;       // how long a subscription is available at the device, seconds
     uint32_t protBufferSize;          // Quellan.ProtBufferSize of the open ticket; 0 when absent or not a number
     KRV_TICKET eventTicket;           // the context's own copy of the event-request ticket
+    // The box whose stored-job events the sink takes: Quellan.FileBoxNumber of the ticket's
+    // Quellan.StoreJobList, copied when the ticket is set (0 without), so the sink never reads the ticket.
+    std::atomic<uint32_t> storeBoxNumber;
+    plugin::IdleGate idleGate;        // one idle pass, set or reset on the context at a time
 };
 
 constexpr KRV_STATUS kXdmr1BindRefused = 10556;

@@ -3,6 +3,7 @@
 // with the two Echo probes and the hand-over to version 2, and its close.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,7 +45,7 @@ struct Xdmr1Session {
     uint8_t panelMessage[kXdmr1PanelMessageMax + 1];
     uint8_t panelMessage2[kXdmr1PanelMessageMax + 1];
     uint8_t modelName[kXdmr1ModelNameMax + 1];  // read at open
-    uint16_t monitorFunctions;              // the Quellan.FuncForMonitor bits, read when store-job events are subscribed
+    std::atomic<uint16_t> monitorFunctions; // the Quellan.FuncForMonitor bits, read when store-job events are subscribed
     uint16_t reducedMode;                   // 2: no document or binder attributes, no progress events
     // The capability masks and their loaded bits (Xdmr1Capabilities.h): atomics, loaded once by
     // whichever thread asks first; zero in the zero-filled record.
@@ -59,7 +60,7 @@ struct Xdmr1Session {
     plugin::MaskField jobEventMask;
     plugin::MaskField componentEventMask;
     plugin::MaskField capabilityLoaded;
-    plugin::CacheLock cacheLock;            // the job and stored-job lists (CacheLock.h)
+    plugin::CacheLock cacheLock;            // the job and stored-job lists and the component state (CacheLock.h)
 };
 static_assert(offsetof(Xdmr1Session, bindRecord) == offsetof(XdmrWrapSession, bindAddressRecord) &&
               offsetof(Xdmr1Session, binding) == offsetof(XdmrWrapSession, binding));

@@ -99,6 +99,10 @@ void xdmr1AppendSpaces(uint8_t* model, uint32_t count) {
 
 intptr_t xdmr1DecodeComponentState(std::span<const uint8_t> answer, bool forceOnline, Xdmr1ComponentState* state) {
     platform::ByteReader reader = Begin(answer, kXdmr1AttrComponentState);
+    return xdmr1ReadComponentStateWords(reader, forceOnline, state);
+}
+
+intptr_t xdmr1ReadComponentStateWords(platform::ByteReader& reader, bool forceOnline, Xdmr1ComponentState* state) {
     const uint32_t stateWord1 = reader.U8();
     const uint32_t statusCode = reader.U32();
     const uint32_t stateWord2 = reader.U8();

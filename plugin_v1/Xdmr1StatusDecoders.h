@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/bytes.h"
 #include "plugin_v1/Xdmr1Session.h"
 
 // The component state as the printer-state reader delivers it; a fresh value holds the defaults that a
@@ -63,6 +64,9 @@ void xdmr1AppendSpaces(uint8_t* model, uint32_t count);
 // way to the largest further code whose upper half is not, or to 0. On 0 the four words and online are
 // written into state; on 9 state is unchanged.
 intptr_t xdmr1DecodeComponentState(std::span<const uint8_t> answer, bool forceOnline, Xdmr1ComponentState* state);
+// The same value read at the reader, from state word 1 on: the component-state event (kind 73) carries
+// it in its payload from offset 6.
+intptr_t xdmr1ReadComponentStateWords(platform::ByteReader& reader, bool forceOnline, Xdmr1ComponentState* state);
 // Attribute 219's detail code followed by its n further codes, as they are, into codes (256 entries);
 // *count gets n + 1 (kept in 16 bits, so 255 further codes give 256). 0 or 9 (*count 0).
 intptr_t xdmr1DecodeDetailCodeList(std::span<const uint8_t> answer, uint32_t* codes, uint16_t* count);

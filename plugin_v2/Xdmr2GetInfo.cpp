@@ -11,6 +11,7 @@
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2JobListKeys.h"
+#include "plugin_v2/Xdmr2LogKeys.h"
 #include "plugin_v2/Xdmr2Session.h"
 #include "plugin_v2/Xdmr2Text.h"
 
@@ -284,8 +285,8 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.JobList", xdmr2GetJobList},
     {"Quellan.JobListNotComm", xdmr2GetJobListNotComm},
     {"Quellan.JobAttrFromPrn", xdmr2GetJobAttrFromPrn},
-    {"Quellan.JobLogRecordNumber", NotYetAnswered},
-    {"Quellan.ServiceCallLogRecordNumber", NotYetAnswered},
+    {"Quellan.JobLogRecordNumber", xdmr2GetJobLogRecords},
+    {"Quellan.ServiceCallLogRecordNumber", xdmr2GetServiceCallLogRecords},
 };
 
 // Every row is given: a row left out of the list above would stand with a null key and handler (a

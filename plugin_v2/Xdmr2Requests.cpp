@@ -24,6 +24,12 @@ constexpr int32_t kStopFallbacks = 16004;
 constexpr uint32_t kElementHeaderBytes = 4;  // {u16 id, u16 element count}
 constexpr uint32_t kMaxElementResult = 0xFFFF;
 
+// Out of memory, ours or the client's: a smaller request would not read the attribute either, and a
+// fallback that then answered "not read" would hide the failure from the caller.
+bool OutOfMemory(int32_t status) {
+    return status == kXdmr2RequestNoMemory || status == plugin::WidenStatus(kXdmrOutOfMemory);
+}
+
 // GetListElement: 1 and 29 carry data, 29 means more; a handle that cannot grow answers 27.
 constexpr plugin::PagingPolicy kPagingGetListElement{
     kPageSize, {kXdmrSuccess, kXdmrMoreRecords, 0}, {kXdmrMoreRecords, 0, 0}, kXdmr2RequestNoRoom};
@@ -381,13 +387,13 @@ int32_t xdmr2GetAttributes(Xdmr2Session* session, uint32_t object, uint16_t attr
         return kXdmr2RequestBadArgument;
     }
     int32_t status = xdmr2GetAllAttributes(session, object, attributeCount, ids, handle, size, count);
-    if (status == kStatusNoConnection) {
+    if (status == kStatusNoConnection || OutOfMemory(status)) {
         return status;
     }
     if (status != 0 && attributeCount > 1) {
         status = xdmr2GetAttributesSingly(session, object, attributeCount, ids, handle, size, count);
     }
-    if (status == 0 || status == kStatusNoConnection || status == kStopFallbacks) {
+    if (status == 0 || status == kStatusNoConnection || status == kStopFallbacks || OutOfMemory(status)) {
         return status;
     }
     return xdmr2GetAttributesByElement(session, object, attributeCount, ids, handle, size, count);

@@ -7,6 +7,8 @@
  * (the built-in printers while KRV_DEVSIM is unset) for "SimPrinter", opens an administration session
  * with "SimPrinter-1" and one with "SimPrinter-2" (a version-2 device, which the version-1 open hands
  * over to the version-2 plug-in), reads their protocol and model names and status keys and closes them.
+ * On SimPrinter-1 it also asks for events, takes the printer offline and back online through
+ * KRV_AdminControlInfo, and prints the event tickets that KRV_AdminIdleProc delivers.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,9 +18,16 @@
 #include "krvsrvc/krvsrvc.h"
 
 #if defined(_WIN32)
+#include <windows.h>
 #define DemoSetEnv(name, value) _putenv_s(name, value)
+#define DemoSleepMs(ms) Sleep(ms)
 #else
+#include <time.h>
 #define DemoSetEnv(name, value) setenv(name, value, 1)
+static void DemoSleepMs(long ms) {
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+}
 #endif
 
 #if !defined(_WIN32)
@@ -259,12 +268,14 @@ static const struct AskedKey kVersion2Keys[] = {
     {"Quellan.BindingPrintSupport", 2},   {NULL, 0},
 };
 
-/* The printers the demo opens sessions with, the keys it asks each, and whether it asks for consumables. */
+/* The printers the demo opens sessions with, the keys it asks each, and whether it asks for consumables
+ * and shows events. */
 static const struct {
     const char* name;
     const struct AskedKey* keys;
     int consumables;
-} kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1}, {"SimPrinter-2", kVersion2Keys, 0}};
+    int events;
+} kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1, 1}, {"SimPrinter-2", kVersion2Keys, 0, 0}};
 
 /*
  * Asks the open session for the keys (ended by a null key) and prints them: texts and tri-states as text,
@@ -345,10 +356,160 @@ static int ShowConsumables(KRV_HANDLE session) {
     return status == KRV_OK ? 0 : 1;
 }
 
-/* Opens an administration session with the address, asks it the keys (and its consumables where asked)
+/* One column of a class item in the answer, as texts or integers; null when the device gave none. */
+static KRV_ARRAY ClassColumn(KRV_TICKET answer, const char* classKey, const char* key) {
+    KRV_ARRAY column = NULL;
+    return KRV_TicketGet2ClassArray(answer, classKey, key, &column) == KRV_OK ? column : NULL;
+}
+
+static int32_t ColumnNumber(KRV_ARRAY column, uint32_t row) {
+    int32_t value = 0;
+    KRV_ArrayGetSInt32(column, row, &value);
+    return value;
+}
+
+/* Asks the open session for its input trays and output bins (asking one column of each; the tables
+ * answer every column) and prints them as two small tables: name, medium size in tenths of a
+ * millimetre, medium type and level in percent, and for the bins name, capacity and level. */
+static int ShowTraysAndBins(KRV_HANDLE session) {
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
+        KRV_TicketDispose(request);
+        return 1;
+    }
+    /* 257: the "UNKNOWN" value of a text list. */
+    KRV_TicketSet2ClassAttribute(request, "Quellan.InputTrayList", "TrayName", 257);
+    KRV_TicketSet2ClassAttribute(request, "Quellan.OutputBinList", "BinName", 257);
+    KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
+    printf("KRV_AdminGetInfo (trays and bins): %ld\n", (long)status);
+    KRV_ARRAY names = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.TrayName");
+    KRV_ARRAY widths = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumSizeWidth");
+    KRV_ARRAY heights = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumSizeHeight");
+    KRV_ARRAY media = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumType");
+    KRV_ARRAY levels = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumLinger");
+    if (names && widths && heights && media && levels) {
+        printf("  %-12s %-11s %-6s %s\n", "tray", "size", "medium", "level");
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(names); ++i) {
+            char name[64] = "";
+            KRV_ArrayGetCString(names, i, name, (uint32_t)sizeof name);
+            char size[32];
+            snprintf(size, sizeof size, "%ldx%ld", (long)ColumnNumber(widths, i), (long)ColumnNumber(heights, i));
+            printf("  %-12s %-11s %-6ld %ld%%\n", name, size, (long)ColumnNumber(media, i),
+                   (long)ColumnNumber(levels, i));
+        }
+    }
+    KRV_ARRAY binNames = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.BinName");
+    KRV_ARRAY capacities = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.MaxCountCapacity");
+    KRV_ARRAY binLevels = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.BinLinger");
+    if (binNames && capacities && binLevels) {
+        printf("  %-12s %-11s %s\n", "bin", "capacity", "level");
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(binNames); ++i) {
+            char name[64] = "";
+            KRV_ArrayGetCString(binNames, i, name, (uint32_t)sizeof name);
+            printf("  %-12s %-11ld %ld%%\n", name, (long)ColumnNumber(capacities, i), (long)ColumnNumber(binLevels, i));
+        }
+    }
+    KRV_ARRAY columns[] = {names, widths, heights, media, levels, binNames, capacities, binLevels};
+    for (size_t i = 0; i < sizeof columns / sizeof columns[0]; ++i) {
+        KRV_ArrayDispose(columns[i]);
+    }
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status == KRV_OK ? 0 : 1;
+}
+
+/* The host's event callback: prints the kinds of change the event ticket names and counts the tickets. */
+static KRV_STATUS PrintEventTicket(void* userData, KRV_TICKET eventTicket) {
+    static const char* const kKinds[] = {"Quellan.AppendJobStateEvent", "Quellan.AppendStoreJobStateEvent",
+                                         "Quellan.AppendComponentStateEvent"};
+    ++*(int*)userData;
+    printf("  event ticket:");
+    for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i) {
+        char text[16];
+        if (KRV_TicketGetCString(eventTicket, kKinds[i], text, (uint32_t)sizeof text) == KRV_OK) {
+            printf(" %s", kKinds[i]);
+        }
+    }
+    printf("\n");
+    return KRV_OK;
+}
+
+/* Calls KRV_AdminIdleProc every 50 ms until an event ticket came or about three seconds passed. */
+static void IdleUntilEvent(KRV_HANDLE session, int* delivered) {
+    const int before = *delivered;
+    for (int i = 0; i < 60 && *delivered == before; ++i) {
+        KRV_STATUS status = KRV_AdminIdleProc(session);
+        if (status != KRV_OK) {
+            printf("  KRV_AdminIdleProc: %ld\n", (long)status);
+            return;
+        }
+        if (*delivered == before) {
+            DemoSleepMs(50);
+        }
+    }
+    if (*delivered == before) {
+        printf("  (no event ticket within three seconds)\n");
+    }
+}
+
+/* One control operation through KRV_AdminControlInfo. */
+static KRV_STATUS Control(KRV_HANDLE session, const char* key) {
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    KRV_STATUS status = KRV_TicketCreate(&request);
+    if (status == KRV_OK) {
+        status = KRV_TicketCreate(&answer);
+    }
+    if (status == KRV_OK) {
+        status = KRV_TicketSetSInt32(request, key, 1);
+    }
+    if (status == KRV_OK) {
+        status = KRV_AdminControlInfo(session, request, answer);
+    }
+    printf("KRV_AdminControlInfo(%s): %ld\n", key, (long)status);
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status;
+}
+
+/*
+ * Asks the session for job and component events, then takes the printer offline and online again: each
+ * change reaches the callback from inside KRV_AdminIdleProc. The first idle call reports what the first
+ * polls found.
+ */
+static int ShowEvents(KRV_HANDLE session) {
+    KRV_TICKET request = NULL;
+    int delivered = 0;
+    if (KRV_TicketCreate(&request) != KRV_OK) {
+        return 1;
+    }
+    /* The values are poll intervals in ticks of 16 ms; the subscription makes the polls rare. */
+    KRV_TicketSetSInt32(request, "Quellan.AppendJobStateEvent", 60);
+    KRV_TicketSetSInt32(request, "Quellan.AppendComponentStateEvent", 60);
+    KRV_STATUS status = KRV_AdminSetEventCallBack(session, request, PrintEventTicket, &delivered);
+    KRV_TicketDispose(request);
+    printf("KRV_AdminSetEventCallBack: %ld\n", (long)status);
+    if (status != KRV_OK) {
+        return 1;
+    }
+    IdleUntilEvent(session, &delivered);
+    if (Control(session, "Quellan.PrinterDisable") == KRV_OK) {
+        IdleUntilEvent(session, &delivered);
+    }
+    if (Control(session, "Quellan.PrinterEnable") == KRV_OK) {
+        IdleUntilEvent(session, &delivered);
+    }
+    status = KRV_AdminResetEventCallBack(session);
+    printf("KRV_AdminResetEventCallBack: %ld (%d event tickets)\n", (long)status, delivered);
+    return status == KRV_OK && delivered > 0 ? 0 : 1;
+}
+
+/* Opens an administration session with the address, asks it the keys (its consumables and events where
+ * asked)
  * and closes it. */
 static int ShowSession(const char* chosen, const PrinterAddress* address, const struct AskedKey* keys,
-                       int consumables) {
+                       int consumables, int events) {
     KRV_HANDLE session = 0;
     KRV_STATUS status = KRV_AdminOpen(&session, address, NULL);
     printf("KRV_AdminOpen(\"%s\"): %ld\n", chosen, (long)status);
@@ -358,6 +519,12 @@ static int ShowSession(const char* chosen, const PrinterAddress* address, const 
     int result = ShowSessionKeys(session, keys);
     if (result == 0 && consumables) {
         result = ShowConsumables(session);
+    }
+    if (result == 0 && consumables) {
+        result = ShowTraysAndBins(session);
+    }
+    if (result == 0 && events) {
+        result = ShowEvents(session);
     }
     status = KRV_AdminClose(session);
     printf("KRV_AdminClose: %ld\n", (long)status);
@@ -411,7 +578,8 @@ static int ShowAdministration(void) {
             result = 1;
             continue;
         }
-        if (ShowSession(chosen[p], addresses[p], kSessionPrinters[p].keys, kSessionPrinters[p].consumables) != 0) {
+        if (ShowSession(chosen[p], addresses[p], kSessionPrinters[p].keys, kSessionPrinters[p].consumables,
+                        kSessionPrinters[p].events) != 0) {
             result = 1;
         }
         KRV_PrinterAddressDispose(addresses[p]);

@@ -84,6 +84,7 @@ protected:
             {"Quellan.FileBoxMaxSize", kUnknownCodeSInt32List},
             {"Quellan.JobLogRecordWritePointer", kUnknownCodeSInt32},
             {"Quellan.SVCLogRecordWritePointer", kUnknownCodeSInt32},
+            {"Quellan.MediumLibraryType1", kUnknownCodeDataList},
         };
         return keys;
     }
@@ -148,9 +149,7 @@ TEST_F(Xdmr2ConfigKeysTest, OneGetInfoAnswersEveryConfigurationAndIdentityKey) {
     ASSERT_NE(handle, 0u);
     log().clear();
     KRV_TICKET answer = NewTicket();
-    std::vector<AskedKey> keys = ConfigKeys();
-    keys.push_back({"Quellan.MediumLibraryType1", kUnknownCodeDataList});
-    ASSERT_EQ(KRV_AdminGetInfo(handle, Ask(keys), answer), 0);
+    ASSERT_EQ(KRV_AdminGetInfo(handle, Ask(ConfigKeys()), answer), 0);
 
     const std::vector<std::pair<const char*, std::string>> texts = {
         {"Quellan.HDExist", "true"},          {"Quellan.MemoryExist", "true"},

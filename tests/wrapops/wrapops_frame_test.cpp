@@ -139,13 +139,22 @@ TEST_F(WrapOpsFrameTest, ForwardersCarryTheDevicesAnswersThrough) {
 
     XDMR_CONTROL_REQUEST printer{devsim::kClassDevice, 0};
     XDMR_CONTROL_ANSWER answer{};
+    // The version-1 device shows it in the online word of 219 and the online byte of 126.
+    const auto online219 = [&] { return v1_->attribute(devsim::kClassDevice, 219)->items[4].number; };
+    const auto online126 = [&] { return v1_->attribute(devsim::kClassPrinter, 126)->items[2].bytes[0]; };
     EXPECT_EQ(xdmrWrapDisable(b1_, control_, &printer, &answer), kXdmrSuccess);
     EXPECT_FALSE(v1_->state().online());
+    EXPECT_EQ(online219(), 0u);
+    EXPECT_EQ(online126(), 0);
     EXPECT_EQ(xdmrWrapEnable(b1_, control_, &printer, &answer), kXdmrSuccess);
     EXPECT_TRUE(v1_->state().online());
+    EXPECT_EQ(online219(), 1u);
+    EXPECT_EQ(online126(), 1);
+    EXPECT_EQ(xdmrWrapDisable(b1_, control_, &printer, &answer), kXdmrSuccess);
     XDMR_CONTROL_REQUEST reset{devsim::kClassPrinter, 3};
     EXPECT_EQ(xdmrWrapReset(b1_, control_, &reset, &answer), kXdmrSuccess);
     EXPECT_EQ(v1_->state().lastReset(), 3);
+    EXPECT_EQ(online219(), 1u);
 
     // Printing a stored job makes a print job with the copies of entry 2007.
     const uint32_t stored = v2_->addStoredJob(kOpenBox, {});
