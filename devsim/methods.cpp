@@ -377,6 +377,29 @@ Method cardUsers(std::map<std::string, uint32_t> table) {
     };
 }
 
+Method trayMediumNames(std::map<std::string, std::string> names) {
+    return [names = std::move(names)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        if (p.size() < 3 || p[0] != 1 || p[1] != 255 || p.size() != size_t{3} + p[2]) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string setting(p.begin() + 3, p.end());
+        const auto found = names.find(setting);
+        if (found == names.end()) {
+            return MethodResult{static_cast<uint16_t>(kNoSuchItem), {}, 0};
+        }
+        // {3 zero bytes, Pascal setting, 5 zero bytes, Pascal value}.
+        std::string answer(3, '\0');
+        answer += static_cast<char>(setting.size());
+        answer += setting;
+        answer.append(5, '\0');
+        answer += static_cast<char>(found->second.size());
+        answer += found->second;
+        std::vector<uint8_t> bytes(answer.begin(), answer.end());
+        return Bytes(std::move(bytes));
+    };
+}
+
 }  // namespace methods
 
 }  // namespace devsim

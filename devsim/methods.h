@@ -147,6 +147,11 @@ Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries);
 // (little-endian, as the wrapper hands it on); a card id of the table answers its u32 user number
 // (little-endian), an unknown one status 8 with no bytes, a parameter of another shape 11.
 Method cardUsers(std::map<std::string, uint32_t> table);
+
+// 144, tray medium names: the parameter {u8 1, u8 255, Pascal setting name} (little-endian, 11 for
+// another shape); the result {3 zero bytes, the Pascal setting name, 5 zero bytes, Pascal value} of
+// the setting in the table (setting name → value), status 8 for a setting the table lacks.
+Method trayMediumNames(std::map<std::string, std::string> names);
 }  // namespace methods
 
 }  // namespace devsim

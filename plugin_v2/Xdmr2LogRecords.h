@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/timeclock.h"
-#include "plugin_v2/Xdmr2JobRecords.h"  // kXdmr2ClientJobIdBytes
+#include "plugin_v2/Xdmr2JobRecords.h"
 
 // A counted group of a record: its presence mark, the count n and one array of n u32 per column, each
 // element widened from the device's byte or word; no arrays for n = 0.

@@ -268,14 +268,25 @@ static const struct AskedKey kVersion2Keys[] = {
     {"Quellan.BindingPrintSupport", 2},   {NULL, 0},
 };
 
-/* The printers the demo opens sessions with, the keys it asks each, and whether it asks for consumables
- * and shows events. */
+/* The column keys of a printer's tray and bin tables inside their class items (NULL: not shown). */
+struct TableKeys {
+    const char* trayName;
+    const char* mediumName;
+    const char* binName;
+};
+static const struct TableKeys kVersion2Tables = {"TrayName", "MediumName", "Quellan.BinName"};
+
+/* The printers the demo opens sessions with, the keys it asks each, whether it asks for consumables and
+ * shows events, and the column keys of its version-2 tables (NULL: the version-1 tray and bin tables
+ * are shown with the consumables). */
 static const struct {
     const char* name;
     const struct AskedKey* keys;
     int consumables;
     int events;
-} kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1, 1}, {"SimPrinter-2", kVersion2Keys, 0, 0}};
+    const struct TableKeys* tables;
+} kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1, 1, NULL},
+                        {"SimPrinter-2", kVersion2Keys, 0, 0, &kVersion2Tables}};
 
 /*
  * Asks the open session for the keys (ended by a null key) and prints them: texts and tri-states as text,
@@ -505,11 +516,51 @@ static int ShowEvents(KRV_HANDLE session) {
     return status == KRV_OK && delivered > 0 ? 0 : 1;
 }
 
-/* Opens an administration session with the address, asks it the keys (its consumables and events where
- * asked)
- * and closes it. */
+/* Prints the texts of one column of a class item, each in quotes. */
+static void ShowColumn(KRV_TICKET answer, const char* classKey, const char* key) {
+    KRV_ARRAY column = NULL;
+    if (KRV_TicketGet2ClassArray(answer, classKey, key, &column) != KRV_OK) {
+        printf("  %s %s: not answered\n", classKey, key);
+        return;
+    }
+    printf("  %s %s:", classKey, key);
+    for (uint32_t i = 0; i < KRV_ArrayGetCount(column); ++i) {
+        char text[256] = {0};
+        KRV_ArrayGetCString(column, i, text, sizeof text);
+        printf(" \"%s\"", text);
+    }
+    printf("\n");
+    KRV_ArrayDispose(column);
+}
+
+/* Asks the open session for its input trays and output bins, naming one column of each (the trays come
+ * with every column, the bins as the whole bin table), and prints their names and the trays' media. */
+static int ShowTables(KRV_HANDLE session, const struct TableKeys* tables) {
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
+        KRV_TicketDispose(request);
+        return 1;
+    }
+    /* 257: a text list of "UNKNOWN", how a host names a column it wants. */
+    KRV_TicketSet2ClassAttribute(request, "Quellan.InputTrayList", tables->trayName, 257);
+    KRV_TicketSet2ClassAttribute(request, "Quellan.OutputBinList", "BinName", 257);
+    KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
+    printf("KRV_AdminGetInfo (trays and bins): %ld\n", (long)status);
+    if (status == KRV_OK) {
+        ShowColumn(answer, "Quellan.InputTrayList", tables->trayName);
+        ShowColumn(answer, "Quellan.InputTrayList", tables->mediumName);
+        ShowColumn(answer, "Quellan.OutputBinList", tables->binName);
+    }
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status == KRV_OK ? 0 : 1;
+}
+
+/* Opens an administration session with the address, asks it the keys (its consumables, tables and events
+ * where asked) and closes it. */
 static int ShowSession(const char* chosen, const PrinterAddress* address, const struct AskedKey* keys,
-                       int consumables, int events) {
+                       int consumables, int events, const struct TableKeys* tables) {
     KRV_HANDLE session = 0;
     KRV_STATUS status = KRV_AdminOpen(&session, address, NULL);
     printf("KRV_AdminOpen(\"%s\"): %ld\n", chosen, (long)status);
@@ -522,6 +573,9 @@ static int ShowSession(const char* chosen, const PrinterAddress* address, const 
     }
     if (result == 0 && consumables) {
         result = ShowTraysAndBins(session);
+    }
+    if (result == 0 && tables) {
+        result = ShowTables(session, tables);
     }
     if (result == 0 && events) {
         result = ShowEvents(session);
@@ -579,7 +633,7 @@ static int ShowAdministration(void) {
             continue;
         }
         if (ShowSession(chosen[p], addresses[p], kSessionPrinters[p].keys, kSessionPrinters[p].consumables,
-                        kSessionPrinters[p].events) != 0) {
+                        kSessionPrinters[p].events, kSessionPrinters[p].tables) != 0) {
             result = 1;
         }
         KRV_PrinterAddressDispose(addresses[p]);

@@ -57,6 +57,10 @@ inline devsim::DeviceBuilder Printer() {
         builder.object(0x6030 + i, kClassFax, kClassFax);
         builder.object(0x1300 + i, kClassListed, kContainerListed);
     }
+    // The profile's forms leave the forms container, so that the test's one form is listed alone.
+    for (uint32_t form : devsim::kProfileV2Forms) {
+        builder.object(form, devsim::kClassForm, 0);
+    }
     builder.object(0x4001, devsim::kClassForm, devsim::kContainerForms);
     builder.fileBox(kBox, kBoxNumber, "Box", kBoxPassword);
     builder.fileBox(kOpenBox, 6, "Open", std::nullopt);
