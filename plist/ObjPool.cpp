@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/heap.h"
 #include "platform/poison.h"
@@ -127,6 +128,14 @@ Chunk* NewChunk(uint32_t sizeClass) {
     return chunk;
 }
 
+// Zeroes a slot of the class with a store sequence of its fixed size: a memset of a size known only at
+// run time becomes a string store, whose start-up costs more than the few words of a slot.
+template <size_t... Class>
+void ZeroSlotOf(uint8_t* slot, uint32_t sizeClass, std::index_sequence<Class...>) {
+    (void)((sizeClass == Class && (std::memset(slot, 0, kSlotSizes[Class]), true)) || ...);
+}
+void ZeroSlot(uint8_t* slot, uint32_t sizeClass) { ZeroSlotOf(slot, sizeClass, std::make_index_sequence<kClasses>()); }
+
 Chunk* ChunkOf(const ObjHeader* block) {
     const size_t sizeClass = block->poolClass - 1u;
     return reinterpret_cast<Chunk*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(block)) -
@@ -159,7 +168,7 @@ ObjHeader* ObjBlockAlloc(size_t size) {
         slot = SlotAt(chunk, chunk->fresh++);
         Unpoison(slot, kSlotSizes[sizeClass]);
     }
-    std::memset(slot, 0, kSlotSizes[sizeClass]);  // a fresh slot of a kept chunk holds old bytes too
+    ZeroSlot(slot, sizeClass);  // a fresh slot of a kept chunk holds old bytes too
     if (++chunk->used == chunk->slots) {
         UnlinkWithRoom(chunk);
     }
