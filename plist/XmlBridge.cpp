@@ -147,8 +147,60 @@ ObjHeader* SharingTreeNodeOf(uint32_t kind, ObjHeader* string) {
     return xml.get() ? XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get()) : nullptr;
 }
 
+// The texts met in one parse by their bytes, so that a text that comes back (the keys and creators every
+// item of a ticket repeats) is made once and held by every text node of those bytes: strings never change,
+// so a shared one serves as well as one each. A table of the last text seen per hash slot.
+class TextCache {
+public:
+    TextCache() = default;
+    ~TextCache() {
+        for (ObjHeader* text : texts_) {
+            ObjRelease(text);
+        }
+    }
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The string of the text, without a reference: the cache's (which keeps it until the end of the parse
+    // or until another text takes its slot). Null when memory is exhausted.
+    ObjHeader* Get(const qmx::Xstring& text, ObjRef* extra) {
+        const std::string_view bytes(text.jis_str(), text.length());
+        ObjHeader*& slot = texts_[SlotOf(bytes)];
+        if (slot && StrTextUnlocked(slot) == bytes) {
+            return slot;
+        }
+        ObjHeader* made = ToString(text);
+        if (!made) {
+            return nullptr;
+        }
+        extra->reset(slot);  // the text it replaces lives on in the nodes that hold it
+        slot = made;
+        return made;
+    }
+
+private:
+    static constexpr size_t kSlots = 128;
+    // A hash of the length and the first and last eight bytes, which tell apart the texts of a ticket.
+    static size_t SlotOf(std::string_view bytes) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        const size_t part = bytes.size() < sizeof head ? bytes.size() : sizeof head;
+        if (part > 0) {
+            std::memcpy(&head, bytes.data(), part);
+            std::memcpy(&tail, bytes.data() + bytes.size() - part, part);
+        }
+        constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+        uint64_t hash = (bytes.size() * kMix) ^ head;
+        hash = (hash * kMix) ^ tail;
+        hash *= kMix;
+        return static_cast<size_t>(hash >> 57) % kSlots;
+    }
+    ObjHeader* texts_[kSlots] = {};
+};
+
 struct ParseState {
     NameCache names;
+    TextCache texts;
     LockYield yield;
 };
 
@@ -176,8 +228,9 @@ bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, Parse
     const qmx::NodeList& children = node->getChildNodes();
     const qmx::Node* first = children.item(0);
     if (first && first->getNodeType() == qmx::TEXT_NODE) {
-        ObjRef text(ToString(first->getNodeValue()));
-        ObjRef textNode(text.get() ? SharingTreeNodeOf(kXmlText, text.get()) : nullptr);
+        ObjRef replaced;
+        ObjHeader* text = state.texts.Get(first->getNodeValue(), &replaced);
+        ObjRef textNode(text ? SharingTreeNodeOf(kXmlText, text) : nullptr);
         return textNode.get() && TreeAppendChild(element.get(), textNode.get()) &&
                TreeAppendChild(parent, element.get());
     }
