@@ -53,6 +53,18 @@ ObjHeader* XmlTreeCreateWithNode(ObjAllocator allocator, ObjHeader* xmlNode) {
     return TreeCreate(allocator, &context);
 }
 
+ObjHeader* XmlTreeCreateAdopting(ObjAllocator allocator, ObjHeader* xmlNode) {
+    ScopedLock guard(&ObjLock());
+    ObjHeader* obj = ObjCreate(allocator, kObjTypeTree, 0);
+    if (!obj) {
+        return nullptr;
+    }
+    reinterpret_cast<TreeNode*>(obj)->info = xmlNode;
+    obj->kind = kTreeRetainInfo | kTreeReleaseInfo;  // as XmlTreeCreateWithNode's, the reference handed over
+    TreeCountVisits(1);
+    return obj;
+}
+
 void TreeGetContext(const ObjHeader* obj, TreeContext* context) {
     ScopedLock guard(&ObjLock());
     const TreeNode* node = AsTree(obj);

@@ -48,6 +48,9 @@ struct TreeContext {
 ObjHeader* TreeCreate(ObjAllocator allocator, const TreeContext* context);
 // TreeCreate of an XML node, retained and released by the tree node.
 ObjHeader* XmlTreeCreateWithNode(ObjAllocator allocator, ObjHeader* xmlNode);
+// The same node, made with the caller's reference to the XML node instead of one more: from a non-null
+// return on, the tree node holds that reference; on null the caller still does.
+ObjHeader* XmlTreeCreateAdopting(ObjAllocator allocator, ObjHeader* xmlNode);
 // Writes version 0, the info object (no reference) and the node's flags.
 void TreeGetContext(const ObjHeader* node, TreeContext* context);
 // The info object, without a reference; null when not a tree node.

@@ -79,14 +79,20 @@ ObjHeader* ToString(const qmx::Xstring& text) {
                               StrSystemEncoding(), false);
 }
 
+// A new tree node that takes over the reference to a new XML node, or null (the XML node freed) when it
+// cannot be made or xml is null.
+ObjHeader* TreeNodeHolding(ObjHeader* xml) {
+    ObjHeader* tree = xml ? XmlTreeCreateAdopting(ObjDefaultAllocator(), xml) : nullptr;
+    if (!tree) {
+        ObjRelease(xml);
+    }
+    return tree;
+}
+
 // An XML node of the kind with the string in a new tree node; the caller owns it. Null when a node
 // cannot be made.
 ObjHeader* TreeNodeOf(uint32_t kind, const ObjHeader* string, const void* info) {
-    ObjRef xml(XmlNodeCreate(ObjDefaultAllocator(), kind, string, info, kNodeVersion));
-    if (!xml.get()) {
-        return nullptr;
-    }
-    return XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get());
+    return TreeNodeHolding(XmlNodeCreate(ObjDefaultAllocator(), kind, string, info, kNodeVersion));
 }
 
 // Lets other threads at ObjLock now and then during a long conversion: every kYieldNodes nodes the lock is
@@ -122,12 +128,13 @@ public:
     ObjHeader* Get(const qmx::Xstring& name, ObjRef* extra) {
         const std::string_view bytes(name.jis_str(), name.length());
         for (uint32_t i = 0; i < count_; ++i) {
-            if (StrTextUnlocked(names_[i]) == bytes) {
+            if (texts_[i] == bytes) {
                 return names_[i];
             }
         }
         ObjHeader* made = ToString(name);
         if (made && count_ < kNames) {
+            texts_[count_] = StrTextUnlocked(made);
             names_[count_++] = made;
         } else if (made) {
             extra->reset(made);
@@ -138,13 +145,13 @@ public:
 private:
     static constexpr uint32_t kNames = 32;
     ObjHeader* names_[kNames] = {};
+    std::string_view texts_[kNames];  // the bytes of each name, valid while the cache holds it
     uint32_t count_ = 0;
 };
 
 // A tree node holding a new XML node of the kind that shares string; the caller owns it.
 ObjHeader* SharingTreeNodeOf(uint32_t kind, ObjHeader* string) {
-    ObjRef xml(XmlNodeCreateSharing(ObjDefaultAllocator(), kind, string));
-    return xml.get() ? XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get()) : nullptr;
+    return TreeNodeHolding(XmlNodeCreateSharing(ObjDefaultAllocator(), kind, string));
 }
 
 // The texts met in one parse by their bytes, so that a text that comes back (the keys and creators every
