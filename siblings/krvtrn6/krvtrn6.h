@@ -39,10 +39,10 @@ inline constexpr uint32_t kAuTransStopMark = 0x80000000u;
 
 // A path carries one print job: TCP to a network printer (kind 6, the address's IPv4 and port, the LPR
 // port 515 replaced by the setting KRV_LPD_PORT), or the file, FIFO or device node named like a local or
-// IEEE 1394 port (kinds 270, 257) in the folder of the setting KRV_LOCAL_PORT_DIR. Every outcome is
-// reported through the path's callbacks, which are posted to the message target the path was opened with
-// and run on that thread when its procedure hands the message to AuTransMessageProc; none runs inside
-// the call that caused it.
+// IEEE 1394 port (kinds 270, 257) in the folder of the setting KRV_LOCAL_PORT_DIR. Every outcome but
+// that of AuTransSendNow (its result) is reported through the path's callbacks, which are posted to the
+// message target the path was opened with and run on that thread when its procedure hands the message to
+// AuTransMessageProc; none runs inside the call that caused it.
 
 // Received bytes: unit holds u16 offset at 0, u16 length at 2, and the data from 4 + offset. The context
 // is the one given to AuTransOpenPath.
