@@ -10,6 +10,7 @@
 
 #include "plist/TrayBinTables.h"
 #include "plugin_common/ClassItemFrame.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_v1/Xdmr1Capabilities.h"
 #include "plugin_v1/Xdmr1DeviceLists.h"
 #include "plugin_v1/Xdmr1Entry.h"
@@ -334,23 +335,7 @@ intptr_t xdmr1GetInfoStoreJobAttrFromPrn(Xdmr1Session* session, ObjHeader* reque
 
 namespace {
 
-// A list handle of the handler's own, disposed at scope end.
-class ListHandle {
-public:
-    explicit ListHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~ListHandle() {
-        if (handle_) {
-            HandleDispose(handle_);
-        }
-    }
-    ListHandle(const ListHandle&) = delete;
-    ListHandle& operator=(const ListHandle&) = delete;
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 // The tray and bin columns a request may name; the tables answer every one of them.
 constexpr plugin::Column kTrayColumns[] = {
@@ -484,8 +469,8 @@ struct CalibrationValues {
 // The four halftone blocks of the row reader into the row's values; -108 when a handle cannot be made.
 template <class Read>
 intptr_t ReadHalftone(CalibrationValues& row, Read&& read) {
-    ListHandle blocks[kXdmr1HalftoneBlocks] = {ListHandle(0), ListHandle(0), ListHandle(0), ListHandle(0)};
-    for (const ListHandle& block : blocks) {
+    OwnHandle blocks[kXdmr1HalftoneBlocks] = {OwnHandle(0), OwnHandle(0), OwnHandle(0), OwnHandle(0)};
+    for (const OwnHandle& block : blocks) {
         if (!block) {
             return kNoRoom;
         }
@@ -568,7 +553,7 @@ intptr_t xdmr1GetInfoOutputBinList(Xdmr1Session* session, ObjHeader* request, Ob
             return xdmr1FoldResult(result);
         }
     }
-    ListHandle list(kXdmr1RowListHead);
+    OwnHandle list(kXdmr1RowListHead);
     if (!list) {
         return kNoRoom;
     }
@@ -590,7 +575,7 @@ intptr_t xdmr1GetInfoInputTrayList(Xdmr1Session* session, ObjHeader* request, Ob
     if (result != 0 || !frame.Any()) {
         return xdmr1FoldResult(result);
     }
-    ListHandle list(kXdmr1RowListHead);
+    OwnHandle list(kXdmr1RowListHead);
     if (!list) {
         return kNoRoom;
     }
@@ -617,7 +602,7 @@ intptr_t xdmr1GetInfoFileBoxList(Xdmr1Session* session, ObjHeader* request, ObjH
     if (result != 0 || !supported) {
         return xdmr1FoldResult(result);
     }
-    ListHandle list(kXdmr1EntryListHead);
+    OwnHandle list(kXdmr1EntryListHead);
     if (!list) {
         return kNoRoom;
     }
@@ -658,7 +643,7 @@ intptr_t xdmr1GetInfoDeviceFormList(Xdmr1Session* session, ObjHeader* request, O
     if (result != 0 || !frame.Any()) {
         return xdmr1FoldResult(result);
     }
-    ListHandle list(kXdmr1EntryListHead);
+    OwnHandle list(kXdmr1EntryListHead);
     if (!list) {
         return kNoRoom;
     }
@@ -710,7 +695,7 @@ intptr_t xdmr1GetInfoCalibrationHandleList(Xdmr1Session* session, ObjHeader* req
             return xdmr1ReadCalibrationByNumber(session, y, m, c, k);
         });
     } else {
-        ListHandle handles(0);
+        OwnHandle handles(0);
         if (!handles) {
             return kNoRoom;
         }

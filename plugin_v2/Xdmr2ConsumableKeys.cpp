@@ -13,6 +13,7 @@
 #include "plist/ValueUtil.h"
 #include "platform/bytes.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2MethodGetters.h"
@@ -31,23 +32,7 @@ constexpr uint32_t kAdjustmentRoom = 32;
 constexpr uint32_t kFontKind = 39;
 constexpr char kKeyResultList[] = "Quellan.ReultListOfControl";
 
-// A handle of the handler's own, disposed with it.
-class OwnHandle {
-public:
-    explicit OwnHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~OwnHandle() {
-        if (handle_) {
-            HandleDispose(handle_);
-        }
-    }
-    OwnHandle(const OwnHandle&) = delete;
-    OwnHandle& operator=(const OwnHandle&) = delete;
-    Handle get() const { return handle_; }
-    const uint8_t* bytes() const { return handle_ ? static_cast<const uint8_t*>(*handle_) : nullptr; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 bool NullArguments(const Xdmr2Session* session, const ObjHeader* request, const ObjHeader* answer) {
     return !session || !request || !answer;
