@@ -456,6 +456,33 @@ intptr_t SetNumbers(plugin::ClassItemFrame& frame, size_t column, const std::vec
     return frame.Has(column) ? frame.SetSInt32Array(column, values) : 0;
 }
 
+// The Pascal text column of the names when the request names it.
+intptr_t SetNames(plugin::ClassItemFrame& frame, size_t column,
+                  const std::vector<std::array<uint8_t, kXdmr1BoxNameBytes>>& names) {
+    if (!frame.Has(column)) {
+        return 0;
+    }
+    std::vector<const uint8_t*> texts;
+    for (const auto& name : names) {
+        texts.push_back(name.data());
+    }
+    return frame.SetPascalTextArray(column, texts, false);
+}
+
+using RowFetch = int32_t (*)(Xdmr1Session* session, Handle list, uint32_t* count);
+
+// A tray or bin row list into list: read item by item where the request asks for numbered items of the
+// family, else fetched whole.
+intptr_t FetchRows(Xdmr1Session* session, ObjHeader* request, const char* family, RowFetch byNumber, RowFetch fetch,
+                   Handle list, uint32_t* count) {
+    bool numbered = false;
+    intptr_t result = xdmr1UseNumberedItems(request, family, &numbered);
+    if (result == 0) {
+        result = (numbered ? byNumber : fetch)(session, list, count);
+    }
+    return result;
+}
+
 // One calibration row's values as the columns take them.
 struct CalibrationValues {
     uint32_t handle = 0;
@@ -558,11 +585,8 @@ intptr_t xdmr1GetInfoOutputBinList(Xdmr1Session* session, ObjHeader* request, Ob
         return kNoRoom;
     }
     uint32_t count = 0;
-    bool numbered = false;
-    result = xdmr1UseNumberedItems(request, kXdmr1FamilyOutputBinList, &numbered);
-    if (result == 0) {
-        result = numbered ? xdmr1ReadBinsByNumber(session, list.get(), &count) : xdmr1FetchBinList(session, list.get(), &count);
-    }
+    result = FetchRows(session, request, kXdmr1FamilyOutputBinList, xdmr1ReadBinsByNumber, xdmr1FetchBinList, list.get(),
+                       &count);
     if (result == 0) {
         result = xdmr1WriteBinList(session, list.get(), count, characteristic, answer);
     }
@@ -580,11 +604,8 @@ intptr_t xdmr1GetInfoInputTrayList(Xdmr1Session* session, ObjHeader* request, Ob
         return kNoRoom;
     }
     uint32_t count = 0;
-    bool numbered = false;
-    result = xdmr1UseNumberedItems(request, kXdmr1FamilyInputTrayList, &numbered);
-    if (result == 0) {
-        result = numbered ? xdmr1ReadTraysByNumber(session, list.get(), &count) : xdmr1FetchTrayList(session, list.get(), &count);
-    }
+    result = FetchRows(session, request, kXdmr1FamilyInputTrayList, xdmr1ReadTraysByNumber, xdmr1FetchTrayList,
+                       list.get(), &count);
     if (result == 0) {
         result = xdmr1WriteTrayList(session, list.get(), count, answer);
     }
@@ -627,12 +648,8 @@ intptr_t xdmr1GetInfoFileBoxList(Xdmr1Session* session, ObjHeader* request, ObjH
     if (result == 0) {
         result = SetNumbers(frame, kBoxHandle, handles);
     }
-    if (result == 0 && frame.Has(kBoxName)) {
-        std::vector<const uint8_t*> texts;
-        for (const auto& name : names) {
-            texts.push_back(name.data());
-        }
-        result = frame.SetPascalTextArray(kBoxName, texts, false);
+    if (result == 0) {
+        result = SetNames(frame, kBoxName, names);
     }
     return xdmr1FoldResult(result == 0 ? frame.Write(answer) : result);
 }
@@ -664,12 +681,8 @@ intptr_t xdmr1GetInfoDeviceFormList(Xdmr1Session* session, ObjHeader* request, O
     if (result == 0) {
         result = SetNumbers(frame, kFormHandle, handles);
     }
-    if (result == 0 && frame.Has(kFormName)) {
-        std::vector<const uint8_t*> texts;
-        for (const auto& name : names) {
-            texts.push_back(name.data());
-        }
-        result = frame.SetPascalTextArray(kFormName, texts, false);
+    if (result == 0) {
+        result = SetNames(frame, kFormName, names);
     }
     if (result == 0 && frame.Has(kFormTime)) {
         result = frame.SetBytesDataArray(kFormTime, times);
