@@ -19,6 +19,7 @@
 #include "plugin_v2/Xdmr2MethodGetters.h"
 #include "plugin_v2/Xdmr2Requests.h"
 #include "plugin_v2/Xdmr2Session.h"
+#include "plugin_v2/Xdmr2Writes.h"
 
 namespace {
 
@@ -38,22 +39,7 @@ bool NullArguments(const Xdmr2Session* session, const ObjHeader* request, const 
     return !session || !request || !answer;
 }
 
-// Whether an earlier key of a handler is present: any reading error counts as absence.
-bool Holds(ObjHeader* request, const char* key, KeyType type) { return plugin::ProbeKey(request, key, type) == 0; }
-
-// The first failed write is the result; later writes still happen.
-class Writes {
-public:
-    void operator+=(intptr_t status) {
-        if (result_ == 0) {
-            result_ = status;
-        }
-    }
-    intptr_t result() const { return result_; }
-
-private:
-    intptr_t result_ = 0;
-};
+using plugin::HoldsKey;
 
 // ---- Fonts
 
@@ -389,7 +375,7 @@ intptr_t xdmr2AnswerInkRanks(Xdmr2Session* session, ObjHeader* request, ObjHeade
     bool asked[kXdmr2Colours] = {};
     bool any = false;
     for (int i = 0; i + 1 < kXdmr2Colours; ++i) {
-        asked[i] = Holds(request, kRankKeys[i], KeyType::kSInt32);
+        asked[i] = HoldsKey(request, kRankKeys[i], KeyType::kSInt32);
         any = any || asked[i];
     }
     const intptr_t last = plugin::ProbeKey(request, kRankKeys[kXdmr2Colours - 1], KeyType::kSInt32);
@@ -405,7 +391,7 @@ intptr_t xdmr2AnswerInkRanks(Xdmr2Session* session, ObjHeader* request, ObjHeade
     if (result != 0) {
         return xdmr2NormalizeResult(result);
     }
-    Writes writes;
+    Xdmr2Writes writes;
     for (int i = 0; i < kXdmr2Colours; ++i) {
         if (asked[i] && (ranks.present & kXdmr2RankBits[i]) != 0) {
             writes += plugin::WriteSInt32(answer, kRankKeys[i], static_cast<int16_t>(ranks.value[i]));
@@ -420,7 +406,7 @@ intptr_t xdmr2AnswerCalibration(Xdmr2Session* session, ObjHeader* request, ObjHe
     }
     bool any = false;
     for (int i = 0; i + 1 < kCalibrationColours && !any; ++i) {
-        any = Holds(request, kCalibrationKeys[i], KeyType::kSInt32);
+        any = HoldsKey(request, kCalibrationKeys[i], KeyType::kSInt32);
     }
     if (!any) {
         // The last key is looked at only when none of the others is there.

@@ -16,6 +16,7 @@
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2Tables.h"
+#include "plugin_v2/Xdmr2Writes.h"
 
 namespace {
 
@@ -42,21 +43,7 @@ constexpr BitName kFinishingNames[] = {
     {1, "staple"}, {2, "saddle"}, {4, "punch"}, {8, "folding"}, {16, "inserter"}, {32, "trimming"}, {64, "binder"},
 };
 
-// The write rule: the first failed write is the handler's result; later writes still happen.
-class Writes {
-public:
-    void operator+=(intptr_t status) {
-        if (result_ == 0) {
-            result_ = status;
-        }
-    }
-    intptr_t result() const { return result_; }
-
-private:
-    intptr_t result_ = 0;
-};
-
-bool Holds(ObjHeader* request, const char* key, KeyType type) { return plugin::ProbeKey(request, key, type) == 0; }
+using plugin::HoldsKey;
 
 // The finishing bits of the device: every finisher's functions, or, when the device does not list
 // them, the finishing attribute's bits with the inserter of the unit list.
@@ -267,10 +254,10 @@ intptr_t xdmr2AnswerFinisher(Xdmr2Session* session, ObjHeader* request, ObjHeade
     if (!session || !request || !answer) {
         return kBadArgument;
     }
-    const bool name = Holds(request, kKeyFinisherName, KeyType::kText);
-    const bool type = Holds(request, kKeyFinisherType, KeyType::kSInt32);
-    const bool bins = Holds(request, kKeyFinisherBinCount, KeyType::kSInt32);
-    const bool punch = Holds(request, kKeyFinisherPunchType, KeyType::kSInt32);
+    const bool name = HoldsKey(request, kKeyFinisherName, KeyType::kText);
+    const bool type = HoldsKey(request, kKeyFinisherType, KeyType::kSInt32);
+    const bool bins = HoldsKey(request, kKeyFinisherBinCount, KeyType::kSInt32);
+    const bool punch = HoldsKey(request, kKeyFinisherPunchType, KeyType::kSInt32);
     const intptr_t last = plugin::ProbeKey(request, kKeyFinisherInserterType, KeyType::kSInt32);
     if (last != 0 && last != plugin::kKeyAbsent) {
         return xdmr2NormalizeResult(last);
@@ -302,7 +289,7 @@ intptr_t xdmr2AnswerFinisher(Xdmr2Session* session, ObjHeader* request, ObjHeade
     if (result != 0) {
         return xdmr2NormalizeResult(result);
     }
-    Writes writes;
+    Xdmr2Writes writes;
     if (name) {
         writes += plugin::WritePascalText(answer, kKeyFinisherName, finisherName, plugin::EmptyText::kUnknown);
     }
