@@ -14,6 +14,7 @@
 #include "platform/bytes.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/OwnHandle.h"
+#include "plugin_common/OwnString.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2MethodGetters.h"
@@ -181,22 +182,7 @@ intptr_t AnswerWords(ObjHeader* answer, const char* key, int32_t status, Handle 
 
 constexpr char kKeyCalibrationInfo[] = "Quellan.CalibrationInfo";
 
-// A key string of the handler's own.
-class Key {
-public:
-    explicit Key(const char* text) : string_(StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding())) {}
-    ~Key() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
+using plugin::OwnString;
 
 // The data objects of the dates, released with the list.
 class DataList {
@@ -260,7 +246,7 @@ intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const 
     if (!datesMade) {
         return kXdmr2OutOfMemory;
     }
-    const Key classKey(kKeyCalibrationInfo);
+    const OwnString classKey(kKeyCalibrationInfo);
     if (!classKey.get()) {
         return kXdmr2MethodNoMemory;
     }
@@ -272,11 +258,11 @@ intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const 
         return result != 0 ? result : kXdmr2MethodNoMemory;
     }
     const auto setInt = [&](const char* name, int32_t value) -> intptr_t {
-        const Key key(name);
+        const OwnString key(name);
         return key.get() ? DictSetSInt32(dict, key.get(), value) : kXdmr2MethodNoMemory;
     };
     const auto setInts = [&](const char* name, const int32_t* values) -> intptr_t {
-        const Key key(name);
+        const OwnString key(name);
         return key.get() ? DictSetSInt32Array(dict, key.get(), values, static_cast<int32_t>(count))
                          : kXdmr2MethodNoMemory;
     };
@@ -297,7 +283,7 @@ intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const 
         result = setInts("Quellan.CalibrationInfoCalibrated", calibrated);
     }
     if (result == 0) {
-        const Key key("Quellan.CalibrationInfoDateTimes");
+        const OwnString key("Quellan.CalibrationInfoDateTimes");
         result = key.get() ? DictSetArray(dict, key.get(), dates.get()) : kXdmr2MethodNoMemory;
     }
     if (result == 0) {

@@ -13,6 +13,7 @@
 #include "plist/TicketAnswers.h"
 #include "plist/ValueUtil.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnString.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2Tables.h"
@@ -97,33 +98,17 @@ constexpr DetailName kDetailNames[] = {
     {&Xdmr2FinisherFunctions::binding, 1, "perfect_binding"},
 };
 
-// A key or value string, released with the scope.
-class Text {
-public:
-    explicit Text(const char* text) : string_(StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding())) {}
-    explicit Text(const uint8_t* pascal) : string_(StrCreateWithPString(ObjDefaultAllocator(), pascal, StrSystemEncoding())) {}
-    ~Text() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
+using plugin::OwnString;
 
 // The names as a text array set into the dictionary under the key (the dictionary takes a copy).
 bool SetNames(ObjHeader* dict, const char* key, const char* const* names, uint32_t count) {
     ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, &kObjArrayCallbacks);
     bool made = array != nullptr;
     for (uint32_t i = 0; made && i < count; ++i) {
-        const Text name(names[i]);
+        const OwnString name(names[i]);
         made = name.get() && ArrayAppend(array, name.get());
     }
-    const Text keyString(key);
+    const OwnString keyString(key);
     made = made && keyString.get() && DictSetArray(dict, keyString.get(), array) == kTicketOk;
     if (array) {
         ObjRelease(array);
@@ -132,7 +117,7 @@ bool SetNames(ObjHeader* dict, const char* key, const char* const* names, uint32
 }
 
 bool SetNumber(ObjHeader* dict, const char* key, int32_t value) {
-    const Text keyString(key);
+    const OwnString keyString(key);
     return keyString.get() && DictSetSInt32(dict, keyString.get(), value) == kTicketOk;
 }
 
@@ -157,8 +142,8 @@ ObjHeader* FinisherDict(const Xdmr2FinisherEntry& finisher, const Xdmr2FinisherF
             detailNames[detailCount++] = row.name;
         }
     }
-    const Text nameKey("Quellan.FinisherInfoName");
-    const Text name(finisher.name);
+    const OwnString nameKey("Quellan.FinisherInfoName");
+    const OwnString name(finisher.name);
     bool made = nameKey.get() && name.get() && DictSetString(dict, nameKey.get(), name.get()) == kTicketOk;
     made = made && SetNumber(dict, "Quellan.FinisherInfoType", finisher.type);
     made = made && SetNumber(dict, "Quellan.FinisherInfoBinNum", finisher.binCount);
@@ -188,7 +173,7 @@ intptr_t xdmr2WriteFinisherInfoList(ObjHeader* answer, const Xdmr2FinisherEntry*
             DictReleaseDeep(dict, 0);
         }
     }
-    const Text key(kKeyFinisherInfoList);
+    const OwnString key(kKeyFinisherInfoList);
     made = made && key.get();
     const intptr_t result = made ? TicketSetArray(answer, key.get(), array) : kOutOfMemory;
     if (array) {
