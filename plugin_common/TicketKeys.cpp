@@ -12,29 +12,12 @@
 #include "plist/TicketAnswers.h"
 #include "plist/TicketItems.h"
 #include "plist/ValueUtil.h"
+#include "plugin_common/OwnString.h"
 
 namespace plugin {
 namespace {
 
 constexpr char kUnknownText[] = "UNKNOWN";
-
-// A key's string for one call, released at the end of the scope; null when it cannot be made.
-class KeyString {
-public:
-    explicit KeyString(const char* key)
-        : string_(key ? StrCreateWithCString(ObjDefaultAllocator(), key, StrSystemEncoding()) : nullptr) {}
-    ~KeyString() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    KeyString(const KeyString&) = delete;
-    KeyString& operator=(const KeyString&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
 
 intptr_t Probe(ObjHeader* request, ObjHeader* key, KeyType type) {
     switch (type) {
@@ -88,7 +71,7 @@ intptr_t Probe(ObjHeader* request, ObjHeader* key, KeyType type) {
 }
 
 intptr_t WriteString(ObjHeader* answer, const char* key, ObjHeader* value) {
-    const KeyString keyString(key);
+    const OwnString keyString(key);
     intptr_t result = kNoAnswerString;
     if (keyString.get() && value) {
         result = TicketSetString(answer, keyString.get(), value);
@@ -106,7 +89,7 @@ intptr_t WriteTyped(ObjHeader* answer, const char* key, Write&& write) {
     if (!answer || !key) {
         return kTicketBadParameter;
     }
-    const KeyString keyString(key);
+    const OwnString keyString(key);
     return keyString.get() ? write(keyString.get()) : kTicketOutOfMemory;
 }
 
@@ -120,7 +103,7 @@ intptr_t ProbeKey(ObjHeader* request, const char* key, KeyType type) {
     if (!request || !key) {
         return kTicketBadParameter;
     }
-    const KeyString keyString(key);
+    const OwnString keyString(key);
     if (!keyString.get()) {
         return kTicketOutOfMemory;
     }
@@ -212,8 +195,8 @@ intptr_t WriteAs(ObjHeader* answer, const char* creator, const char* key, Write&
     if (!answer || !key) {
         return kTicketBadParameter;
     }
-    const KeyString keyString(key);
-    const KeyString creatorString(creator ? creator : nullptr);
+    const OwnString keyString(key);
+    const OwnString creatorString(creator ? creator : nullptr);
     ObjHeader* creatorObject = creator ? creatorString.get() : TicketAgentCreator();
     if (!keyString.get() || !creatorObject) {
         return kNoAnswerString;
@@ -322,7 +305,7 @@ intptr_t ReadSInt32(ObjHeader* request, const char* key, int32_t* value) {
     if (!request || !key) {
         return kTicketBadParameter;
     }
-    const KeyString keyString(key);
+    const OwnString keyString(key);
     if (!keyString.get()) {
         return kTicketOutOfMemory;
     }
@@ -346,7 +329,7 @@ ObjHeader* MakeDict(const DictValue* values, uint32_t count) {
     bool made = dict != nullptr;
     for (uint32_t i = 0; made && i < count; ++i) {
         const DictValue& value = values[i];
-        const KeyString keyString(value.key);
+        const OwnString keyString(value.key);
         if (!keyString.get()) {
             made = false;
             break;

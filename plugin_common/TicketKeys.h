@@ -27,6 +27,8 @@ enum class KeyType : uint8_t {
 // 0 when the key is there with a value of that type; -9589 when it is absent; the getter's other codes
 // (-9591 for a value of another kind, -50, -108) as they come; -108 when the key's string cannot be made.
 intptr_t ProbeKey(ObjHeader* request, const char* key, KeyType type);
+// Whether the request holds the key with a value of its type: any reading error counts as absence.
+inline bool HoldsKey(ObjHeader* request, const char* key, KeyType type) { return ProbeKey(request, key, type) == 0; }
 
 // Whether an empty text is answered as it is or as "UNKNOWN".
 enum class EmptyText : uint8_t {

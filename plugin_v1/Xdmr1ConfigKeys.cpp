@@ -11,6 +11,7 @@
 #include "platform/heap.h"
 #include "plist/MemHandle.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v1/Xdmr1ConfigDecoders.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
@@ -100,23 +101,7 @@ private:
     intptr_t result_ = 0;
 };
 
-// A handle of the handler's own, disposed with the value.
-class OwnHandle {
-public:
-    explicit OwnHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~OwnHandle() {
-        if (handle_) {
-            HandleDispose(handle_);
-        }
-    }
-    OwnHandle(const OwnHandle&) = delete;
-    OwnHandle& operator=(const OwnHandle&) = delete;
-    Handle get() const { return handle_; }
-    const uint8_t* bytes() const { return handle_ ? *handle_ : nullptr; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 // A block of u32 values of the handler's own, freed with the value.
 class Words {

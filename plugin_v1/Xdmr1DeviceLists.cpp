@@ -9,6 +9,7 @@
 
 #include "plugin_common/CacheLock.h"
 #include "plugin_common/CodeLists.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_common/PackedDate.h"
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_v1/Xdmr1EventSink.h"
@@ -53,22 +54,7 @@ constexpr uint8_t kRuleNoListing = 4;
 // The row list: a u16 count, then the rows from an aligned offset.
 constexpr size_t kRowsAt = 8;
 
-class OwnHandle {
-public:
-    explicit OwnHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~OwnHandle() {
-        if (handle_) {
-            HandleDispose(handle_);
-        }
-    }
-    OwnHandle(const OwnHandle&) = delete;
-    OwnHandle& operator=(const OwnHandle&) = delete;
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 // An attribute of a class object into a buffer of the read's size: the request's status.
 int32_t ReadAttribute(Xdmr1Session* session, uint32_t object, uint16_t id, uint8_t* bytes, uint32_t* length) {

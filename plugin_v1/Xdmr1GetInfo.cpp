@@ -50,10 +50,7 @@ constexpr intptr_t kCachedStateLast = 16009;
 // The detail code answered for a device that could not be read.
 constexpr int32_t kUnreadDetailCode = 1003;
 
-// Whether the request holds the key: read with its type's getter, any failure counting as absence.
-bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) {
-    return plugin::ProbeKey(request, key, type) == 0;
-}
+using plugin::HoldsKey;
 
 // The four keys of a state handler, and which of them a request holds.
 struct StateKeys {
@@ -225,9 +222,9 @@ intptr_t xdmr1UseNumberedItems(ObjHeader* request, const char* family, bool* nam
 intptr_t xdmr1GetInfoPrinterState(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
     static constexpr StateKeys kKeys = {kKeyOnline, kKeyStatusCode, kKeyDetailCode, kKeyPanelMessage};
     StatePresence present;
-    present.online = Holds(request, kKeys.online, plugin::KeyType::kTriState);
-    present.statusCode = Holds(request, kKeys.statusCode, plugin::KeyType::kSInt32);
-    present.detailCode = Holds(request, kKeys.detailCode, plugin::KeyType::kSInt32);
+    present.online = HoldsKey(request, kKeys.online, plugin::KeyType::kTriState);
+    present.statusCode = HoldsKey(request, kKeys.statusCode, plugin::KeyType::kSInt32);
+    present.detailCode = HoldsKey(request, kKeys.detailCode, plugin::KeyType::kSInt32);
     const intptr_t panel = plugin::ProbeKey(request, kKeys.panelMessage, plugin::KeyType::kText);
     if (panel != 0 && panel != plugin::kKeyAbsent) {
         return panel;
@@ -273,10 +270,10 @@ intptr_t xdmr1GetInfoCachedState(Xdmr1Session* session, ObjHeader* request, ObjH
     static constexpr StateKeys kKeys = {kKeyOnlineCached, kKeyStatusCodeCached, kKeyDetailCodeCached,
                                         kKeyPanelMessageCached};
     StatePresence present;
-    present.online = Holds(request, kKeys.online, plugin::KeyType::kTriState);
-    present.statusCode = Holds(request, kKeys.statusCode, plugin::KeyType::kSInt32);
-    present.detailCode = Holds(request, kKeys.detailCode, plugin::KeyType::kSInt32);
-    present.panelMessage = Holds(request, kKeys.panelMessage, plugin::KeyType::kText);
+    present.online = HoldsKey(request, kKeys.online, plugin::KeyType::kTriState);
+    present.statusCode = HoldsKey(request, kKeys.statusCode, plugin::KeyType::kSInt32);
+    present.detailCode = HoldsKey(request, kKeys.detailCode, plugin::KeyType::kSInt32);
+    present.panelMessage = HoldsKey(request, kKeys.panelMessage, plugin::KeyType::kText);
     if (!present.any()) {
         return 0;
     }

@@ -10,6 +10,7 @@
 
 #include "platform/bytes.h"
 #include "plugin_common/CacheLock.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_v1/Xdmr1Capabilities.h"
 #include "plugin_v1/Xdmr1Requests.h"
 #include "plugin_v1/Xdmr1Session.h"
@@ -93,24 +94,11 @@ void SwapIn(Xdmr1Session* session, Kind kind, Lists& fresh) {
     old.Free();
 }
 
-// A handle freed at scope end.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~OwnedHandle() { HandleDispose(handle_); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(*handle_); }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 // A caller-buffer list (ListObjectAttributes) into a buffer that grows until the answer fits.
 template <class List>
-int32_t IntoGrowingBuffer(OwnedHandle& buffer, uint32_t* size, uint32_t* count, List&& list) {
+int32_t IntoGrowingBuffer(OwnHandle& buffer, uint32_t* size, uint32_t* count, List&& list) {
     uint32_t capacity = kListBufferFirst;
     for (;;) {
         if (HandleSetSize(buffer.get(), capacity) != kMemNoError) {
@@ -163,7 +151,7 @@ struct RecordReaders<Xdmr1BinderRecord> {
 template <class Record>
 int32_t ReadByHandles(Xdmr1Session* session, const uint32_t* handles, uint32_t total, const uint16_t* ids,
                       uint16_t idCount, bool firstOnly, Record** head) {
-    OwnedHandle answer(0);
+    OwnHandle answer(0);
     if (!answer) {
         return kNoRoom;
     }
@@ -212,7 +200,7 @@ int32_t ReadByHandles(Xdmr1Session* session, const uint32_t* handles, uint32_t t
 template <class Record>
 int32_t ReadByClass(Xdmr1Session* session, uint16_t objectClass, const uint16_t* ids, uint16_t idCount,
                     Record** head) {
-    OwnedHandle buffer(0);
+    OwnHandle buffer(0);
     if (!buffer) {
         return kNoRoom;
     }
@@ -240,7 +228,7 @@ int32_t ReadJobs(Xdmr1Session* session, Kind kind, uint32_t box, uint32_t passwo
         session, mode == kXdmr1JobListFull ? kXdmr1JobAttributesFull : kXdmr1JobAttributesReduced, ids);
     const bool firstOnly = mode == kXdmr1JobListFirstAnswer;
     const uint8_t jobKind = kind == Kind::kPrint ? kPrintJobs : kStoredJobs;
-    OwnedHandle handles(0);
+    OwnHandle handles(0);
     if (!handles) {
         return kNoRoom;
     }
@@ -256,7 +244,7 @@ int32_t ReadJobs(Xdmr1Session* session, Kind kind, uint32_t box, uint32_t passwo
     if (kind == Kind::kPrint && !ListsByListJobs(session, kind)) {
         return ReadByClass(session, kClassJobObjects, ids, idCount, jobs);
     }
-    OwnedHandle answer(kAnswerBytes);
+    OwnHandle answer(kAnswerBytes);
     if (!answer) {
         return kNoRoom;
     }
@@ -281,7 +269,7 @@ int32_t ReadJobs(Xdmr1Session* session, Kind kind, uint32_t box, uint32_t passwo
 
 // The document or binder handles of every job into a handle sized for them.
 using CopyHandles = int32_t (*)(const Xdmr1JobRecord*, uint32_t*, uint16_t*, uint32_t);
-int32_t CollectHandles(const Xdmr1JobRecord* jobs, CopyHandles copy, OwnedHandle& out, uint16_t* count) {
+int32_t CollectHandles(const Xdmr1JobRecord* jobs, CopyHandles copy, OwnHandle& out, uint16_t* count) {
     uint32_t records = 0;
     for (const Xdmr1JobRecord* job = jobs; job; job = job->next) {
         ++records;
@@ -303,7 +291,7 @@ int32_t ReadDocumentsAndBinders(Xdmr1Session* session, Kind kind, Lists& fresh) 
         if (byClass) {
             status = ReadByClass(session, kClassDocuments, ids, idCount, &fresh.documents);
         } else {
-            OwnedHandle handles(0);
+            OwnHandle handles(0);
             uint16_t count = 0;
             status = handles ? CollectHandles(fresh.jobs, xdmr1CopyDocumentHandles, handles, &count) : kNoRoom;
             if (status == 0) {
@@ -318,7 +306,7 @@ int32_t ReadDocumentsAndBinders(Xdmr1Session* session, Kind kind, Lists& fresh) 
     if (byClass) {
         return ReadByClass(session, kClassBinders, kBinderIds, binderCount, &fresh.binders);
     }
-    OwnedHandle handles(0);
+    OwnHandle handles(0);
     uint16_t count = 0;
     int32_t status = handles ? CollectHandles(fresh.jobs, xdmr1CopyBinderHandles, handles, &count) : kNoRoom;
     if (status == 0) {
@@ -493,7 +481,7 @@ int32_t DeviceInfo(Xdmr1Session* session, Kind kind, uint32_t handle, const Xdmr
     if (byHandle) {
         status = ReadByHandles(session, &handle, 1, ids, idCount, false, &read.jobs);
     } else {
-        OwnedHandle answer(kAnswerBytes);
+        OwnHandle answer(kAnswerBytes);
         uint32_t size = 0;
         status = answer ? xdmr1GetAttributes(session, handle, idCount, ids, answer.get(), &size, nullptr) : kNoRoom;
         if (status == 0) {
@@ -512,7 +500,7 @@ int32_t DeviceInfo(Xdmr1Session* session, Kind kind, uint32_t handle, const Xdmr
             status = ReadByHandles(session, job->documentHandles, handles, documentIds, documentCount, false,
                                    &read.documents);
         } else {
-            OwnedHandle answer(kAnswerBytes);
+            OwnHandle answer(kAnswerBytes);
             uint32_t size = 0;
             const uint32_t first = job->documentHandles[0];
             status = answer ? xdmr1GetAttributes(session, first, documentCount, documentIds, answer.get(), &size,

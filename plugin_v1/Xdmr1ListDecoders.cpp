@@ -225,6 +225,27 @@ uint32_t MapCode(std::span<const CodeBits> table, uint8_t code) {
     return 0;
 }
 
+// The rows of an answer {u16 id, u8 count, entries} of id, as many as both have: each entry read over a
+// copy of its row, which takes it only when it was read whole; the rest stay as they were.
+template <class Row>
+intptr_t ReadRows(std::span<const uint8_t> answer, uint16_t id, std::span<Row> rows,
+                  void (*readEntry)(platform::ByteReader&, uint16_t, Row&)) {
+    platform::ByteReader reader(answer.data(), answer.size());
+    uint32_t count = 0;
+    if (!ReadHead(reader, id, 1, 1, &count)) {
+        return kShort;
+    }
+    const size_t entries = std::min<size_t>(count, rows.size());
+    for (size_t i = 0; i < entries && !reader.Failed(); ++i) {
+        Row entry = rows[i];
+        readEntry(reader, id, entry);
+        if (!reader.Failed()) {
+            rows[i] = entry;
+        }
+    }
+    return plugin::ReadResult(reader);
+}
+
 }  // namespace
 
 Xdmr1TrayRow xdmr1DefaultTrayRow() {
@@ -263,20 +284,7 @@ intptr_t xdmr1DecodeTrayRows(std::span<const uint8_t> answer, uint16_t id, std::
     if (id != kXdmr1AttrTrays && id != kXdmr1AttrTraysOlder) {
         return kShort;
     }
-    platform::ByteReader reader(answer.data(), answer.size());
-    uint32_t count = 0;
-    if (!ReadHead(reader, id, 1, 1, &count)) {
-        return kShort;
-    }
-    const size_t entries = std::min<size_t>(count, rows.size());
-    for (size_t i = 0; i < entries && !reader.Failed(); ++i) {
-        Xdmr1TrayRow entry = rows[i];
-        ReadTrayEntry(reader, id, entry);
-        if (!reader.Failed()) {
-            rows[i] = entry;
-        }
-    }
-    return plugin::ReadResult(reader);
+    return ReadRows(answer, id, rows, ReadTrayEntry);
 }
 
 intptr_t xdmr1DecodeTrayMedia(std::span<const uint8_t> answer, uint16_t id, std::span<Xdmr1TrayRow> rows) {
@@ -336,20 +344,7 @@ intptr_t xdmr1DecodeBinRows(std::span<const uint8_t> answer, uint16_t id, std::s
     if (id != kXdmr1AttrBins && id != kXdmr1AttrBinsOlder) {
         return kShort;
     }
-    platform::ByteReader reader(answer.data(), answer.size());
-    uint32_t count = 0;
-    if (!ReadHead(reader, id, 1, 1, &count)) {
-        return kShort;
-    }
-    const size_t entries = std::min<size_t>(count, rows.size());
-    for (size_t i = 0; i < entries && !reader.Failed(); ++i) {
-        Xdmr1BinRow entry = rows[i];
-        ReadBinEntry(reader, id, entry);
-        if (!reader.Failed()) {
-            rows[i] = entry;
-        }
-    }
-    return plugin::ReadResult(reader);
+    return ReadRows(answer, id, rows, ReadBinEntry);
 }
 
 intptr_t xdmr1DecodeBinLingers(std::span<const uint8_t> answer, std::span<Xdmr1BinRow> rows) {

@@ -10,6 +10,7 @@
 
 #include "plist/TrayBinTables.h"
 #include "plugin_common/ClassItemFrame.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_v1/Xdmr1Capabilities.h"
 #include "plugin_v1/Xdmr1DeviceLists.h"
 #include "plugin_v1/Xdmr1Entry.h"
@@ -334,23 +335,7 @@ intptr_t xdmr1GetInfoStoreJobAttrFromPrn(Xdmr1Session* session, ObjHeader* reque
 
 namespace {
 
-// A list handle of the handler's own, disposed at scope end.
-class ListHandle {
-public:
-    explicit ListHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~ListHandle() {
-        if (handle_) {
-            HandleDispose(handle_);
-        }
-    }
-    ListHandle(const ListHandle&) = delete;
-    ListHandle& operator=(const ListHandle&) = delete;
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 // The tray and bin columns a request may name; the tables answer every one of them.
 constexpr plugin::Column kTrayColumns[] = {
@@ -471,6 +456,33 @@ intptr_t SetNumbers(plugin::ClassItemFrame& frame, size_t column, const std::vec
     return frame.Has(column) ? frame.SetSInt32Array(column, values) : 0;
 }
 
+// The Pascal text column of the names when the request names it.
+intptr_t SetNames(plugin::ClassItemFrame& frame, size_t column,
+                  const std::vector<std::array<uint8_t, kXdmr1BoxNameBytes>>& names) {
+    if (!frame.Has(column)) {
+        return 0;
+    }
+    std::vector<const uint8_t*> texts;
+    for (const auto& name : names) {
+        texts.push_back(name.data());
+    }
+    return frame.SetPascalTextArray(column, texts, false);
+}
+
+using RowFetch = int32_t (*)(Xdmr1Session* session, Handle list, uint32_t* count);
+
+// A tray or bin row list into list: read item by item where the request asks for numbered items of the
+// family, else fetched whole.
+intptr_t FetchRows(Xdmr1Session* session, ObjHeader* request, const char* family, RowFetch byNumber, RowFetch fetch,
+                   Handle list, uint32_t* count) {
+    bool numbered = false;
+    intptr_t result = xdmr1UseNumberedItems(request, family, &numbered);
+    if (result == 0) {
+        result = (numbered ? byNumber : fetch)(session, list, count);
+    }
+    return result;
+}
+
 // One calibration row's values as the columns take them.
 struct CalibrationValues {
     uint32_t handle = 0;
@@ -484,8 +496,8 @@ struct CalibrationValues {
 // The four halftone blocks of the row reader into the row's values; -108 when a handle cannot be made.
 template <class Read>
 intptr_t ReadHalftone(CalibrationValues& row, Read&& read) {
-    ListHandle blocks[kXdmr1HalftoneBlocks] = {ListHandle(0), ListHandle(0), ListHandle(0), ListHandle(0)};
-    for (const ListHandle& block : blocks) {
+    OwnHandle blocks[kXdmr1HalftoneBlocks] = {OwnHandle(0), OwnHandle(0), OwnHandle(0), OwnHandle(0)};
+    for (const OwnHandle& block : blocks) {
         if (!block) {
             return kNoRoom;
         }
@@ -568,16 +580,13 @@ intptr_t xdmr1GetInfoOutputBinList(Xdmr1Session* session, ObjHeader* request, Ob
             return xdmr1FoldResult(result);
         }
     }
-    ListHandle list(kXdmr1RowListHead);
+    OwnHandle list(kXdmr1RowListHead);
     if (!list) {
         return kNoRoom;
     }
     uint32_t count = 0;
-    bool numbered = false;
-    result = xdmr1UseNumberedItems(request, kXdmr1FamilyOutputBinList, &numbered);
-    if (result == 0) {
-        result = numbered ? xdmr1ReadBinsByNumber(session, list.get(), &count) : xdmr1FetchBinList(session, list.get(), &count);
-    }
+    result = FetchRows(session, request, kXdmr1FamilyOutputBinList, xdmr1ReadBinsByNumber, xdmr1FetchBinList, list.get(),
+                       &count);
     if (result == 0) {
         result = xdmr1WriteBinList(session, list.get(), count, characteristic, answer);
     }
@@ -590,16 +599,13 @@ intptr_t xdmr1GetInfoInputTrayList(Xdmr1Session* session, ObjHeader* request, Ob
     if (result != 0 || !frame.Any()) {
         return xdmr1FoldResult(result);
     }
-    ListHandle list(kXdmr1RowListHead);
+    OwnHandle list(kXdmr1RowListHead);
     if (!list) {
         return kNoRoom;
     }
     uint32_t count = 0;
-    bool numbered = false;
-    result = xdmr1UseNumberedItems(request, kXdmr1FamilyInputTrayList, &numbered);
-    if (result == 0) {
-        result = numbered ? xdmr1ReadTraysByNumber(session, list.get(), &count) : xdmr1FetchTrayList(session, list.get(), &count);
-    }
+    result = FetchRows(session, request, kXdmr1FamilyInputTrayList, xdmr1ReadTraysByNumber, xdmr1FetchTrayList,
+                       list.get(), &count);
     if (result == 0) {
         result = xdmr1WriteTrayList(session, list.get(), count, answer);
     }
@@ -617,7 +623,7 @@ intptr_t xdmr1GetInfoFileBoxList(Xdmr1Session* session, ObjHeader* request, ObjH
     if (result != 0 || !supported) {
         return xdmr1FoldResult(result);
     }
-    ListHandle list(kXdmr1EntryListHead);
+    OwnHandle list(kXdmr1EntryListHead);
     if (!list) {
         return kNoRoom;
     }
@@ -642,12 +648,8 @@ intptr_t xdmr1GetInfoFileBoxList(Xdmr1Session* session, ObjHeader* request, ObjH
     if (result == 0) {
         result = SetNumbers(frame, kBoxHandle, handles);
     }
-    if (result == 0 && frame.Has(kBoxName)) {
-        std::vector<const uint8_t*> texts;
-        for (const auto& name : names) {
-            texts.push_back(name.data());
-        }
-        result = frame.SetPascalTextArray(kBoxName, texts, false);
+    if (result == 0) {
+        result = SetNames(frame, kBoxName, names);
     }
     return xdmr1FoldResult(result == 0 ? frame.Write(answer) : result);
 }
@@ -658,7 +660,7 @@ intptr_t xdmr1GetInfoDeviceFormList(Xdmr1Session* session, ObjHeader* request, O
     if (result != 0 || !frame.Any()) {
         return xdmr1FoldResult(result);
     }
-    ListHandle list(kXdmr1EntryListHead);
+    OwnHandle list(kXdmr1EntryListHead);
     if (!list) {
         return kNoRoom;
     }
@@ -679,12 +681,8 @@ intptr_t xdmr1GetInfoDeviceFormList(Xdmr1Session* session, ObjHeader* request, O
     if (result == 0) {
         result = SetNumbers(frame, kFormHandle, handles);
     }
-    if (result == 0 && frame.Has(kFormName)) {
-        std::vector<const uint8_t*> texts;
-        for (const auto& name : names) {
-            texts.push_back(name.data());
-        }
-        result = frame.SetPascalTextArray(kFormName, texts, false);
+    if (result == 0) {
+        result = SetNames(frame, kFormName, names);
     }
     if (result == 0 && frame.Has(kFormTime)) {
         result = frame.SetBytesDataArray(kFormTime, times);
@@ -710,7 +708,7 @@ intptr_t xdmr1GetInfoCalibrationHandleList(Xdmr1Session* session, ObjHeader* req
             return xdmr1ReadCalibrationByNumber(session, y, m, c, k);
         });
     } else {
-        ListHandle handles(0);
+        OwnHandle handles(0);
         if (!handles) {
             return kNoRoom;
         }

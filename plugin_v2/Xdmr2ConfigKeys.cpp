@@ -14,6 +14,7 @@
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2Session.h"
+#include "plugin_v2/Xdmr2Writes.h"
 
 namespace {
 
@@ -35,22 +36,7 @@ constexpr size_t kFunctionVersionBytes = 18;
 constexpr size_t kFunctionVersionValue = 16;
 constexpr uint8_t kFaxBoardModel[] = "\x0DWv318 KVRD-D2";
 
-// The write rule: the first failed write is the handler's result; later writes still happen.
-class Writes {
-public:
-    void operator+=(intptr_t status) {
-        if (result_ == 0) {
-            result_ = status;
-        }
-    }
-    intptr_t result() const { return result_; }
-
-private:
-    intptr_t result_ = 0;
-};
-
-// Whether an earlier key of a handler is present: any reading error counts as absence.
-bool Holds(ObjHeader* request, const char* key, KeyType type) { return plugin::ProbeKey(request, key, type) == 0; }
+using plugin::HoldsKey;
 
 // The last key of a handler: present, or the error that ends the handler in *error (0 when absent).
 bool HoldsLast(ObjHeader* request, const char* key, KeyType type, intptr_t* error) {
@@ -89,7 +75,7 @@ intptr_t xdmr2AnswerOptionUnits(Xdmr2Session* session, ObjHeader* request, ObjHe
     bool present[kLast + 1] = {};
     bool any = false;
     for (size_t i = 0; i < kLast; ++i) {
-        present[i] = Holds(request, kKeys[i].name, kKeys[i].type);
+        present[i] = HoldsKey(request, kKeys[i].name, kKeys[i].type);
         any |= present[i];
     }
     intptr_t error = 0;
@@ -106,7 +92,7 @@ intptr_t xdmr2AnswerOptionUnits(Xdmr2Session* session, ObjHeader* request, ObjHe
     if (read != 0) {
         return xdmr2NormalizeResult(read);
     }
-    Writes writes;
+    Xdmr2Writes writes;
     const auto flag = [&](size_t i, uint8_t value) {
         if (present[i]) {
             writes += plugin::WriteTriStateByte(answer, kKeys[i].name, value);
@@ -140,8 +126,8 @@ intptr_t xdmr2AnswerLocale(Xdmr2Session* session, ObjHeader* request, ObjHeader*
     constexpr char kLanguage[] = "Quellan.LocaleSupport";
     constexpr char kCountry[] = "Quellan.CountryCode";
     constexpr char kCharacter[] = "Quellan.CharacterCode";
-    const bool language = Holds(request, kLanguage, KeyType::kText);
-    const bool country = Holds(request, kCountry, KeyType::kText);
+    const bool language = HoldsKey(request, kLanguage, KeyType::kText);
+    const bool country = HoldsKey(request, kCountry, KeyType::kText);
     intptr_t error = 0;
     const bool character = HoldsLast(request, kCharacter, KeyType::kSInt32, &error);
     if (error != 0) {
@@ -242,7 +228,7 @@ intptr_t xdmr2AnswerMediumLibrary(Xdmr2Session* session, ObjHeader* request, Obj
     constexpr size_t kLast = 2;
     bool present[kLast + 1] = {};
     for (size_t i = 0; i < kLast; ++i) {
-        present[i] = Holds(request, kKeys[i], KeyType::kArray);
+        present[i] = HoldsKey(request, kKeys[i], KeyType::kArray);
     }
     intptr_t error = 0;
     present[kLast] = HoldsLast(request, kKeys[kLast], KeyType::kArray, &error);
@@ -307,7 +293,7 @@ intptr_t xdmr2AnswerBdlImage(Xdmr2Session* session, ObjHeader* request, ObjHeade
     }
     constexpr char kOnly[] = "Quellan.BDLIMGOnly";
     constexpr char kVersion[] = "Quellan.BDLIMGVersion";
-    const bool only = Holds(request, kOnly, KeyType::kTriState);
+    const bool only = HoldsKey(request, kOnly, KeyType::kTriState);
     intptr_t error = 0;
     const bool version = HoldsLast(request, kVersion, KeyType::kSInt32, &error);
     if (error != 0) {
@@ -323,7 +309,7 @@ intptr_t xdmr2AnswerBdlImage(Xdmr2Session* session, ObjHeader* request, ObjHeade
         return xdmr2NormalizeResult(result);
     }
     const bool versioned = (languages & kLanguageVersioned) != 0;
-    Writes writes;
+    Xdmr2Writes writes;
     if (only) {
         writes += plugin::WriteTriStateByte(answer, kOnly, versioned && (languages & kLanguageOther) == 0);
     }
@@ -368,7 +354,7 @@ intptr_t AnswerIdentity(Xdmr2Session* session, ObjHeader* request, ObjHeader* an
         const IdentityName& name = names[i];
         uint16_t code = 0;
         uint8_t text[256] = {};
-        if (Holds(request, name.text, KeyType::kText) &&
+        if (HoldsKey(request, name.text, KeyType::kText) &&
             xdmr2GetStringAttribute(session, kClassDevice, name.attribute, &code, text) == 0 &&
             plugin::WritePascalText(answer, name.text, text, plugin::EmptyText::kAsIs) == 0) {
             plugin::WriteSInt32(answer, name.code, code);
@@ -377,7 +363,7 @@ intptr_t AnswerIdentity(Xdmr2Session* session, ObjHeader* request, ObjHeader* an
             continue;
         }
         const bool last = i + 1 == N;
-        if (!Holds(request, name.byData, KeyType::kData)) {
+        if (!HoldsKey(request, name.byData, KeyType::kData)) {
             continue;
         }
         intptr_t form = xdmr2GetStringAttribute(session, kClassDevice, name.attribute, &code, text);
@@ -438,7 +424,7 @@ intptr_t xdmr2AnswerFaxLines(Xdmr2Session* session, ObjHeader* request, ObjHeade
     constexpr char kIdentifiers[] = "Quellan.FAXLineIdentifierList";
     constexpr uint8_t kSecondLine = 2;
     constexpr intptr_t kUnreadIdentifier = 9;
-    const bool types = Holds(request, kTypes, KeyType::kSInt32Array);
+    const bool types = HoldsKey(request, kTypes, KeyType::kSInt32Array);
     intptr_t error = 0;
     if (!HoldsLast(request, kIdentifiers, KeyType::kSInt32Array, &error)) {
         return xdmr2NormalizeResult(error);
@@ -497,7 +483,7 @@ intptr_t xdmr2AnswerFaxLines(Xdmr2Session* session, ObjHeader* request, ObjHeade
         ++collected;
     }
     if (result == 0) {
-        Writes writes;
+        Xdmr2Writes writes;
         if (types) {
             writes += plugin::WriteSInt32Array(answer, kTypes, collectedTypes, collected);
         }
@@ -552,11 +538,11 @@ intptr_t xdmr2AnswerMarkerLinger(Xdmr2Session* session, ObjHeader* request, ObjH
     bool grays[kXdmr2GrayLists] = {};
     bool any = false;
     for (size_t i = 0; i < kXdmr2LingerColours; ++i) {
-        colours[i] = Holds(request, kColours[i].key, KeyType::kSInt32);
+        colours[i] = HoldsKey(request, kColours[i].key, KeyType::kSInt32);
         any |= colours[i];
     }
     for (size_t i = 0; i < kXdmr2GrayLists; ++i) {
-        grays[i] = Holds(request, kGrays[i], KeyType::kSInt32Array);
+        grays[i] = HoldsKey(request, kGrays[i], KeyType::kSInt32Array);
         any |= grays[i];
     }
     intptr_t error = 0;
@@ -574,7 +560,7 @@ intptr_t xdmr2AnswerMarkerLinger(Xdmr2Session* session, ObjHeader* request, ObjH
     }
     intptr_t result = xdmr2GetMarkerLinger(session, lingers);
     if (result == 0) {
-        Writes writes;
+        Xdmr2Writes writes;
         for (size_t i = 0; i < kXdmr2LingerColours; ++i) {
             if (colours[i] && (lingers->present & kColours[i].bit) != 0) {
                 writes += plugin::WriteSInt32(answer, kColours[i].key, lingers->values[i]);

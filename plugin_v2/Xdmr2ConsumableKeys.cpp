@@ -13,11 +13,14 @@
 #include "plist/ValueUtil.h"
 #include "platform/bytes.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnHandle.h"
+#include "plugin_common/OwnString.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2MethodGetters.h"
 #include "plugin_v2/Xdmr2Requests.h"
 #include "plugin_v2/Xdmr2Session.h"
+#include "plugin_v2/Xdmr2Writes.h"
 
 namespace {
 
@@ -31,44 +34,13 @@ constexpr uint32_t kAdjustmentRoom = 32;
 constexpr uint32_t kFontKind = 39;
 constexpr char kKeyResultList[] = "Quellan.ReultListOfControl";
 
-// A handle of the handler's own, disposed with it.
-class OwnHandle {
-public:
-    explicit OwnHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~OwnHandle() {
-        if (handle_) {
-            HandleDispose(handle_);
-        }
-    }
-    OwnHandle(const OwnHandle&) = delete;
-    OwnHandle& operator=(const OwnHandle&) = delete;
-    Handle get() const { return handle_; }
-    const uint8_t* bytes() const { return handle_ ? static_cast<const uint8_t*>(*handle_) : nullptr; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 bool NullArguments(const Xdmr2Session* session, const ObjHeader* request, const ObjHeader* answer) {
     return !session || !request || !answer;
 }
 
-// Whether an earlier key of a handler is present: any reading error counts as absence.
-bool Holds(ObjHeader* request, const char* key, KeyType type) { return plugin::ProbeKey(request, key, type) == 0; }
-
-// The first failed write is the result; later writes still happen.
-class Writes {
-public:
-    void operator+=(intptr_t status) {
-        if (result_ == 0) {
-            result_ = status;
-        }
-    }
-    intptr_t result() const { return result_; }
-
-private:
-    intptr_t result_ = 0;
-};
+using plugin::HoldsKey;
 
 // ---- Fonts
 
@@ -210,22 +182,7 @@ intptr_t AnswerWords(ObjHeader* answer, const char* key, int32_t status, Handle 
 
 constexpr char kKeyCalibrationInfo[] = "Quellan.CalibrationInfo";
 
-// A key string of the handler's own.
-class Key {
-public:
-    explicit Key(const char* text) : string_(StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding())) {}
-    ~Key() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
+using plugin::OwnString;
 
 // The data objects of the dates, released with the list.
 class DataList {
@@ -289,7 +246,7 @@ intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const 
     if (!datesMade) {
         return kXdmr2OutOfMemory;
     }
-    const Key classKey(kKeyCalibrationInfo);
+    const OwnString classKey(kKeyCalibrationInfo);
     if (!classKey.get()) {
         return kXdmr2MethodNoMemory;
     }
@@ -301,11 +258,11 @@ intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const 
         return result != 0 ? result : kXdmr2MethodNoMemory;
     }
     const auto setInt = [&](const char* name, int32_t value) -> intptr_t {
-        const Key key(name);
+        const OwnString key(name);
         return key.get() ? DictSetSInt32(dict, key.get(), value) : kXdmr2MethodNoMemory;
     };
     const auto setInts = [&](const char* name, const int32_t* values) -> intptr_t {
-        const Key key(name);
+        const OwnString key(name);
         return key.get() ? DictSetSInt32Array(dict, key.get(), values, static_cast<int32_t>(count))
                          : kXdmr2MethodNoMemory;
     };
@@ -326,7 +283,7 @@ intptr_t xdmr2WriteCalibrationInfo(ObjHeader* request, ObjHeader* answer, const 
         result = setInts("Quellan.CalibrationInfoCalibrated", calibrated);
     }
     if (result == 0) {
-        const Key key("Quellan.CalibrationInfoDateTimes");
+        const OwnString key("Quellan.CalibrationInfoDateTimes");
         result = key.get() ? DictSetArray(dict, key.get(), dates.get()) : kXdmr2MethodNoMemory;
     }
     if (result == 0) {
@@ -404,7 +361,7 @@ intptr_t xdmr2AnswerInkRanks(Xdmr2Session* session, ObjHeader* request, ObjHeade
     bool asked[kXdmr2Colours] = {};
     bool any = false;
     for (int i = 0; i + 1 < kXdmr2Colours; ++i) {
-        asked[i] = Holds(request, kRankKeys[i], KeyType::kSInt32);
+        asked[i] = HoldsKey(request, kRankKeys[i], KeyType::kSInt32);
         any = any || asked[i];
     }
     const intptr_t last = plugin::ProbeKey(request, kRankKeys[kXdmr2Colours - 1], KeyType::kSInt32);
@@ -420,7 +377,7 @@ intptr_t xdmr2AnswerInkRanks(Xdmr2Session* session, ObjHeader* request, ObjHeade
     if (result != 0) {
         return xdmr2NormalizeResult(result);
     }
-    Writes writes;
+    Xdmr2Writes writes;
     for (int i = 0; i < kXdmr2Colours; ++i) {
         if (asked[i] && (ranks.present & kXdmr2RankBits[i]) != 0) {
             writes += plugin::WriteSInt32(answer, kRankKeys[i], static_cast<int16_t>(ranks.value[i]));
@@ -435,7 +392,7 @@ intptr_t xdmr2AnswerCalibration(Xdmr2Session* session, ObjHeader* request, ObjHe
     }
     bool any = false;
     for (int i = 0; i + 1 < kCalibrationColours && !any; ++i) {
-        any = Holds(request, kCalibrationKeys[i], KeyType::kSInt32);
+        any = HoldsKey(request, kCalibrationKeys[i], KeyType::kSInt32);
     }
     if (!any) {
         // The last key is looked at only when none of the others is there.

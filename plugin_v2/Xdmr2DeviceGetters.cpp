@@ -7,6 +7,7 @@
 #include "plist/MemHandle.h"
 #include "plugin_common/CodeLists.h"
 #include "plugin_common/Fold.h"
+#include "plugin_v2/Xdmr2AttributeRead.h"
 #include "plugin_v2/Xdmr2Capabilities.h"
 #include "plugin_v2/Xdmr2ConfigDecoders.h"
 #include "plugin_v2/Xdmr2EventSink.h"
@@ -31,25 +32,6 @@ constexpr uint8_t kManagementLevelFull = 4;
 constexpr uint8_t kManagementLevelLowest = 1;
 constexpr uint8_t kManagementLevelHighestPartial = 3;
 
-// The getter frame: the answer handle, the attribute read, the decoder over the bytes the read gave
-// (an answer without entries is the attribute left out: 9), the handle disposed.
-// handleSize 0 is the session's packet size.
-template <class Decode>
-int32_t ReadAttribute(Xdmr2Session* session, uint32_t object, uint16_t id, Decode&& decode, uint32_t handleSize = 0) {
-    Handle handle = HandleNewClear(handleSize != 0 ? handleSize : xdmr2GetPacketSize(session->binding));
-    if (!handle) {
-        return kOutOfMemory;
-    }
-    uint32_t size = 0;
-    uint32_t count = 0;
-    int32_t result = xdmr2GetAttributes(session, object, 1, &id, handle, &size, &count);
-    if (result == 0) {
-        result = count == 0 || size == 0 ? kXdmr2NotRead : decode(static_cast<const uint8_t*>(*handle), size);
-    }
-    HandleDispose(handle);
-    return result;
-}
-
 }  // namespace
 
 int32_t xdmr2GetComponentModel(void* record, uint8_t* pascalModel) {
@@ -58,7 +40,7 @@ int32_t xdmr2GetComponentModel(void* record, uint8_t* pascalModel) {
     }
     pascalModel[0] = 0;
     auto* session = static_cast<Xdmr2Session*>(record);
-    return ReadAttribute(session, kClassDevice, kAttrComponentModel, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassDevice, kAttrComponentModel, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeComponentModel(bytes, size, pascalModel);
     });
 }
@@ -81,7 +63,7 @@ int32_t xdmr2GetPrinterState(Xdmr2Session* session, uint8_t* state, uint8_t* rea
     if (!session) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassPrinter, kAttrPrinterState, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassPrinter, kAttrPrinterState, [&](const uint8_t* bytes, uint32_t size) {
         Xdmr2PrinterState read;
         const int32_t result = xdmr2DecodePrinterState(bytes, size, &read);
         if (result == 0) {
@@ -109,7 +91,7 @@ int32_t xdmr2GetDetailCodeList(Xdmr2Session* session, Handle codes, uint32_t* co
     if (!session || !codes || !count) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassPrinter, kAttrPrinterState, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassPrinter, kAttrPrinterState, [&](const uint8_t* bytes, uint32_t size) {
         Xdmr2PrinterState read;
         const int32_t result = xdmr2DecodePrinterState(bytes, size, &read);
         if (result != 0) {
@@ -137,7 +119,7 @@ int32_t xdmr2GetPlexSupport(Xdmr2Session* session, uint8_t* first, uint8_t* seco
     if (!session || !first || !second) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassJobs, kAttrPlex, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassJobs, kAttrPlex, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodePlexSupport(bytes, size, first, second);
     });
 }
@@ -149,7 +131,7 @@ int32_t xdmr2GetSecuredSupport(Xdmr2Session* session, uint8_t* value) {
     if (!session || !value) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassJobs, kAttrSecured, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassJobs, kAttrSecured, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeByteValue(bytes, size, kAttrSecured, value);
     });
 }
@@ -161,7 +143,7 @@ int32_t xdmr2GetManagementLevelSupport(Xdmr2Session* session, uint8_t* value) {
     if (!session || !value) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassDevice, kAttrManagementLevel, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassDevice, kAttrManagementLevel, [&](const uint8_t* bytes, uint32_t size) {
         uint8_t level = 0;
         const int32_t result = xdmr2DecodeByteValue(bytes, size, kAttrManagementLevel, &level);
         if (result == 0 && level == kManagementLevelFull) {
@@ -183,7 +165,7 @@ int32_t xdmr2GetBindingPrintSupport(Xdmr2Session* session, uint8_t* first, uint8
     if (!session || !first || !second) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassJobs, kAttrBindingPrint, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassJobs, kAttrBindingPrint, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeBindingPrintSupport(bytes, size, first, second);
     });
 }
@@ -206,7 +188,7 @@ int32_t xdmr2SupportsFileBox(Xdmr2Session* session, uint8_t* supported) {
         return kBadArgument;
     }
     bool listed = false;
-    int32_t result = ReadAttribute(session, kClassDevice, kAttrServices, [&](const uint8_t* bytes, uint32_t size) {
+    int32_t result = xdmr2ReadAttribute(session, kClassDevice, kAttrServices, [&](const uint8_t* bytes, uint32_t size) {
         if (size < 2 || platform::LoadU16LE(bytes, 0) != kAttrServices) {
             return kXdmr2NotRead;
         }
@@ -266,9 +248,10 @@ int32_t xdmr2GetOptionUnits(Xdmr2Session* session, Xdmr2OptionUnits* units) {
     if (!session || !units) {
         return kBadArgument;
     }
-    return FoldBenign(ReadAttribute(session, kClassDevice, kAttrOptionUnits, [&](const uint8_t* bytes, uint32_t size) {
-        return xdmr2DecodeOptionUnits(bytes, size, units);
-    }));
+    return FoldBenign(
+        xdmr2ReadAttribute(session, kClassDevice, kAttrOptionUnits, [&](const uint8_t* bytes, uint32_t size) {
+            return xdmr2DecodeOptionUnits(bytes, size, units);
+        }));
 }
 
 int32_t xdmr2GetLocale(Xdmr2Session* session, uint8_t* language, uint8_t* country, uint32_t* characterCode) {
@@ -287,7 +270,7 @@ int32_t xdmr2GetLocale(Xdmr2Session* session, uint8_t* language, uint8_t* countr
     if (!session) {
         return kBadArgument;
     }
-    const int32_t result = ReadAttribute(
+    const int32_t result = xdmr2ReadAttribute(
         session, kClassDevice, kAttrLocale,
         [&](const uint8_t* bytes, uint32_t size) {
             return xdmr2DecodeLocale(bytes, size, languageRead, countryRead, &codeRead);
@@ -317,7 +300,7 @@ int32_t xdmr2GetFunctionVersion(Xdmr2Session* session, uint8_t* version) {
     if (!xdmr2HasStateAttribute(session, kXdmr2StateAttribute1082)) {
         return kXdmr2NotRead;
     }
-    return ReadAttribute(session, kClassDevice, kAttrFunctionVersion, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassDevice, kAttrFunctionVersion, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeFunctionVersion(bytes, size, version);
     });
 }
@@ -332,7 +315,7 @@ int32_t xdmr2GetBdlImageInfo(Xdmr2Session* session, uint32_t* languages, uint32_
     if (!session || !languages) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassJobs, kAttrLanguages, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassJobs, kAttrLanguages, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeBdlImage(bytes, size, languages, version);
     });
 }
@@ -347,9 +330,10 @@ int32_t xdmr2GetWasteInkLinger(Xdmr2Session* session, uint8_t* value, uint32_t* 
     if (!session || !value || !present) {
         return kBadArgument;
     }
-    return FoldBenign(ReadAttribute(session, kClassPrinter, kAttrWasteInk, [&](const uint8_t* bytes, uint32_t size) {
-        return xdmr2DecodeWasteInk(bytes, size, value, present);
-    }));
+    return FoldBenign(
+        xdmr2ReadAttribute(session, kClassPrinter, kAttrWasteInk, [&](const uint8_t* bytes, uint32_t size) {
+            return xdmr2DecodeWasteInk(bytes, size, value, present);
+        }));
 }
 
 int32_t xdmr2GetDeviceNumber(Xdmr2Session* session, uint8_t* number) {
@@ -359,9 +343,10 @@ int32_t xdmr2GetDeviceNumber(Xdmr2Session* session, uint8_t* number) {
     if (!session || !number) {
         return kMissingArgument;
     }
-    return NewCodes(ReadAttribute(session, kClassDevice, kAttrDeviceNumber, [&](const uint8_t* bytes, uint32_t size) {
-        return xdmr2DecodePascal(bytes, size, kAttrDeviceNumber, number);
-    }));
+    return NewCodes(
+        xdmr2ReadAttribute(session, kClassDevice, kAttrDeviceNumber, [&](const uint8_t* bytes, uint32_t size) {
+            return xdmr2DecodePascal(bytes, size, kAttrDeviceNumber, number);
+        }));
 }
 
 int32_t xdmr2GetFileBoxSize(Xdmr2Session* session, uint16_t attribute, uint32_t* amount, uint32_t* unit) {
@@ -374,12 +359,13 @@ int32_t xdmr2GetFileBoxSize(Xdmr2Session* session, uint16_t attribute, uint32_t*
     if (!session || !amount || !unit) {
         return kMissingArgument;
     }
-    return NewCodes(ReadAttribute(session, kClassFileBoxService, attribute, [&](const uint8_t* bytes, uint32_t size) {
-        uint8_t unitByte = 0;
-        const int32_t result = xdmr2DecodeSizeAndUnit(bytes, size, attribute, amount, &unitByte);
-        *unit = unitByte;
-        return result;
-    }));
+    return NewCodes(
+        xdmr2ReadAttribute(session, kClassFileBoxService, attribute, [&](const uint8_t* bytes, uint32_t size) {
+            uint8_t unitByte = 0;
+            const int32_t result = xdmr2DecodeSizeAndUnit(bytes, size, attribute, amount, &unitByte);
+            *unit = unitByte;
+            return result;
+        }));
 }
 
 int32_t xdmr2GetLogWritePointer(Xdmr2Session* session, uint32_t logObject, uint32_t* pointer) {
@@ -389,9 +375,10 @@ int32_t xdmr2GetLogWritePointer(Xdmr2Session* session, uint32_t logObject, uint3
     if (!session || !pointer) {
         return kMissingArgument;
     }
-    return NewCodes(ReadAttribute(session, logObject, kAttrLogWritePointer, [&](const uint8_t* bytes, uint32_t size) {
-        return xdmr2DecodeU32(bytes, size, kAttrLogWritePointer, pointer);
-    }));
+    return NewCodes(
+        xdmr2ReadAttribute(session, logObject, kAttrLogWritePointer, [&](const uint8_t* bytes, uint32_t size) {
+            return xdmr2DecodeU32(bytes, size, kAttrLogWritePointer, pointer);
+        }));
 }
 
 int32_t xdmr2GetStringAttribute(Xdmr2Session* session, uint32_t object, uint16_t attribute, uint16_t* code,
@@ -405,7 +392,7 @@ int32_t xdmr2GetStringAttribute(Xdmr2Session* session, uint32_t object, uint16_t
     if (!session || !code || !text) {
         return kBadArgument;
     }
-    return ReadAttribute(session, object, attribute, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, object, attribute, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeCodedText(bytes, size, attribute, code, text);
     });
 }
@@ -417,7 +404,7 @@ int32_t xdmr2GetFaxBoard(Xdmr2Session* session, uint16_t* value) {
     if (!session || !value) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassFaxBoard, kAttrFaxBoard, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassFaxBoard, kAttrFaxBoard, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeU16(bytes, size, kAttrFaxBoard, value);
     });
 }
@@ -429,7 +416,7 @@ int32_t xdmr2GetFirmVersion(Xdmr2Session* session, Xdmr2FirmVersion* firm) {
     if (!session || !firm) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassDevice, kAttrComponents, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassDevice, kAttrComponents, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeFirmVersion(bytes, size, firm);
     });
 }
@@ -448,9 +435,10 @@ int32_t FaxLineByte(Xdmr2Session* session, uint32_t line, uint16_t attribute, ui
         return kMissingArgument;
     }
     uint8_t read = 0;
-    const int32_t result = NewCodes(ReadAttribute(session, line, attribute, [&](const uint8_t* bytes, uint32_t size) {
-        return xdmr2DecodeByteValue(bytes, size, attribute, &read);
-    }));
+    const int32_t result = NewCodes(
+        xdmr2ReadAttribute(session, line, attribute, [&](const uint8_t* bytes, uint32_t size) {
+            return xdmr2DecodeByteValue(bytes, size, attribute, &read);
+        }));
     if (result == 0) {
         *value = read;
     }
@@ -506,7 +494,7 @@ int32_t xdmr2GetMarkerLinger(Xdmr2Session* session, Xdmr2MarkerLingers* lingers)
         return kBadArgument;
     }
     constexpr uint16_t kAttrMarkerLingers = 2157;
-    return ReadAttribute(session, kClassPrinter, kAttrMarkerLingers, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassPrinter, kAttrMarkerLingers, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeMarkerLingers(bytes, size, lingers);
     });
 }
@@ -535,17 +523,17 @@ int32_t xdmr2GetMediumLibrary(Xdmr2Session* session, uint8_t** entries, uint32_t
         return kBadArgument;
     }
     const auto ignore = [](const uint8_t*, uint32_t) { return 0; };
-    int32_t result = ReadAttribute(session, kClassPrinter, library->companion, ignore);
+    int32_t result = xdmr2ReadAttribute(session, kClassPrinter, library->companion, ignore);
     if (result != 0) {
         return result;
     }
     uint8_t* read = nullptr;
     uint32_t listed = 0;
-    result = ReadAttribute(session, kClassPrinter, library->list, [&](const uint8_t* bytes, uint32_t size) {
+    result = xdmr2ReadAttribute(session, kClassPrinter, library->list, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeMediumLibrary(bytes, size, library->list, &read, &listed);
     });
     if (result == 0) {
-        result = ReadAttribute(session, kClassPrinter, library->companion, ignore);
+        result = xdmr2ReadAttribute(session, kClassPrinter, library->companion, ignore);
     }
     if (result != 0) {
         if (read) {

@@ -13,9 +13,11 @@
 #include "plist/TicketAnswers.h"
 #include "plist/ValueUtil.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnString.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2Tables.h"
+#include "plugin_v2/Xdmr2Writes.h"
 
 namespace {
 
@@ -42,21 +44,7 @@ constexpr BitName kFinishingNames[] = {
     {1, "staple"}, {2, "saddle"}, {4, "punch"}, {8, "folding"}, {16, "inserter"}, {32, "trimming"}, {64, "binder"},
 };
 
-// The write rule: the first failed write is the handler's result; later writes still happen.
-class Writes {
-public:
-    void operator+=(intptr_t status) {
-        if (result_ == 0) {
-            result_ = status;
-        }
-    }
-    intptr_t result() const { return result_; }
-
-private:
-    intptr_t result_ = 0;
-};
-
-bool Holds(ObjHeader* request, const char* key, KeyType type) { return plugin::ProbeKey(request, key, type) == 0; }
+using plugin::HoldsKey;
 
 // The finishing bits of the device: every finisher's functions, or, when the device does not list
 // them, the finishing attribute's bits with the inserter of the unit list.
@@ -110,33 +98,17 @@ constexpr DetailName kDetailNames[] = {
     {&Xdmr2FinisherFunctions::binding, 1, "perfect_binding"},
 };
 
-// A key or value string, released with the scope.
-class Text {
-public:
-    explicit Text(const char* text) : string_(StrCreateWithCString(ObjDefaultAllocator(), text, StrSystemEncoding())) {}
-    explicit Text(const uint8_t* pascal) : string_(StrCreateWithPString(ObjDefaultAllocator(), pascal, StrSystemEncoding())) {}
-    ~Text() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
+using plugin::OwnString;
 
 // The names as a text array set into the dictionary under the key (the dictionary takes a copy).
 bool SetNames(ObjHeader* dict, const char* key, const char* const* names, uint32_t count) {
     ObjHeader* array = ArrayCreateMutable(ObjDefaultAllocator(), 0, &kObjArrayCallbacks);
     bool made = array != nullptr;
     for (uint32_t i = 0; made && i < count; ++i) {
-        const Text name(names[i]);
+        const OwnString name(names[i]);
         made = name.get() && ArrayAppend(array, name.get());
     }
-    const Text keyString(key);
+    const OwnString keyString(key);
     made = made && keyString.get() && DictSetArray(dict, keyString.get(), array) == kTicketOk;
     if (array) {
         ObjRelease(array);
@@ -145,7 +117,7 @@ bool SetNames(ObjHeader* dict, const char* key, const char* const* names, uint32
 }
 
 bool SetNumber(ObjHeader* dict, const char* key, int32_t value) {
-    const Text keyString(key);
+    const OwnString keyString(key);
     return keyString.get() && DictSetSInt32(dict, keyString.get(), value) == kTicketOk;
 }
 
@@ -170,8 +142,8 @@ ObjHeader* FinisherDict(const Xdmr2FinisherEntry& finisher, const Xdmr2FinisherF
             detailNames[detailCount++] = row.name;
         }
     }
-    const Text nameKey("Quellan.FinisherInfoName");
-    const Text name(finisher.name);
+    const OwnString nameKey("Quellan.FinisherInfoName");
+    const OwnString name(finisher.name);
     bool made = nameKey.get() && name.get() && DictSetString(dict, nameKey.get(), name.get()) == kTicketOk;
     made = made && SetNumber(dict, "Quellan.FinisherInfoType", finisher.type);
     made = made && SetNumber(dict, "Quellan.FinisherInfoBinNum", finisher.binCount);
@@ -201,7 +173,7 @@ intptr_t xdmr2WriteFinisherInfoList(ObjHeader* answer, const Xdmr2FinisherEntry*
             DictReleaseDeep(dict, 0);
         }
     }
-    const Text key(kKeyFinisherInfoList);
+    const OwnString key(kKeyFinisherInfoList);
     made = made && key.get();
     const intptr_t result = made ? TicketSetArray(answer, key.get(), array) : kOutOfMemory;
     if (array) {
@@ -267,10 +239,10 @@ intptr_t xdmr2AnswerFinisher(Xdmr2Session* session, ObjHeader* request, ObjHeade
     if (!session || !request || !answer) {
         return kBadArgument;
     }
-    const bool name = Holds(request, kKeyFinisherName, KeyType::kText);
-    const bool type = Holds(request, kKeyFinisherType, KeyType::kSInt32);
-    const bool bins = Holds(request, kKeyFinisherBinCount, KeyType::kSInt32);
-    const bool punch = Holds(request, kKeyFinisherPunchType, KeyType::kSInt32);
+    const bool name = HoldsKey(request, kKeyFinisherName, KeyType::kText);
+    const bool type = HoldsKey(request, kKeyFinisherType, KeyType::kSInt32);
+    const bool bins = HoldsKey(request, kKeyFinisherBinCount, KeyType::kSInt32);
+    const bool punch = HoldsKey(request, kKeyFinisherPunchType, KeyType::kSInt32);
     const intptr_t last = plugin::ProbeKey(request, kKeyFinisherInserterType, KeyType::kSInt32);
     if (last != 0 && last != plugin::kKeyAbsent) {
         return xdmr2NormalizeResult(last);
@@ -302,7 +274,7 @@ intptr_t xdmr2AnswerFinisher(Xdmr2Session* session, ObjHeader* request, ObjHeade
     if (result != 0) {
         return xdmr2NormalizeResult(result);
     }
-    Writes writes;
+    Xdmr2Writes writes;
     if (name) {
         writes += plugin::WritePascalText(answer, kKeyFinisherName, finisherName, plugin::EmptyText::kUnknown);
     }

@@ -16,6 +16,7 @@
 #include "plugin_v2/Xdmr2Session.h"
 #include "plugin_v2/Xdmr2TableKeys.h"
 #include "plugin_v2/Xdmr2Text.h"
+#include "plugin_v2/Xdmr2Writes.h"
 
 namespace {
 
@@ -42,25 +43,7 @@ constexpr intptr_t kCachedStateLast = 16009;
 // The detail code answered for a device that could not be read.
 constexpr int32_t kUnreadDetailCode = 1003;
 
-// The write rule: the first failed write is the handler's result; later writes still happen but no
-// longer hide it.
-class Writes {
-public:
-    void operator+=(intptr_t status) {
-        if (result_ == 0) {
-            result_ = status;
-        }
-    }
-    intptr_t result() const { return result_; }
-
-private:
-    intptr_t result_ = 0;
-};
-
-// Whether an earlier key of a handler is present: any reading error counts as absence.
-bool Holds(ObjHeader* request, const char* key, plugin::KeyType type) {
-    return plugin::ProbeKey(request, key, type) == 0;
-}
+using plugin::HoldsKey;
 
 // The last key of a handler: 1 present, 0 absent, or the error that ends the handler in *error.
 bool HoldsLast(ObjHeader* request, const char* key, plugin::KeyType type, intptr_t* error) {
@@ -83,7 +66,7 @@ struct StatePresence {
 
 intptr_t WriteState(ObjHeader* answer, const StatePresence& present, const Xdmr2Session* session, uint8_t online,
                     uint32_t detailCode, uint8_t state, uint8_t reason) {
-    Writes writes;
+    Xdmr2Writes writes;
     if (present.online) {
         writes += plugin::WriteTriStateByte(answer, kKeyOnline, online);
     }
@@ -138,8 +121,8 @@ intptr_t xdmr2AnswerComponentModel(Xdmr2Session* session, ObjHeader* request, Ob
 
 intptr_t xdmr2AnswerPrinterState(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
     StatePresence present;
-    present.online = Holds(request, kKeyOnline, plugin::KeyType::kTriState);
-    present.detailCode = Holds(request, kKeyDetailCode, plugin::KeyType::kSInt32);
+    present.online = HoldsKey(request, kKeyOnline, plugin::KeyType::kTriState);
+    present.detailCode = HoldsKey(request, kKeyDetailCode, plugin::KeyType::kSInt32);
     intptr_t error = 0;
     present.stateAndReason = HoldsLast(request, kKeyStateAndReason, plugin::KeyType::kSInt32, &error);
     if (error != 0) {
@@ -175,13 +158,13 @@ intptr_t xdmr2AnswerPrinterState(Xdmr2Session* session, ObjHeader* request, ObjH
 }
 
 intptr_t xdmr2AnswerPrinterStateNotComm(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
-    const bool online = Holds(request, kKeyOnlineCached, plugin::KeyType::kTriState);
+    const bool online = HoldsKey(request, kKeyOnlineCached, plugin::KeyType::kTriState);
     intptr_t error = 0;
     const bool detailCode = HoldsLast(request, kKeyDetailCodeCached, plugin::KeyType::kSInt32, &error);
     if (error != 0) {
         return xdmr2NormalizeResult(error);
     }
-    Writes writes;
+    Xdmr2Writes writes;
     if (online) {
         writes += plugin::WriteTriStateByte(answer, kKeyOnlineCached, session->online);
     }

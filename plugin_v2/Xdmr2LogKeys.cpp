@@ -11,6 +11,7 @@
 #include "plist/StringObject.h"
 #include "plist/TicketStatus.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnString.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2LogFetch.h"
@@ -23,22 +24,7 @@ constexpr intptr_t kNoMemory = 15851;
 constexpr char kKeyWritePointer[] = "Quellan.JobLogRecordWritePointer";
 constexpr char kKeyRequireCount[] = "Quellan.LogRequireCount";
 
-// One string object for one call, released at the end of the scope; null when it cannot be made.
-class OwnedString {
-public:
-    explicit OwnedString(ObjHeader* string) : string_(string) {}
-    ~OwnedString() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    OwnedString(const OwnedString&) = delete;
-    OwnedString& operator=(const OwnedString&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
+using plugin::OwnString;
 
 ObjHeader* KeyOf(const char* key) { return StrCreateWithCString(ObjDefaultAllocator(), key, StrSystemEncoding()); }
 
@@ -103,7 +89,7 @@ private:
         if (result_ != 0) {
             return;
         }
-        const OwnedString keyString(KeyOf(key));
+        const OwnString keyString(KeyOf(key));
         const intptr_t status = keyString.get() ? set(keyString.get()) : kNoMemory;
         if (status == kNoMemory || status == kTicketOutOfMemory) {
             result_ = kNoMemory;
@@ -230,7 +216,7 @@ intptr_t WriteRecords(const LogKind<Record>& kind, const Record* head, ObjHeader
     uint32_t slot = 0;
     for (const Record* record = head; record && slot < count && result == 0; record = record->next) {
         numbers[slot++] = static_cast<int32_t>(record->recordNumber);
-        const OwnedString classKey(ClassKeyOf(kind.prefix, record->recordNumber));
+        const OwnString classKey(ClassKeyOf(kind.prefix, record->recordNumber));
         if (!classKey.get()) {
             result = kNoMemory;
             break;

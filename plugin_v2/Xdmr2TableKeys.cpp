@@ -10,6 +10,7 @@
 #include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
 #include "plist/TrayBinTables.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2Tables.h"
@@ -535,75 +536,70 @@ intptr_t xdmr2WriteFormList(Xdmr2Session* session, Xdmr2ListFrame& frame, ObjHea
     return steps.result() != 0 ? steps.result() : frame.Write(answer);
 }
 
-intptr_t xdmr2GetOutputBinList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+namespace {
+
+using ParseList = intptr_t (*)(Xdmr2ListFrame& frame, ObjHeader* request, const char* listKey, uint32_t* mask);
+
+// The frame of the table list handlers: the request parsed for the list key (a failure, or no column
+// asked, answers the parse's folded status), a zero-filled table handle of tableBytes (-108 without
+// one), fill(frame, mask, table) for the result, the table disposed on every path.
+template <class Fill>
+intptr_t TableList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer, ParseList parse, const char* listKey,
+                   uint32_t tableBytes, Fill&& fill) {
     if (!session || !request || !answer) {
         return kBadArgument;
     }
     Xdmr2ListFrame frame;
     uint32_t mask = 0;
-    intptr_t result = xdmr2ParseBinListRequest(frame, request, kXdmr2KeyOutputBinList, &mask);
+    const intptr_t result = parse(frame, request, listKey, &mask);
     if (result != 0 || mask == 0) {
         return xdmr2NormalizeResult(result);
     }
-    Handle table = HandleNewClear(kBinTableBytes);
+    plugin::OwnHandle table(tableBytes);
     if (!table) {
         return kOutOfMemory;
     }
-    uint32_t count = 0;
-    result = xdmr2FetchBinTable(session, table, &count);
-    if (result == 0) {
-        result = xdmr2WriteBinList(session, answer, table, count);
-    }
-    HandleDispose(table);
-    return xdmr2NormalizeResult(result);
+    return fill(frame, mask, table.get());
+}
+
+}  // namespace
+
+intptr_t xdmr2GetOutputBinList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
+    return TableList(session, request, answer, xdmr2ParseBinListRequest, kXdmr2KeyOutputBinList, kBinTableBytes,
+                     [&](Xdmr2ListFrame&, uint32_t, Handle table) {
+                         uint32_t count = 0;
+                         intptr_t result = xdmr2FetchBinTable(session, table, &count);
+                         if (result == 0) {
+                             result = xdmr2WriteBinList(session, answer, table, count);
+                         }
+                         return xdmr2NormalizeResult(result);
+                     });
 }
 
 intptr_t xdmr2GetInputTrayList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
-    if (!session || !request || !answer) {
-        return kBadArgument;
-    }
-    Xdmr2ListFrame frame;
-    uint32_t mask = 0;
-    intptr_t result = xdmr2ParseTrayListRequest(frame, request, kXdmr2KeyInputTrayList, &mask);
-    if (result != 0 || mask == 0) {
-        return xdmr2NormalizeResult(result);
-    }
-    Handle table = HandleNew(0);
-    if (!table) {
-        return kOutOfMemory;
-    }
-    uint32_t count = 0;
-    result = xdmr2FetchTrayTable(session, table, &count);
-    // The tray fetch's failure is the one status of these keys returned unfolded.
-    if (result == 0) {
-        result = xdmr2NormalizeResult(xdmr2WriteTrayList(session, frame, answer, table, count));
-    }
-    HandleDispose(table);
-    return result;
+    return TableList(session, request, answer, xdmr2ParseTrayListRequest, kXdmr2KeyInputTrayList, 0,
+                     [&](Xdmr2ListFrame& frame, uint32_t, Handle table) {
+                         uint32_t count = 0;
+                         intptr_t result = xdmr2FetchTrayTable(session, table, &count);
+                         // The tray fetch's failure is the one status of these keys returned unfolded.
+                         if (result == 0) {
+                             result = xdmr2NormalizeResult(xdmr2WriteTrayList(session, frame, answer, table, count));
+                         }
+                         return result;
+                     });
 }
 
 intptr_t xdmr2GetFileBoxList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
-    if (!session || !request || !answer) {
-        return kBadArgument;
-    }
-    Xdmr2ListFrame frame;
-    uint32_t mask = 0;
-    intptr_t result = xdmr2ParseFileBoxListRequest(frame, request, kXdmr2KeyFileBoxList, &mask);
-    if (result != 0 || mask == 0) {
-        return xdmr2NormalizeResult(result);
-    }
-    Handle table = HandleNew(0);
-    if (!table) {
-        return kOutOfMemory;
-    }
-    uint32_t count = 0;
-    const uint8_t wantFiles = (mask & (kFileBoxHasFiles | kFileBoxHasPassword)) != 0 ? 1 : 0;
-    result = xdmr2FetchFileBoxList(session, wantFiles, table, &count);
-    if (result == 0) {
-        result = xdmr2WriteFileBoxList(session, frame, answer, mask, table, count);
-    }
-    HandleDispose(table);
-    return xdmr2NormalizeResult(result);
+    return TableList(session, request, answer, xdmr2ParseFileBoxListRequest, kXdmr2KeyFileBoxList, 0,
+                     [&](Xdmr2ListFrame& frame, uint32_t mask, Handle table) {
+                         uint32_t count = 0;
+                         const uint8_t wantFiles = (mask & (kFileBoxHasFiles | kFileBoxHasPassword)) != 0 ? 1 : 0;
+                         intptr_t result = xdmr2FetchFileBoxList(session, wantFiles, table, &count);
+                         if (result == 0) {
+                             result = xdmr2WriteFileBoxList(session, frame, answer, mask, table, count);
+                         }
+                         return xdmr2NormalizeResult(result);
+                     });
 }
 
 intptr_t xdmr2GetFileList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
@@ -643,24 +639,13 @@ intptr_t xdmr2GetFileList(Xdmr2Session* session, ObjHeader* request, ObjHeader* 
 }
 
 intptr_t xdmr2GetDeviceFormList(Xdmr2Session* session, ObjHeader* request, ObjHeader* answer) {
-    if (!session || !request || !answer) {
-        return kBadArgument;
-    }
-    Xdmr2ListFrame frame;
-    uint32_t mask = 0;
-    intptr_t result = xdmr2ParseFormListRequest(frame, request, kXdmr2KeyDeviceFormList, &mask);
-    if (result != 0 || mask == 0) {
-        return xdmr2NormalizeResult(result);
-    }
-    Handle table = HandleNew(0);
-    if (!table) {
-        return kOutOfMemory;
-    }
-    uint32_t count = 0;
-    result = xdmr2FetchFormList(session, table, &count);
-    if (result == 0) {
-        result = xdmr2WriteFormList(session, frame, answer, mask, table, count);
-    }
-    HandleDispose(table);
-    return xdmr2NormalizeResult(result);
+    return TableList(session, request, answer, xdmr2ParseFormListRequest, kXdmr2KeyDeviceFormList, 0,
+                     [&](Xdmr2ListFrame& frame, uint32_t mask, Handle table) {
+                         uint32_t count = 0;
+                         intptr_t result = xdmr2FetchFormList(session, table, &count);
+                         if (result == 0) {
+                             result = xdmr2WriteFormList(session, frame, answer, mask, table, count);
+                         }
+                         return xdmr2NormalizeResult(result);
+                     });
 }

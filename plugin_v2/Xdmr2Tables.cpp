@@ -7,6 +7,7 @@
 
 #include "platform/bytes.h"
 #include "plugin_common/Fold.h"
+#include "plugin_v2/Xdmr2AttributeRead.h"
 #include "plugin_v2/Xdmr2Capabilities.h"
 #include "plugin_v2/Xdmr2EventSink.h"
 #include "plugin_v2/Xdmr2Requests.h"
@@ -54,24 +55,6 @@ constexpr uint8_t kListKindContained = 23;
 constexpr uint8_t kListKindStored = 20;
 constexpr uint32_t kContainerFileBoxes = 4033;
 constexpr uint32_t kContainerForms = 4037;
-
-// One attribute of the object read into an answer handle of the packet size, decode run over the bytes
-// the read gave (an answer without entries is the attribute left out: 9), the handle disposed.
-template <class Decode>
-int32_t ReadAttribute(Xdmr2Session* session, uint32_t object, uint16_t id, Decode&& decode) {
-    Handle handle = HandleNewClear(xdmr2GetPacketSize(session->binding));
-    if (!handle) {
-        return kOutOfMemory;
-    }
-    uint32_t size = 0;
-    uint32_t count = 0;
-    int32_t result = xdmr2GetAttributes(session, object, 1, &id, handle, &size, &count);
-    if (result == 0) {
-        result = count == 0 || size == 0 ? kNotRead : decode(static_cast<const uint8_t*>(*handle), size);
-    }
-    HandleDispose(handle);
-    return result;
-}
 
 // The table sized for count rows of rowSize bytes after its count, zero-filled, the count stored.
 // false when the size passes 32 bits or the handle cannot grow.
@@ -206,7 +189,7 @@ int32_t xdmr2FetchTrayTable(Xdmr2Session* session, Handle table, uint32_t* count
         return 0;
     }
     uint32_t trays = 0;
-    int32_t result = ReadAttribute(session, kClassPrinter, kAttrTrays, [&](const uint8_t* bytes, uint32_t size) {
+    int32_t result = xdmr2ReadAttribute(session, kClassPrinter, kAttrTrays, [&](const uint8_t* bytes, uint32_t size) {
         uint32_t listed = 0;
         int32_t decoded = xdmr2DecodeTrayList(bytes, size, nullptr, 0, &listed);
         if (decoded != 0) {
@@ -224,12 +207,12 @@ int32_t xdmr2FetchTrayTable(Xdmr2Session* session, Handle table, uint32_t* count
     *count = trays;
     // The media and medium codes; their failures are not reported.
     if (xdmr2HasTrayBinAttribute(session, kTrayMedia)) {
-        ReadAttribute(session, kClassPrinter, kAttrTrayMedia, [&](const uint8_t* bytes, uint32_t size) {
+        xdmr2ReadAttribute(session, kClassPrinter, kAttrTrayMedia, [&](const uint8_t* bytes, uint32_t size) {
             return xdmr2ApplyTrayMedia(bytes, size, Rows<Xdmr2TrayRow>(table), trays);
         });
     }
     if (xdmr2HasTrayBinAttribute(session, kTrayCodes)) {
-        ReadAttribute(session, kClassPrinter, kAttrTrayCodes, [&](const uint8_t* bytes, uint32_t size) {
+        xdmr2ReadAttribute(session, kClassPrinter, kAttrTrayCodes, [&](const uint8_t* bytes, uint32_t size) {
             return xdmr2ApplyTrayMediumCodes(bytes, size, Rows<Xdmr2TrayRow>(table), trays);
         });
     }
@@ -266,7 +249,7 @@ int32_t xdmr2FetchBinTable(Xdmr2Session* session, Handle table, uint32_t* count)
     int32_t result = 0;
     uint32_t bins = 0;
     if (xdmr2HasTrayBinAttribute(session, kBins)) {
-        result = ReadAttribute(session, kClassPrinter, kAttrBins, [&](const uint8_t* bytes, uint32_t size) {
+        result = xdmr2ReadAttribute(session, kClassPrinter, kAttrBins, [&](const uint8_t* bytes, uint32_t size) {
             uint32_t listed = 0;
             const int32_t decoded = xdmr2DecodeBinList(bytes, size, nullptr, 0, &listed);
             if (decoded != 0) {
@@ -283,7 +266,7 @@ int32_t xdmr2FetchBinTable(Xdmr2Session* session, Handle table, uint32_t* count)
         *count = bins;
     }
     if (bins != 0 && xdmr2HasTrayBinAttribute(session, kBinLingers)) {
-        result = ReadAttribute(session, kClassPrinter, kAttrBinLingers, [&](const uint8_t* bytes, uint32_t size) {
+        result = xdmr2ReadAttribute(session, kClassPrinter, kAttrBinLingers, [&](const uint8_t* bytes, uint32_t size) {
             return xdmr2ApplyBinLingers(bytes, size, Rows<Xdmr2BinRow>(table), bins);
         });
     }
@@ -484,7 +467,7 @@ int32_t xdmr2GetFinisherList(Xdmr2Session* session, uint32_t* count, Xdmr2Finish
     if (!session || !count || !entries) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassPrinter, kAttrFinishers, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassPrinter, kAttrFinishers, [&](const uint8_t* bytes, uint32_t size) {
         uint32_t listed = 0;
         int32_t decoded = xdmr2DecodeFinisherList(bytes, size, nullptr, 0, &listed);
         if (decoded != 0 || listed == 0) {
@@ -510,7 +493,7 @@ int32_t xdmr2GetFinisherInfo(Xdmr2Session* session, uint8_t kind, Xdmr2FinisherF
     if (!xdmr2HasTrayBinAttribute(session, kFinisherInfo)) {
         return kNotRead;
     }
-    return ReadAttribute(session, kClassPrinter, kAttrFinisherInfo, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassPrinter, kAttrFinisherInfo, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeFinisherFunctions(bytes, size, kind, out);
     });
 }
@@ -525,9 +508,10 @@ int32_t xdmr2GetFinisherUnits(Xdmr2Session* session, uint8_t* punchType, uint8_t
     if (!session || !punchType || !binCount || !inserterType) {
         return kBadArgument;
     }
-    const int32_t result = ReadAttribute(session, kClassPrinter, kAttrUnits, [&](const uint8_t* bytes, uint32_t size) {
-        return xdmr2DecodeFinisherUnits(bytes, size, punchType, binCount, inserterType, nullptr);
-    });
+    const int32_t result =
+        xdmr2ReadAttribute(session, kClassPrinter, kAttrUnits, [&](const uint8_t* bytes, uint32_t size) {
+            return xdmr2DecodeFinisherUnits(bytes, size, punchType, binCount, inserterType, nullptr);
+        });
     return plugin::IsBenignResult(result) ? 0 : result;
 }
 
@@ -538,7 +522,7 @@ int32_t xdmr2GetPunchSupport(Xdmr2Session* session, uint8_t* present) {
     if (!session || !present) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassPrinter, kAttrUnits, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassPrinter, kAttrUnits, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeFinisherUnits(bytes, size, nullptr, nullptr, nullptr, present);
     });
 }
@@ -550,7 +534,7 @@ int32_t xdmr2GetFinishingMask(Xdmr2Session* session, uint32_t* mask) {
     if (!session || !mask) {
         return kBadArgument;
     }
-    return ReadAttribute(session, kClassJobs, kAttrFinishing, [&](const uint8_t* bytes, uint32_t size) {
+    return xdmr2ReadAttribute(session, kClassJobs, kAttrFinishing, [&](const uint8_t* bytes, uint32_t size) {
         return xdmr2DecodeFinishingMask(bytes, size, mask);
     });
 }
