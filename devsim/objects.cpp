@@ -36,6 +36,23 @@ constexpr uint16_t kAttrKindNames = 2121;
 constexpr uint16_t kAttrPartition = 2122;
 constexpr uint16_t kAttrFace = 2123;
 constexpr uint16_t kAttrRole = 2227;
+// The version-2 job attributes.
+constexpr uint16_t kAttrImpressionsV2 = 275;
+constexpr uint16_t kAttrCompletedV2 = 277;
+constexpr uint16_t kAttrClientId = 280;
+constexpr uint16_t kAttrJobStateV2 = 283;
+constexpr uint16_t kAttrStoredSize = 263;
+constexpr size_t kClientIdBytes = 48;   // the identifier's last field: 48 bytes, the client number in its last 16
+constexpr size_t kClientNumberAt = 32;
+constexpr size_t kClientNumberBytes = 16;
+
+// Attribute 280: {u32, u16, u16, u64, 48 bytes}, the client number at bytes 48 to 63 of the whole.
+Value ClientIdValue(const std::string& clientNumber) {
+    std::string tail(kClientIdBytes, '\0');
+    tail.replace(kClientNumberAt, std::min(clientNumber.size(), kClientNumberBytes),
+                 clientNumber.substr(0, kClientNumberBytes));
+    return V::rec({V::u32(0), V::u16(0), V::u16(0), V::u64(0), V::fixedBytes(tail)});
+}
 
 Value HandleListValue(std::vector<uint32_t> handles) {
     std::vector<Value> values;
@@ -224,6 +241,8 @@ uint32_t DeviceState::newJob(uint32_t container, uint8_t state, const JobSpec& j
     setAttribute(object, kAttrCopies, V::u16(job.copies), false);
     if (jobVersion_ == 1) {
         addVersion1Parts(object, job);
+    } else {
+        addVersion2Parts(object, job);
     }
     return handle;
 }
@@ -267,12 +286,59 @@ void DeviceState::addVersion1Parts(Object& job, const JobSpec& spec) {
     setAttribute(object, kAttrCopies, V::u16(spec.copies), false);
 }
 
+void DeviceState::addVersion2Parts(Object& job, const JobSpec& spec) {
+    const uint32_t jobHandle = job.handle;
+    const bool stored = job.container != kClassJobService;
+    const JobTime& t = spec.time;
+    setAttribute(job, kAttrJobOwner, V::text(0, spec.owner), false);
+    setAttribute(job, kAttrJobTime, V::time(t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second, t.ms),
+                 false);
+    setAttribute(job, kAttrImpressionsV2, V::u32(spec.impressions), false);
+    setAttribute(job, kAttrCompletedV2, V::u32(spec.completedImpressions), false);
+    setAttribute(job, kAttrClientId, ClientIdValue(spec.clientNumber), false);
+    setAttribute(job, kAttrDataSize, V::u32(spec.dataSize), false);
+    if (stored) {
+        setAttribute(job, kAttrStoredSize, V::rec({V::u32(spec.dataSize), V::u8(0)}), false);
+    }
+    applyState(job, job.state, 0);
+    std::vector<uint32_t> documents;
+    for (size_t i = 0; i < spec.documents.size(); ++i) {
+        documents.push_back(++nextJob_);
+    }
+    std::vector<uint32_t> binders;
+    for (size_t i = 0; i < spec.binders.size(); ++i) {
+        binders.push_back(++nextJob_);
+    }
+    setAttribute(job, kAttrDocuments, HandleListValue(documents), false);
+    setAttribute(job, kAttrBinders, HandleListValue(binders), false);
+    // make() may move the job: it is not touched after this point.
+    for (size_t i = 0; i < spec.documents.size(); ++i) {
+        const DocumentSpec& document = spec.documents[i];
+        Object& object = make(documents[i], kClassDocument, jobHandle);
+        setAttribute(object, kAttrHoldingJob, V::u32(jobHandle), false);
+        setAttribute(object, kAttrCopies, V::u16(document.copies), false);
+        setAttribute(object, kAttrBinderOutput, V::u8(document.binderOutput), false);
+        setAttribute(object, kAttrRole, V::u8(document.role), false);
+        setAttribute(object, kAttrBinders, HandleListValue(binders), false);
+    }
+    for (size_t i = 0; i < spec.binders.size(); ++i) {
+        Object& object = make(binders[i], kClassBinder, jobHandle);
+        setAttribute(object, kAttrHoldingJob, V::u32(jobHandle), false);
+        setAttribute(object, kAttrCopies, V::u16(spec.binders[i].copies), false);
+    }
+}
+
 void DeviceState::applyState(Object& job, uint8_t state, uint8_t reason) {
     const uint8_t previous = job.state;
     job.state = state;
     job.reason = reason;
     if (jobVersion_ == 1) {
         setAttribute(job, kAttrJobState, V::rec({V::u8(state), V::u8(reason), V::u8(previous), V::bytes("")}), false);
+    } else {
+        // {status, reason, previous, u8 n state reasons, u32, the job-state detail list}.
+        setAttribute(job, kAttrJobStateV2,
+                     V::rec({V::u8(state), V::u8(reason), V::u8(previous), V::list8({}), V::u32(0), V::attrs({})}),
+                     false);
     }
 }
 

@@ -56,12 +56,18 @@ struct ObjectsSpec {
     std::vector<FileBoxSpec> boxes;
 };
 
-// One document of a job: its copies (2007), its role (2227: 0 plain, 2 one of several copy documents)
-// and the kind code that leads its kind block (2009).
+// One document of a job: its copies (2007), its role (2227: 0 plain, 2 one of several copy documents),
+// the kind code that leads its kind block (2009, version 1) and its binder output (2008).
 struct DocumentSpec {
     uint16_t copies = 1;
     uint8_t role = 0;
     uint8_t kind = 1;
+    uint8_t binderOutput = 1;
+};
+
+// One binder of a version-2 job: its copies (2007).
+struct BinderSpec {
+    uint16_t copies = 1;
 };
 
 // The time a job was taken in (attribute 9), as the device's universal time.
@@ -77,7 +83,10 @@ struct JobTime {
 };
 
 // A job a test puts on the device. On a version-1 device the job also gets its owner, client number,
-// time, state, impressions, data size, its documents (none when the list is empty) and one binder.
+// time, state, impressions, data size, its documents (none when the list is empty) and one binder. On a
+// version-2 device it gets 4, 6, 9, 283, 275, 277, 280 (the client number at bytes 48 to 63), 2006 and
+// 2007, its documents (class 301: 36, 2007, 2008, 2227 and 2027 naming the job's binders) and binders
+// (class 401: 36, 2007) listed in its 2018 and 2027, and as a stored job 263 (the data size, unit 0).
 struct JobSpec {
     std::string name = "job";
     uint16_t copies = 1;
@@ -85,8 +94,10 @@ struct JobSpec {
     std::string clientNumber = {};
     JobTime time = {};
     uint16_t impressions = 0;
+    uint32_t completedImpressions = 0;
     uint32_t dataSize = 0;
     std::vector<DocumentSpec> documents = {DocumentSpec{}};
+    std::vector<BinderSpec> binders = {BinderSpec{}};
 };
 
 // Job-state codes the device reports.
@@ -215,6 +226,7 @@ private:
     void setAttribute(Object& object, uint16_t id, Value value, bool settable);
     uint32_t newJob(uint32_t container, uint8_t state, const JobSpec& job);
     void addVersion1Parts(Object& job, const JobSpec& spec);
+    void addVersion2Parts(Object& job, const JobSpec& spec);
     void applyState(Object& job, uint8_t state, uint8_t reason);
     uint16_t changeJob(uint32_t job, uint8_t from1, uint8_t from2, uint8_t to);
     // The online flag, and the state attributes that show it (under the lock).

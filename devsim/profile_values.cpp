@@ -134,6 +134,8 @@ std::vector<ProfileValue> ProfileV2Values() {
         {601, 111, V::flagged({{2150, 1}, {2152, 1}, {2216, 1}, {2153, 1}, {2154, 1}})},
         {601, 80, V::flagged({{153, 1}})},
         {2002, 169, V::flagged({{10911, 1}})},
+        // The calibration settings: calibration data kept (the byte 1 among them).
+        {2013, 129, V::bytes(std::string("\x01", 1))},
     };
     AddSettableTexts(values, model);
     return values;

@@ -73,6 +73,31 @@ void AddMethodsV2(DeviceBuilder& builder) {
         .listEx(101, 12, 24, data);
 }
 
+// Two calibration objects (class 1013 in container 2013): 0x03F20001 of characteristic 1 with its four
+// halftone blocks, 0x03F20002 of characteristic 2 with a yellow and a black block and their lite data.
+void AddCalibrationV2(DeviceBuilder& builder) {
+    constexpr uint32_t kClassCalibration = 1013;
+    constexpr uint32_t kContainerCalibration = 2013;
+    const auto block = [](uint8_t kind, const char* bytes) { return V::rec({V::u8(kind), V::bytes(bytes)}); };
+    const Value calibrated = V::time(2026, 3, 5, 4, 14, 30, 15, 250);
+    builder.object(0x03F20001, kClassCalibration, kContainerCalibration)
+        .attr(0x03F20001, 178, V::u8(1))
+        .attr(0x03F20001, 11609, V::rec({V::u32(4096), V::u8(0)}))
+        .attr(0x03F20001, 180, calibrated)
+        .attr(0x03F20001, 11613,
+              V::list8({block(9, "Y1"), block(8, "M1"), block(7, "C1"), block(1, "K1"), block(5, "skip")}))
+        .attr(0x03F20001, 11610, V::u8(2))
+        .attr(0x03F20001, 11611, V::u8(3))
+        .object(0x03F20002, kClassCalibration, kContainerCalibration)
+        .attr(0x03F20002, 178, V::u8(2))
+        .attr(0x03F20002, 11609, V::rec({V::u32(8192), V::u8(0)}))
+        .attr(0x03F20002, 180, calibrated)
+        .attr(0x03F20002, 11613, V::list8({block(9, "Y2"), block(1, "K2")}))
+        .attr(0x03F20002, 11610, V::u8(5))
+        .attr(0x03F20002, 11611, V::u8(0))
+        .attr(0x03F20002, 11614, V::list8({block(9, "y2"), block(8, "m2"), block(7, "c2"), block(1, "k2")}));
+}
+
 }  // namespace
 
 DeviceBuilder profileV1() {
@@ -92,6 +117,7 @@ DeviceBuilder profileV2() {
         .port("USB002");
     AddObjects(builder, ProfileV2Values());
     AddMethodsV2(builder);
+    AddCalibrationV2(builder);
     // Two file boxes, the second with a password.
     builder.fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234);
     builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});

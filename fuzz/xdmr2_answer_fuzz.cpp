@@ -11,6 +11,9 @@
 #include <memory>
 
 #include "platform/heap.h"
+#include "plist/MemHandle.h"
+#include "plugin_v2/Xdmr2Calibration.h"
+#include "plugin_v2/Xdmr2JobRecords.h"
 #include "plugin_v2/Xdmr2MethodDecoders.h"
 #include "plugin_v2/Xdmr2ConfigDecoders.h"
 #include "plugin_v2/Xdmr2LogRecords.h"
@@ -276,6 +279,82 @@ void ServiceLogRecords(const uint8_t* bytes, size_t size) {
     xdmr2FreeServiceLogRecords(head);
 }
 
+// The job, document and binder readers: the first byte is the record count; 0 with every record's
+// Pascal fields within their room and its handle lists ended by 0, or 9 with the list freed.
+template <class Record, int32_t (*Read)(const uint8_t*, uint32_t, uint32_t, Record**), class Free>
+void Records(const uint8_t* bytes, size_t size, Free&& free, void (*check)(const Record&)) {
+    if (size == 0) {
+        return;
+    }
+    Record* head = nullptr;
+    const int32_t result = Read(bytes + 1, static_cast<uint32_t>(size - 1), bytes[0], &head);
+    Check(result == 0 || result == 9);
+    if (result != 0) {
+        Check(head == nullptr);
+        return;
+    }
+    for (const Record* record = head; record; record = record->next) {
+        check(*record);
+    }
+    free(head);
+}
+
+void JobRecords(const uint8_t* bytes, size_t size) {
+    Records<Xdmr2JobRecord, xdmr2ReadJobRecords>(bytes, size, xdmr2FreeJobRecords, [](const Xdmr2JobRecord& job) {
+        Check(job.jobName[0] <= 32 && job.jobOwner[0] <= 32 && job.clientJobNumber[0] <= 16);
+        Check(job.documentHandles[15] == 0 && job.binderHandles[15] == 0);
+    });
+}
+
+void DocumentRecords(const uint8_t* bytes, size_t size) {
+    Records<Xdmr2DocumentRecord, xdmr2ReadDocumentRecords>(
+        bytes, size, xdmr2FreeDocumentRecords,
+        [](const Xdmr2DocumentRecord& document) { Check(document.binderHandles[15] == 0); });
+}
+
+void BinderRecords(const uint8_t* bytes, size_t size) {
+    Records<Xdmr2BinderRecord, xdmr2ReadBinderRecords>(bytes, size, xdmr2FreeBinderRecords,
+                                                       [](const Xdmr2BinderRecord&) {});
+}
+
+void JobStateDetails(const uint8_t* bytes, size_t size) {
+    uint8_t b[256];
+    uint8_t f[256];
+    uint32_t c = 0;
+    uint16_t d = 0;
+    uint16_t flags = 0;
+    uint8_t g = 0;
+    const Xdmr2JobStateDetails outs{nullptr, b, &c, &d, nullptr, f, &flags, &g, nullptr};
+    platform::ByteReader reader(bytes, size);
+    xdmr2ReadJobStateDetails(reader, outs);
+    Check(c < 128 && d <= 255 && (flags & ~6u) == 0);
+}
+
+// The calibration rows: the first byte is the object count, its low bit whether rows are added; 0 or 9
+// (or -108), and every halftone handle at most 255 bytes.
+void CalibrationRows(const uint8_t* bytes, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    Handle list = HandleNewClear(kXdmr2CalibrationRowsAt + sizeof(Xdmr2CalibrationRow));
+    if (!list) {
+        return;
+    }
+    const int32_t result =
+        xdmr2DecodeCalibrationObjects(bytes + 1, static_cast<uint32_t>(size - 1), bytes[0] >> 1, list, true);
+    Check(result == 0 || result == 9 || result == -108);
+    for (uint16_t i = 0; i < xdmr2CalibrationRowCount(list); ++i) {
+        const Xdmr2CalibrationRow row = xdmr2LoadCalibrationRow(list, i);
+        for (Handle data : row.halftones) {
+            Check(!data || HandleGetSize(data) <= 255);
+        }
+    }
+    if ((bytes[0] & 1) != 0) {
+        xdmr2DecodeCalibrationObjects(bytes + 1, static_cast<uint32_t>(size - 1), bytes[0] >> 1, list, false);
+    }
+    xdmr2DisposeCalibrationBlock(list);
+}
+
 struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
@@ -300,6 +379,11 @@ constexpr Decoder kDecoders[] = {
     {MarkerLingers},
     {JobLogRecords},
     {ServiceLogRecords},
+    {JobRecords},
+    {DocumentRecords},
+    {BinderRecords},
+    {JobStateDetails},
+    {CalibrationRows},
 };
 
 }  // namespace

@@ -18,12 +18,16 @@ constexpr intptr_t kNoRoom = -108;
 constexpr intptr_t kAbsent = -9589;
 constexpr char kUnknownText[] = "UNKNOWN";
 
-// Whether the column's reader finds the key in the dictionary.
-bool ReadColumn(ObjHeader* dict, ObjHeader* key, ColumnType type) {
+// Whether the column's reader finds the key in the dictionary: 1 found, 0 not (absent, or of another
+// kind), -108 when the reader's copy cannot be made: out of memory never reads as a column not asked for.
+intptr_t ReadColumn(ObjHeader* dict, ObjHeader* key, ColumnType type) {
+    const auto found = [](TicketStatus status, bool made) -> intptr_t {
+        return status == kNoRoom ? kNoRoom : (status == 0 && made ? 1 : 0);
+    };
     switch (type) {
         case ColumnType::kSInt32: {
             int32_t value = 0;
-            return DictGetSInt32(dict, key, &value) == 0;
+            return found(DictGetSInt32(dict, key, &value), true);
         }
         case ColumnType::kSInt32Array:
         case ColumnType::kTriStateArray: {
@@ -33,7 +37,7 @@ bool ReadColumn(ObjHeader* dict, ObjHeader* key, ColumnType type) {
                                             ? DictGetSInt32Array(dict, key, &values, &count)
                                             : DictGetTriBoolArray(dict, key, &values, &count);
             HandleDispose(values);
-            return status == 0;
+            return found(status, true);
         }
         case ColumnType::kTextArray:
         case ColumnType::kArray: {
@@ -42,7 +46,7 @@ bool ReadColumn(ObjHeader* dict, ObjHeader* key, ColumnType type) {
             if (array) {
                 ArrayReleaseDeep(array);
             }
-            return status == 0 && array;
+            return found(status, array != nullptr);
         }
         case ColumnType::kText: {
             ObjHeader* text = nullptr;
@@ -50,10 +54,10 @@ bool ReadColumn(ObjHeader* dict, ObjHeader* key, ColumnType type) {
             if (text) {
                 ObjRelease(text);
             }
-            return status == 0 && text;
+            return found(status, text != nullptr);
         }
     }
-    return false;
+    return 0;
 }
 
 // An array built as the ticket builders build theirs: each element keeps its creation reference
@@ -125,7 +129,12 @@ intptr_t ClassItemFrame::Read(ObjHeader* request, const char* classKey, std::spa
         return status != 0 ? status : kClassOfAnotherKind;
     }
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (ReadColumn(dict_, keys_[i], columns[i].type)) {
+        const intptr_t found = ReadColumn(dict_, keys_[i], columns[i].type);
+        if (found < 0) {
+            present_ = 0;
+            return found;
+        }
+        if (found > 0) {
             present_ |= uint64_t{1} << i;
         }
     }
@@ -221,6 +230,16 @@ intptr_t ClassItemFrame::SetBytesDataArray(size_t column, std::span<const platfo
     ArrayBuilder array;
     for (const platform::LocalTime& value : values) {
         if (!array.Add(DataCreate(ObjDefaultAllocator(), reinterpret_cast<const uint8_t*>(&value), sizeof value))) {
+            break;
+        }
+    }
+    return SetArray(column, array.get());
+}
+
+intptr_t ClassItemFrame::SetElements(size_t column, size_t count, const std::function<ObjHeader*(size_t)>& make) {
+    ArrayBuilder array;
+    for (size_t i = 0; i < count; ++i) {
+        if (!array.Add(make(i))) {
             break;
         }
     }

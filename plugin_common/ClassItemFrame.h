@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "plist/ObjRuntime.h"
@@ -47,6 +48,9 @@ public:
     // Each element the given bytes as a text of that many bytes, or as data.
     intptr_t SetBytesTextArray(size_t column, std::span<const platform::LocalTime> values);
     intptr_t SetBytesDataArray(size_t column, std::span<const platform::LocalTime> values);
+    // Each element made by make(i), for i from 0 to count - 1, handing its one reference to the array.
+    // A null element fails the whole column (-108, nothing set), so that later rows never move up.
+    intptr_t SetElements(size_t column, size_t count, const std::function<ObjHeader*(size_t)>& make);
 
     // The dictionary written whole as the answer's class item of the key read.
     intptr_t Write(ObjHeader* answer);

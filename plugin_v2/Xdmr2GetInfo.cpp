@@ -10,6 +10,7 @@
 #include "plugin_v2/Xdmr2ConfigKeys.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
+#include "plugin_v2/Xdmr2JobListKeys.h"
 #include "plugin_v2/Xdmr2LogKeys.h"
 #include "plugin_v2/Xdmr2Session.h"
 #include "plugin_v2/Xdmr2Text.h"
@@ -280,10 +281,10 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.FileBoxList", NotYetAnswered},
     {"Quellan.FileList", NotYetAnswered},
     {"Quellan.DeviceFormList", NotYetAnswered},
-    {"Quellan.CalibrationHandleList", NotYetAnswered},
-    {"Quellan.JobList", NotYetAnswered},
-    {"Quellan.JobListNotComm", NotYetAnswered},
-    {"Quellan.JobAttrFromPrn", NotYetAnswered},
+    {"Quellan.CalibrationHandleList", xdmr2GetCalibrationHandleList},
+    {"Quellan.JobList", xdmr2GetJobList},
+    {"Quellan.JobListNotComm", xdmr2GetJobListNotComm},
+    {"Quellan.JobAttrFromPrn", xdmr2GetJobAttrFromPrn},
     {"Quellan.JobLogRecordNumber", xdmr2GetJobLogRecords},
     {"Quellan.ServiceCallLogRecordNumber", xdmr2GetServiceCallLogRecords},
 };

@@ -34,15 +34,6 @@ plugin::SessionHead* xdmr2SessionHead(Xdmr2Session* session) {
     return reinterpret_cast<plugin::SessionHead*>(session);
 }
 
-void xdmr2ClearJobCache(Xdmr2Session*) {}
-
-void xdmr2FreeCalibrationList(Xdmr2Session* session) {
-    if (session && session->calibrationList) {
-        HandleDispose(session->calibrationList);
-        session->calibrationList = nullptr;
-    }
-}
-
 intptr_t xdmr2OpenSession(const PrinterAddress* address, uint64_t bindArgument, uint16_t openKind,
                           Xdmr2Session** slot, void* pluginContext) {
     if (!address || !slot || *slot) {

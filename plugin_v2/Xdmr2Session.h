@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plist/MemHandle.h"
+#include "plugin_common/CacheLock.h"
 #include "plugin_common/CodeLists.h"
 #include "plugin_common/OpenProbe.h"
 
@@ -24,10 +25,11 @@ struct Xdmr2Session {
     uint64_t binding;                       // the wrapper's binding handle, passed with every request
     uint32_t requestControl[2];             // the request-control pair of every wrapper request; both 0
     uint8_t echoVersion;                    // first byte of the empty Echo's answer; 16 for a protocol device
-    Xdmr2JobRecord* jobList;                // the print-job cache
+    Xdmr2JobRecord* jobList;                // the print-job cache, under cacheLock
     Xdmr2DocumentRecord* documentList;
     Xdmr2BinderRecord* binderList;
-    Handle calibrationList;                 // the cached calibration list
+    Handle calibrationList;                 // the cached calibration list, under cacheLock
+    plugin::CacheLock cacheLock;            // the three job lists and the calibration list (CacheLock.h)
     uint8_t printerState;                   // the printer state as last read
     uint8_t stateReason;
     uint8_t online;                         // 1 online, 0 offline
@@ -70,7 +72,7 @@ intptr_t xdmr2OpenSession(const PrinterAddress* address, uint64_t bindArgument, 
 intptr_t xdmr2CloseSession(Xdmr2Session** slot, uint8_t flag);
 intptr_t xdmr2CloseSessionEntry(Xdmr2Session** slot);
 
-// The job cache and the calibration list of the session, emptied. Nothing fills them yet: both leave
-// the session as it is.
-void xdmr2ClearJobCache(Xdmr2Session* session);
-void xdmr2FreeCalibrationList(Xdmr2Session* session);
+// The job cache (Xdmr2JobCache.h) and the calibration list (Xdmr2Calibration.h) of the session,
+// emptied and freed. 0; -50 for a null session.
+int32_t xdmr2ClearJobCache(Xdmr2Session* session);
+int32_t xdmr2FreeCalibrationList(Xdmr2Session* session);

@@ -15,7 +15,8 @@ using devsim::Op;
 namespace V = devsim::V;
 
 const uint32_t kControl[2] = {0, 0};
-constexpr uint32_t kClassCalibration = 1013;
+// A class of the test's own, so that no object of the profiles is listed with it.
+constexpr uint32_t kClassObjects = 1099;
 constexpr uint16_t kType = 178;    // u8: wire size 4 + 1
 constexpr uint16_t kCounter = 180; // u64: wire size 4 + 8
 constexpr uint16_t kAbsent = 555;
@@ -24,10 +25,10 @@ constexpr uint32_t kObjectWire = 23;
 
 class XdmrObjectsTest : public DevsimFixture {
 protected:
-    // A version-2 device with calibration objects 7001 to 7004; 7003 lacks the counter.
+    // A version-2 device with objects 7001 to 7004 (in the calibration container); 7003 lacks the counter.
     devsim::Device& addDevice(devsim::DeviceBuilder builder = devsim::profileV2()) {
         for (uint32_t handle = 7001; handle <= 7004; ++handle) {
-            builder.object(handle, kClassCalibration, 2013).attr(handle, kType, V::u8(handle % 10));
+            builder.object(handle, kClassObjects, 2013).attr(handle, kType, V::u8(handle % 10));
             if (handle != 7003) {
                 builder.attr(handle, kCounter, V::u64(handle * 1000));
             }
@@ -184,7 +185,7 @@ TEST_F(ListHandleAttributesTest, ObjectsFitThePacketOfTheBindingAndMissingHandle
     devsim::DeviceBuilder builder = devsim::profileV2();
     std::vector<uint32_t> many;
     for (uint32_t handle = 8001; handle <= 8040; ++handle) {
-        builder.object(handle, kClassCalibration).attr(handle, kType, V::u8(1)).attr(handle, kCounter, V::u64(2));
+        builder.object(handle, kClassObjects).attr(handle, kType, V::u8(1)).attr(handle, kCounter, V::u64(2));
         many.push_back(handle);
     }
     addDevice(builder);
@@ -216,7 +217,7 @@ TEST_F(ListHandleAttributesTest, ObjectsFitThePacketOfTheBindingAndMissingHandle
 
 TEST_F(ListHandleAttributesTest, AFirstObjectLargerThanThePacketIsStillAnswered) {
     devsim::DeviceBuilder builder = devsim::profileV2();
-    builder.object(8100, kClassCalibration).attr(8100, 11608, V::bytes(std::string(250, 'x')))
+    builder.object(8100, kClassObjects).attr(8100, 11608, V::bytes(std::string(250, 'x')))
         .attr(8100, 11609, V::bytes(std::string(250, 'y')));
     devsim::Device& device = addDevice(builder);
     std::vector<uint32_t> answered;
@@ -237,7 +238,7 @@ protected:
     XDMR_STATUS list(uint16_t packetSize, uint16_t continuation, uint16_t state, std::vector<uint32_t>& objects,
                      XDMR_LIST_OBJECT_ATTRIBUTES_ANSWER& answer, std::vector<uint16_t> ids = {kType, kCounter}) {
         XDMR_LIST_OBJECT_ATTRIBUTES_REQUEST request{};
-        request.cls = kClassCalibration;
+        request.cls = kClassObjects;
         request.packetSize = packetSize;
         request.continuation = continuation;
         request.state = state;
