@@ -204,6 +204,16 @@ Method preInfo() {
     };
 }
 
+Method storedByte() {
+    return [](const MethodCall& call) {
+        if (call.params.size() != 1) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        *call.store = call.params;
+        return MethodResult{1, call.params, 0};
+    };
+}
+
 Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table) {
     return [table = std::move(table)](const MethodCall& call) {
         if (call.params.size() != kNumberedItemParamBytes || LoadLE32(call.params, 0) != kNumberedItemTag) {

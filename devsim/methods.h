@@ -86,6 +86,9 @@ Method adjustments(std::vector<uint16_t> values);
 Method fonts(std::vector<std::string> names);
 // 16394, pre-information: stores the parameter bytes (at least 23) and answers 1 with no bytes.
 Method preInfo();
+// One stored byte (16400, the media list number): a one-byte parameter is stored and answered back; a
+// parameter of another size gives 11.
+Method storedByte();
 // 8211, numbered items: parameter eight little-endian u32 {700, 0, 20, 1, item, row, 0, 0}; the result
 // is little-endian u32 words {700, 0, status, a, b, data length} and the data from byte 24. An item
 // missing from the table answers status 8 in its words.

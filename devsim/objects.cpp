@@ -69,6 +69,12 @@ constexpr size_t kDeviceStateOnlineField = 4;
 constexpr uint16_t kAttrPrinterState = 126;
 constexpr size_t kPrinterStateMoreField = 2;
 constexpr uint16_t kAttrBoxName = 10601;
+// The version-2 printer state 282 {u8 state, u8 reason, detail codes, u32 detail, u8 status, attributes}:
+// its status byte is 3 while the printer is offline, 1 online.
+constexpr uint16_t kAttrPrinterStateV2 = 282;
+constexpr size_t kPrinterStateV2StatusField = 4;
+constexpr uint8_t kStatusOffline = 3;
+constexpr uint8_t kStatusOnline = 1;
 
 }  // namespace
 
@@ -237,7 +243,7 @@ uint32_t DeviceState::newJob(uint32_t container, uint8_t state, const JobSpec& j
     Object& object = make(handle, kClassJob, container);
     object.state = state;
     object.copies = job.copies;
-    setAttribute(object, kAttrJobName, V::text(0, job.name), false);
+    setAttribute(object, kAttrJobName, V::text(0, job.name), !job.nameRefused);
     setAttribute(object, kAttrCopies, V::u16(job.copies), false);
     if (jobVersion_ == 1) {
         addVersion1Parts(object, job);
@@ -456,6 +462,12 @@ void DeviceState::showOnline(bool online) {
                 attribute.value.items[kPrinterStateMoreField].kind == Value::Kind::kBytes &&
                 !attribute.value.items[kPrinterStateMoreField].bytes.empty()) {
                 attribute.value.items[kPrinterStateMoreField].bytes[0] = online ? 1 : 0;
+            }
+            // A version-2 device reports it in the status byte of its printer state.
+            if (attribute.id == kAttrPrinterStateV2 && attribute.value.kind == Value::Kind::kRecord &&
+                attribute.value.items.size() > kPrinterStateV2StatusField &&
+                attribute.value.items[kPrinterStateV2StatusField].kind == Value::Kind::kU8) {
+                attribute.value.items[kPrinterStateV2StatusField].number = online ? kStatusOnline : kStatusOffline;
             }
         }
     }

@@ -86,7 +86,8 @@ struct JobTime {
 // time, state, impressions, data size, its documents (none when the list is empty) and one binder. On a
 // version-2 device it gets 4, 6, 9, 283, 275, 277, 280 (the client number at bytes 48 to 63), 2006 and
 // 2007, its documents (class 301: 36, 2007, 2008, 2227 and 2027 naming the job's binders) and binders
-// (class 401: 36, 2007) listed in its 2018 and 2027, and as a stored job 263 (the data size, unit 0).
+// (class 401: 36, 2007) listed in its 2018 and 2027, and as a stored job 263 (the data size, unit 0). Its
+// name (attribute 4) is a text the host may set unless nameRefused.
 struct JobSpec {
     std::string name = "job";
     uint16_t copies = 1;
@@ -98,6 +99,7 @@ struct JobSpec {
     uint32_t dataSize = 0;
     std::vector<DocumentSpec> documents = {DocumentSpec{}};
     std::vector<BinderSpec> binders = {BinderSpec{}};
+    bool nameRefused = false;
 };
 
 // Job-state codes the device reports.

@@ -120,6 +120,15 @@ DeviceBuilder profileV2() {
     AddCalibrationV2(builder);
     // Two file boxes, the second with a password.
     builder.fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234);
+    // The settings a host changes: the pre-information and the media list number it keeps; one card
+    // user, 42 with the password 1234, whose card reads "00000042"; the head cleaning of black, cyan,
+    // magenta and yellow.
+    builder.method(72001, 16394, methods::preInfo())
+        .method(kClassPrinter, 16400, methods::storedByte())
+        .user(42, 1234, true)
+        .method(kClassDevice, 14849, methods::cardUsers({{"00000042", 42}}))
+        .attr(kClassPrinter, 2132,
+              V::rec({V::u8(1), V::text(0, "Head"), V::u8(1), V::bytes(std::string("\x01\x07\x08\x09", 4))}));
     builder.log(kJobLog, kProfileLogCapacity).log(kServiceLog, kProfileLogCapacity).events(kClassLogs, {kEventLog});
     return builder;
 }

@@ -16,6 +16,7 @@
 #include "plugin_v2/Xdmr2JobRecords.h"
 #include "plugin_v2/Xdmr2MethodDecoders.h"
 #include "plugin_v2/Xdmr2ConfigDecoders.h"
+#include "plugin_v2/Xdmr2ControlDecoders.h"
 #include "plugin_v2/Xdmr2LogRecords.h"
 #include "plugin_v2/Xdmr2StatusDecoders.h"
 
@@ -359,6 +360,22 @@ struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
 
+// The head-cleaning colours: the name within its 32 and the codes within the room, nothing written on 9.
+void HeadCleaning(const uint8_t* bytes, size_t size) {
+    Xdmr2HeadCleaningInfo info{};
+    info.kind = 0x77;
+    uint8_t codes[9];
+    codes[8] = 0xEE;
+    const int32_t result = xdmr2DecodeHeadCleaningInfo(bytes, size, &info, codes, 8);
+    Check(result == 0 || result == 9);
+    if (result == 0) {
+        Check(info.name[0] <= 32 && info.codeCount <= 8 && info.kind <= 0xFF);
+    } else {
+        Check(info.kind == 0x77);
+    }
+    Check(codes[8] == 0xEE);
+}
+
 constexpr Decoder kDecoders[] = {
     {ComponentModel},
     {PrinterState},
@@ -384,6 +401,7 @@ constexpr Decoder kDecoders[] = {
     {BinderRecords},
     {JobStateDetails},
     {CalibrationRows},
+    {HeadCleaning},
 };
 
 }  // namespace

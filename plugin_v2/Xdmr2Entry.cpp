@@ -1,7 +1,7 @@
 // The version-2 plug-in's entry points and its table: the context, the opens and closes of both session
 // kinds, the dispatchers on the session the dispatch frame chooses, and the two class-item writers.
-// SetInfo, ControlInfo, the event entries and the idle procedure hold their least bodies until the
-// plug-in's control and event layers exist.
+// The event entries and the idle procedure hold their least bodies until the plug-in's event layer
+// exists.
 #include "plugin_v2/Xdmr2Entry.h"
 
 #include "plist/ClassValues.h"
@@ -12,7 +12,9 @@
 #include "plist/TicketItems.h"
 #include "plugin_common/Dispatch.h"
 #include "plugin_common/TicketKeys.h"
+#include "plugin_v2/Xdmr2ControlInfo.h"
 #include "plugin_v2/Xdmr2GetInfo.h"
+#include "plugin_v2/Xdmr2SetInfo.h"
 #include "plugin_v2/Xdmr2Session.h"
 
 namespace {
@@ -44,11 +46,6 @@ void DisposeTicket(KRV_TICKET ticket) {
         TicketDispose(static_cast<ObjHeader*>(ticket));
     }
 }
-
-// The dispatchers' least body: the frame's checks and session choice, then no handler.
-constexpr plugin::HandlerRow<Xdmr2Session> kNoHandlers[1] = {
-    {"", [](Xdmr2Session*, ObjHeader*, ObjHeader*) -> intptr_t { return 0; }},
-};
 
 }  // namespace
 
@@ -137,13 +134,14 @@ KRV_STATUS xdmr2AdminClose(void* context) {
     return 0;
 }
 
-/* SetInfo and ControlInfo: the dispatch frame without handlers yet. */
+/* SetInfo and ControlInfo: the dispatch frame over the set and control handlers; -50 for a null
+ * argument, 15831 without a session, else the first non-zero handler result. */
 KRV_STATUS xdmr2AdminSetInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kNoHandlers);
+    return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kXdmr2SetHandlers);
 }
 
 KRV_STATUS xdmr2AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET answer) {
-    return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kNoHandlers);
+    return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kXdmr2ControlHandlers);
 }
 
 /* The event entries: -50 for a null context; 15831 without a session. */
