@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/timeclock.h"
+#include "plugin_v2/Xdmr2JobRecords.h"
 
 // A counted group of a record: its presence mark, the count n and one array of n u32 per column, each
 // element widened from the device's byte or word; no arrays for n = 0.
@@ -21,7 +22,6 @@ struct Xdmr2LogGroup {
 
 // The text fields: a length byte and at most 32 bytes of text; the detail name has room for 255.
 inline constexpr size_t kXdmr2LogTextMax = 32;
-inline constexpr size_t kXdmr2ClientJobIdBytes = 64;
 
 struct Xdmr2JobLogRecord {
     uint32_t recordNumber;
