@@ -1,6 +1,6 @@
 // Version-2 events on several threads (run under ThreadSanitizer too): device events arrive on the
-// client's callback thread while a host thread lists the jobs, reads the cached list and runs idle
-// passes; then events keep coming while the host sets and resets its callback and closes the session.
+// client's callback thread while a host thread lists the jobs, reads the cached list and state and runs
+// idle passes; then events keep coming while the host sets and resets its callback and closes the session.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -74,7 +74,15 @@ TEST_F(Xdmr2EventThreads, EventsMeetTheHostsThreadAndNoneIsLostOrReportedTwice) 
     std::vector<KRV_TICKET> asks;
     std::vector<KRV_TICKET> answers;
     for (int i = 0; i < kReads; ++i) {
-        asks.push_back(AskColumns(i % 2 == 0 ? kJobList : kJobListNotComm, columns));
+        if (i % 4 == 3) {
+            // The cached printer state, which the sink writes.
+            KRV_TICKET state = NewTicket();
+            SetUnknown(state, "Quellan.PrinterOnlineNotComm", kUnknownCodeTriState);
+            SetUnknown(state, "Quellan.PrinterDetailCodeNotComm", kUnknownCodeSInt32);
+            asks.push_back(state);
+        } else {
+            asks.push_back(AskColumns(i % 2 == 0 ? kJobList : kJobListNotComm, columns));
+        }
         answers.push_back(NewTicket());
     }
     std::atomic<bool> stop{false};
