@@ -122,7 +122,7 @@ intptr_t xdmr2SubscribeFromTicket(Xdmr2Context* context) {
     if (!session || !ticket) {
         return kBadParameter;
     }
-    context->eventFlags.store(0);
+    // The flags are replaced once, at the end: a renewal never shows the sink a moment without them.
     context->jobPollInterval = 0;
     context->componentPollInterval = 0;
     context->jobLogPollInterval = 0;

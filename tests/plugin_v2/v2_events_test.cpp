@@ -173,6 +173,7 @@ TEST_F(V2EventsTest, AnIpSessionSubscribesByClassAndDeliversTheDevicesChanges) {
     EXPECT_EQ(Subscriptions(), (std::vector<Subscription>{{Op::SubscribeEvent2, 501, {155, 24, 18}, 180000},
                                                           {Op::SubscribeEvent2, 601, {153}, 180000}}));
     EXPECT_EQ(log().count(Op::ListObjects2), 1u) << "the job list polled once";
+    EXPECT_EQ(device.subscriptions(), 2u) << "the renewal replaced the subscriptions";
 
     Control(handle, "Quellan.PrinterDisable", 1);
     EXPECT_EQ(Idle(handle), (Tickets{{kComponentEvent}}));
