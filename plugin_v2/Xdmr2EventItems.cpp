@@ -11,14 +11,6 @@ namespace {
 
 constexpr uint16_t kBadParameter = static_cast<uint16_t>(-50);
 
-constexpr uint16_t kKindProgress = 18;
-constexpr uint16_t kKindJobEvent = 24;
-constexpr uint16_t kKindJobNotice = 58;
-constexpr uint16_t kKindLogEvent = 94;
-constexpr uint16_t kKindPrinterState = 153;
-constexpr uint16_t kKindJobStateOld = 154;
-constexpr uint16_t kKindJobState = 155;
-
 constexpr uint8_t kStatusOffline = 3;
 // The client job identifier of a job-state item: 4 bytes after the codes, then 64 bytes whose bytes 48
 // to 63 hold the client's job number; the job-state details follow.
@@ -81,7 +73,7 @@ uint16_t xdmr2ReadJobProgressItem(const EventPacket* packet, uint16_t n, Xdmr2Jo
     }
     *out = Xdmr2JobProgressItem{};
     plugin::EventItemView item;
-    if (ItemOf(packet, n, kKindProgress, kKindProgress, &item) != 0) {
+    if (ItemOf(packet, n, kXdmr2ItemJobProgress, kXdmr2ItemJobProgress, &item) != 0) {
         return kBadParameter;
     }
     platform::ByteReader reader = item.Reader();
@@ -110,7 +102,7 @@ uint16_t xdmr2ReadJobEventItem(const EventPacket* packet, uint16_t n, Xdmr2JobEv
     }
     *out = Xdmr2JobEventItem{};
     plugin::EventItemView item;
-    if (ItemOf(packet, n, kKindJobEvent, kKindJobEvent, &item) != 0) {
+    if (ItemOf(packet, n, kXdmr2ItemJobEvent, kXdmr2ItemJobEvent, &item) != 0) {
         return kBadParameter;
     }
     platform::ByteReader reader = item.Reader();
@@ -131,7 +123,7 @@ uint16_t xdmr2ReadJobNoticeItem(const EventPacket* packet, uint16_t n, Xdmr2JobN
     }
     *out = Xdmr2JobNoticeItem{};
     plugin::EventItemView item;
-    if (ItemOf(packet, n, kKindJobNotice, kKindJobNotice, &item) != 0) {
+    if (ItemOf(packet, n, kXdmr2ItemJobNotice, kXdmr2ItemJobNotice, &item) != 0) {
         return kBadParameter;
     }
     platform::ByteReader reader = item.Reader();
@@ -152,7 +144,7 @@ uint16_t xdmr2ReadLogEventItem(const EventPacket* packet, uint16_t n, Xdmr2LogEv
     }
     *out = Xdmr2LogEventItem{};
     plugin::EventItemView item;
-    if (ItemOf(packet, n, kKindLogEvent, kKindLogEvent, &item) != 0) {
+    if (ItemOf(packet, n, kXdmr2ItemLogEvent, kXdmr2ItemLogEvent, &item) != 0) {
         return kBadParameter;
     }
     platform::ByteReader reader = item.Reader();
@@ -172,7 +164,7 @@ uint16_t xdmr2ReadPrinterStateItem(const EventPacket* packet, uint16_t n, Xdmr2P
     }
     *out = Xdmr2PrinterStateItem{};
     plugin::EventItemView item;
-    if (ItemOf(packet, n, kKindPrinterState, kKindPrinterState, &item) != 0) {
+    if (ItemOf(packet, n, kXdmr2ItemPrinterState, kXdmr2ItemPrinterState, &item) != 0) {
         return kBadParameter;
     }
     platform::ByteReader reader = item.Reader();
@@ -203,7 +195,7 @@ uint16_t xdmr2ReadJobStateItem(const EventPacket* packet, uint16_t n, Xdmr2JobSt
     }
     *out = Xdmr2JobStateItem{};
     plugin::EventItemView item;
-    if (ItemOf(packet, n, kKindJobStateOld, kKindJobState, &item) != 0) {
+    if (ItemOf(packet, n, kXdmr2ItemJobStateOld, kXdmr2ItemJobState, &item) != 0) {
         return kBadParameter;
     }
     platform::ByteReader reader = item.Reader();

@@ -9,6 +9,14 @@
 
 struct EventPacket;
 
+// The item kinds the sink serves.
+inline constexpr uint16_t kXdmr2ItemJobProgress = 18;
+inline constexpr uint16_t kXdmr2ItemJobEvent = 24;
+inline constexpr uint16_t kXdmr2ItemJobNotice = 58;
+inline constexpr uint16_t kXdmr2ItemLogEvent = 94;
+inline constexpr uint16_t kXdmr2ItemPrinterState = 153;
+inline constexpr uint16_t kXdmr2ItemJobStateOld = 154;
+inline constexpr uint16_t kXdmr2ItemJobState = 155;
 // The detail codes a printer-state event's detail code is chosen among: those below this one.
 inline constexpr uint32_t kXdmr2DetailCodeLimit = 0x4FFFFFF;
 

@@ -23,14 +23,6 @@ constexpr uint16_t kBadParameter = static_cast<uint16_t>(-50);
 const bool kHooksRegistered = xdmrWrapRegisterPlugin(kXdmrPluginV2, xdmr2HandleDeviceEvent, xdmr2GetComponentModel,
                                                      xdmr2GetPacketSize, sizeof(Xdmr2Session));
 
-constexpr uint16_t kKindProgress = 18;
-constexpr uint16_t kKindJobEvent = 24;
-constexpr uint16_t kKindJobNotice = 58;
-constexpr uint16_t kKindLogEvent = 94;
-constexpr uint16_t kKindPrinterState = 153;
-constexpr uint16_t kKindJobStateOld = 154;
-constexpr uint16_t kKindJobState = 155;
-
 constexpr uint8_t kJobAdded = 14;
 constexpr uint8_t kJobRemoved = 8;
 
@@ -152,36 +144,36 @@ uint32_t ApplyJobState(Xdmr2Context* context, Xdmr2Session* session, const Xdmr2
 uint16_t HandleItem(Xdmr2Context* context, Xdmr2Session* session, const EventPacket* packet, uint16_t n,
                     uint16_t kind, uint32_t* pending) {
     switch (kind) {
-        case kKindProgress: {
+        case kXdmr2ItemJobProgress: {
             Xdmr2JobProgressItem item;
             const uint16_t result = xdmr2ReadJobProgressItem(packet, n, &item);
             *pending |= result == 0 ? ApplyProgress(session, item) : 0;
             return result;
         }
-        case kKindJobEvent: {
+        case kXdmr2ItemJobEvent: {
             Xdmr2JobEventItem item;
             const uint16_t result = xdmr2ReadJobEventItem(packet, n, &item);
             *pending |= result == 0 ? ApplyJobEvent(session, item) : 0;
             return result;
         }
-        case kKindJobNotice: {
+        case kXdmr2ItemJobNotice: {
             Xdmr2JobNoticeItem item;
             return xdmr2ReadJobNoticeItem(packet, n, &item);
         }
-        case kKindLogEvent: {
+        case kXdmr2ItemLogEvent: {
             Xdmr2LogEventItem item;
             const uint16_t result = xdmr2ReadLogEventItem(packet, n, &item);
             *pending |= result == 0 ? ApplyLogEvent(context, item) : 0;
             return result;
         }
-        case kKindPrinterState: {
+        case kXdmr2ItemPrinterState: {
             Xdmr2PrinterStateItem item;
             const uint16_t result = xdmr2ReadPrinterStateItem(packet, n, &item);
             *pending |= result == 0 ? ApplyPrinterState(session, item) : 0;
             return result;
         }
-        case kKindJobStateOld:
-        case kKindJobState: {
+        case kXdmr2ItemJobStateOld:
+        case kXdmr2ItemJobState: {
             Xdmr2JobStateItem item;
             const uint16_t result = xdmr2ReadJobStateItem(packet, n, &item);
             *pending |= result == 0 ? ApplyJobState(context, session, item) : 0;
