@@ -95,12 +95,15 @@ public:
         return *this;
     }
 
-    // An attribute that ListEx lists by value type, and an element list for GetListElement.
+    // An attribute that ListEx lists by value type, and an element list for GetListElement. Naming an
+    // element list of the same object and attribute again replaces it, as a profile's list is overridden.
     DeviceBuilder& listEx(uint32_t object, uint16_t id, uint16_t valueType, std::vector<Value> items) {
         spec_.listExs.push_back({object, id, valueType, std::move(items)});
         return *this;
     }
     DeviceBuilder& elements(uint32_t object, uint16_t id, std::vector<Value> elements) {
+        std::erase_if(spec_.elementLists,
+                      [&](const ElementListSpec& list) { return list.object == object && list.id == id; });
         spec_.elementLists.push_back({object, id, std::move(elements)});
         return *this;
     }

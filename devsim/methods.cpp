@@ -36,6 +36,7 @@ constexpr size_t kNumberedItemParamBytes = 32;
 constexpr uint32_t kNumberedItemTag = 700;
 constexpr uint16_t kBadArgument = 11;
 constexpr uint32_t kNoSuchItem = 8;
+constexpr uint16_t kNamedSettingMissing = 8;
 
 uint32_t LoadLE32(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
@@ -194,6 +195,27 @@ Method fonts(std::vector<std::string> names) {
     };
 }
 
+Method namedSettings(std::map<std::string, NamedSetting> table) {
+    return [table = std::move(table)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        if (p.size() < 3 || p[1] != 0 || size_t{3} + p[2] != p.size()) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string name(p.begin() + 3, p.end());
+        const auto found = table.find(name);
+        if (found == table.end()) {
+            return MethodResult{kNamedSettingMissing, {}, 0};
+        }
+        const NamedSetting& setting = found->second;
+        MethodResult result;
+        result.bytes = {p[0], static_cast<uint8_t>(name.size())};
+        result.bytes.insert(result.bytes.end(), name.begin(), name.end());
+        result.bytes.insert(result.bytes.end(), {0, setting.kind, setting.value, static_cast<uint8_t>(setting.text.size())});
+        result.bytes.insert(result.bytes.end(), setting.text.begin(), setting.text.end());
+        return result;
+    };
+}
+
 Method preInfo() {
     return [](const MethodCall& call) {
         if (call.params.size() < kPreInfoMinimum) {
@@ -214,15 +236,25 @@ Method storedByte() {
     };
 }
 
+NumberedItem numberItem(uint32_t number, uint32_t status) {
+    NumberedItem item{status, 0, {}};
+    AppendLE32(item.data, number);
+    return item;
+}
+
+NumberedItem textItem(const std::string& text, uint32_t status) {
+    return NumberedItem{status, 0, std::vector<uint8_t>(text.begin(), text.end())};
+}
+
 Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table) {
     return [table = std::move(table)](const MethodCall& call) {
         if (call.params.size() != kNumberedItemParamBytes || LoadLE32(call.params, 0) != kNumberedItemTag) {
             return MethodResult{kBadArgument, {}, 0};
         }
         const auto found = table.find({LoadLE32(call.params, 16), LoadLE32(call.params, 20)});
-        const NumberedItem item = found == table.end() ? NumberedItem{kNoSuchItem, 0, 0, {}} : found->second;
+        const NumberedItem item = found == table.end() ? NumberedItem{kNoSuchItem, 0, {}} : found->second;
         MethodResult result;
-        for (uint32_t word : {kNumberedItemTag, 0u, item.status, item.a, item.b,
+        for (uint32_t word : {kNumberedItemTag, 0u, 0u, item.status, item.value,
                               static_cast<uint32_t>(item.data.size())}) {
             AppendLE32(result.bytes, word);
         }
@@ -341,6 +373,29 @@ Method cardUsers(std::map<std::string, uint32_t> table) {
         }
         std::vector<uint8_t> bytes;
         AppendLE32(bytes, found->second);
+        return Bytes(std::move(bytes));
+    };
+}
+
+Method trayMediumNames(std::map<std::string, std::string> names) {
+    return [names = std::move(names)](const MethodCall& call) {
+        const std::vector<uint8_t>& p = call.params;
+        if (p.size() < 3 || p[0] != 1 || p[1] != 255 || p.size() != size_t{3} + p[2]) {
+            return MethodResult{kBadArgument, {}, 0};
+        }
+        const std::string setting(p.begin() + 3, p.end());
+        const auto found = names.find(setting);
+        if (found == names.end()) {
+            return MethodResult{static_cast<uint16_t>(kNoSuchItem), {}, 0};
+        }
+        // {3 zero bytes, Pascal setting, 5 zero bytes, Pascal value}.
+        std::string answer(3, '\0');
+        answer += static_cast<char>(setting.size());
+        answer += setting;
+        answer.append(5, '\0');
+        answer += static_cast<char>(found->second.size());
+        answer += found->second;
+        std::vector<uint8_t> bytes(answer.begin(), answer.end());
         return Bytes(std::move(bytes));
     };
 }

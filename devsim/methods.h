@@ -84,20 +84,32 @@ Method adjustments(std::vector<uint16_t> values);
 // 12560, fonts present: the parameter {u8 1, u8 0, Pascal "KVRD", Pascal font}; the result repeats it
 // and adds a byte, 1 when the font is one of names. A parameter of another shape gives 11.
 Method fonts(std::vector<std::string> names);
+// 0x2010 of 0x01910000, named settings: the parameter {u8 operation, u8 0, Pascal name} (11 for another
+// shape); the result {u8 operation, Pascal name, Pascal "", u8 value kind, u8 value, Pascal value text}
+// (little-endian, as the wrapper hands it on); a name missing from the table answers status 8.
+struct NamedSetting {
+    uint8_t kind = 0;
+    uint8_t value = 0;
+    std::string text;
+};
+Method namedSettings(std::map<std::string, NamedSetting> table);
 // 16394, pre-information: stores the parameter bytes (at least 23) and answers 1 with no bytes.
 Method preInfo();
 // One stored byte (16400, the media list number): a one-byte parameter is stored and answered back; a
 // parameter of another size gives 11.
 Method storedByte();
 // 8211, numbered items: parameter eight little-endian u32 {700, 0, 20, 1, item, row, 0, 0}; the result
-// is little-endian u32 words {700, 0, status, a, b, data length} and the data from byte 24. An item
-// missing from the table answers status 8 in its words.
+// is little-endian u32 words {700, 0, 0, item status, value word, data length} and the data from byte
+// 24. An item missing from the table answers item status 8 with no data.
 struct NumberedItem {
-    uint32_t status = 1;
-    uint32_t a = 0;
-    uint32_t b = 0;
+    uint32_t status = 0;
+    uint32_t value = 0;
     std::vector<uint8_t> data;
 };
+// A number item's data: the u32, little-endian.
+NumberedItem numberItem(uint32_t number, uint32_t status = 0);
+// A text item's data: the text's bytes.
+NumberedItem textItem(const std::string& text, uint32_t status = 0);
 Method numberedItems(std::map<std::pair<uint32_t, uint32_t>, NumberedItem> table);
 // 16393, parts level: no parameter; the result {u32, u8, u8} little-endian.
 Method partsLevel(uint32_t level, uint8_t second, uint8_t third);
@@ -135,6 +147,11 @@ Method calibrationInfo(uint8_t mode, std::vector<CalibrationEntry> entries);
 // (little-endian, as the wrapper hands it on); a card id of the table answers its u32 user number
 // (little-endian), an unknown one status 8 with no bytes, a parameter of another shape 11.
 Method cardUsers(std::map<std::string, uint32_t> table);
+
+// 144, tray medium names: the parameter {u8 1, u8 255, Pascal setting name} (little-endian, 11 for
+// another shape); the result {3 zero bytes, the Pascal setting name, 5 zero bytes, Pascal value} of
+// the setting in the table (setting name → value), status 8 for a setting the table lacks.
+Method trayMediumNames(std::map<std::string, std::string> names);
 }  // namespace methods
 
 }  // namespace devsim

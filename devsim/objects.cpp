@@ -30,6 +30,9 @@ constexpr uint16_t kAttrCompleted = 2023;
 constexpr uint16_t kAttrBinders = 2027;
 constexpr uint16_t kAttrHoldingJob = 36;
 constexpr uint16_t kAttrBinderOutput = 2008;
+constexpr uint16_t kAttrBinderTray = 2158;
+constexpr uint16_t kAttrBinderMedium = 2029;
+constexpr uint16_t kAttrBinderMediumEx = 2214;
 constexpr uint16_t kAttrDocumentKind = 2009;
 constexpr uint16_t kAttrOptions = 2010;
 constexpr uint16_t kAttrKindNames = 2121;
@@ -330,7 +333,15 @@ void DeviceState::addVersion2Parts(Object& job, const JobSpec& spec) {
     for (size_t i = 0; i < spec.binders.size(); ++i) {
         Object& object = make(binders[i], kClassBinder, jobHandle);
         setAttribute(object, kAttrHoldingJob, V::u32(jobHandle), false);
-        setAttribute(object, kAttrCopies, V::u16(spec.binders[i].copies), false);
+        const BinderSpec& binder = spec.binders[i];
+        setAttribute(object, kAttrCopies, V::u16(binder.copies), false);
+        setAttribute(object, kAttrBinderTray,
+                     V::list8({V::rec({V::u8(binder.trayAlias), V::u8(binder.trayNumber), V::bytes("")})}), false);
+        setAttribute(object, kAttrBinderMedium,
+                     V::rec({V::u8(binder.mediumType), V::u8(binder.mediumColour), V::u16(binder.mediumSizeId),
+                             V::u32(binder.mediumWidth), V::u32(binder.mediumHeight), V::u8(binder.mediumOrientation)}),
+                     false);
+        setAttribute(object, kAttrBinderMediumEx, V::rec({V::u8(0), V::u16(binder.extendedMediumType)}), false);
     }
 }
 

@@ -65,9 +65,20 @@ struct DocumentSpec {
     uint8_t binderOutput = 1;
 };
 
-// One binder of a version-2 job: its copies (2007).
+// One binder of a version-2 job: its copies (2007), the tray it prints from (2158, one entry {alias,
+// number}), its medium (2029 {type, colour, size id, width, height, orientation}) and its extended
+// medium type (2214 {0, type}).
 struct BinderSpec {
     uint16_t copies = 1;
+    uint8_t trayAlias = 1;
+    uint8_t trayNumber = 1;
+    uint8_t mediumType = 1;
+    uint8_t mediumColour = 1;
+    uint16_t mediumSizeId = 4;
+    uint32_t mediumWidth = 2100;
+    uint32_t mediumHeight = 2970;
+    uint8_t mediumOrientation = 0;
+    uint16_t extendedMediumType = 1;
 };
 
 // The time a job was taken in (attribute 9), as the device's universal time.
@@ -98,8 +109,8 @@ struct JobSpec {
     uint32_t completedImpressions = 0;
     uint32_t dataSize = 0;
     std::vector<DocumentSpec> documents = {DocumentSpec{}};
-    std::vector<BinderSpec> binders = {BinderSpec{}};
     bool nameRefused = false;
+    std::vector<BinderSpec> binders = {BinderSpec{}};
 };
 
 // Job-state codes the device reports.

@@ -3,6 +3,10 @@
 
 #include "devsim/profile_values.h"
 
+#include <string>
+#include <string_view>
+#include <tuple>
+
 namespace devsim {
 
 namespace {
@@ -20,7 +24,7 @@ void AddObjects(DeviceBuilder& builder, const std::vector<ProfileValue>& values)
     }
     builder.method(kClassPrinter, 103, methods::recorded())
         .method(kClassPrinter, 104, methods::recorded())
-        .method(kClassPrinter, 8211, methods::numberedItems({{{1, 0}, {1, 7, 9, {'S', 'I', 'M'}}}}));
+        .method(kClassPrinter, 8211, methods::numberedItems({{{1, 0}, {0, 9, {'S', 'I', 'M'}}}}));
 }
 
 // Version 1's consumable methods, its listed strings and its two fax lines (class 603 objects with
@@ -73,6 +77,47 @@ void AddMethodsV2(DeviceBuilder& builder) {
         .listEx(101, 12, 24, data);
 }
 
+// Version 1's lists: the box container (4033, listed among the objects of class 1002) and two file
+// boxes, one stored form, two calibration objects with their halftone data, and the named setting of
+// the output bins.
+void AddListsV1(DeviceBuilder& builder) {
+    builder.object(4033, 1002).fileBox(0x03EA0101, 1, "Scans", std::nullopt).fileBox(0x03EA0102, 2, "Reports", std::nullopt);
+    builder.object(0x0FA00001, 1015, 4037)
+        .attr(0x0FA00001, 11804, V::text(0, "Invoice"))
+        .attr(0x0FA00001, 11806, V::time(2026, 3, 5, 4, 14, 30, 15, 250));
+    builder.attr(2013, 129, V::bytes(std::string("\x01", 1))).attr(2013, 168, V::flagged({{129, 1}}));
+    const auto halftone = [](uint8_t type, std::string_view yellow) {
+        return V::rec({V::u8(type), V::times({V::rec({V::u8(9), V::bytes(yellow)}), V::rec({V::u8(8), V::bytes("MM")}),
+                                              V::rec({V::u8(7), V::bytes("C")}), V::rec({V::u8(1), V::bytes("KKKK")})})});
+    };
+    for (const auto& [handle, characteristic, size, type, yellow] :
+         {std::tuple<uint32_t, uint8_t, uint32_t, uint8_t, std::string_view>{0x03F50001, 1, 4096, 1, "Y1"},
+          std::tuple<uint32_t, uint8_t, uint32_t, uint8_t, std::string_view>{0x03F50002, 2, 8192, 9, "Y22"}}) {
+        builder.object(handle, 1013, 2013)
+            .attr(handle, 178, V::u8(characteristic))
+            .attr(handle, 11604, V::u32(size))
+            .attr(handle, 180, V::time(2026, 3, 5, 4, 14, 30, 15, 250))
+            .attr(handle, 11608, halftone(type, yellow));
+    }
+    builder.method(0x01910000, 0x2010, methods::namedSettings({{"NAMED-STACK", {1, 0, "STATIC"}}}));
+}
+
+// Version 2's tables beyond its attributes: the medium libraries of tray 1 (an element list), the
+// medium names of the three trays, and two device forms (class 1015 in container 4037).
+void AddTablesV2(DeviceBuilder& builder) {
+    builder.elements(kClassPrinter, 2356,
+                     {V::rec({V::u8(1), V::u32(7), V::text(1, "BrandA"), V::bytes(std::string("\x01\x02", 2))})})
+        .method(0x700303, 144,
+                methods::trayMediumNames(
+                    {{"CASSETTE1-NAME", "Plain"}, {"CASSETTE2-NAME", "Recycled"}, {"TRAY-NAME", "Manual feed"}}))
+        .object(kProfileV2Forms[0], kClassForm, kContainerForms)
+        .attr(kProfileV2Forms[0], 11804, V::text(0, "Invoice"))
+        .attr(kProfileV2Forms[0], 11806, V::time(2026, 3, 5, 4, 14, 30, 15, 250))
+        .object(kProfileV2Forms[1], kClassForm, kContainerForms)
+        .attr(kProfileV2Forms[1], 11804, V::text(1, "Letter"))
+        .attr(kProfileV2Forms[1], 11806, V::time(2026, 4, 1, 3, 9, 0, 0, 0));
+}
+
 // Two calibration objects (class 1013 in container 2013): 0x03F20001 of characteristic 1 with its four
 // halftone blocks, 0x03F20002 of characteristic 2 with a yellow and a black block and their lite data.
 void AddCalibrationV2(DeviceBuilder& builder) {
@@ -105,6 +150,7 @@ DeviceBuilder profileV1() {
     builder.version(1).model("SimPrinter-1").ip("192.0.2.11").port("USB001");
     AddObjects(builder, ProfileV1Values());
     AddConfigurationV1(builder);
+    AddListsV1(builder);
     return builder;
 }
 
@@ -117,6 +163,7 @@ DeviceBuilder profileV2() {
         .port("USB002");
     AddObjects(builder, ProfileV2Values());
     AddMethodsV2(builder);
+    AddTablesV2(builder);
     AddCalibrationV2(builder);
     // Two file boxes, the second with a password.
     builder.fileBox(4101, 1, "Scans", std::nullopt).fileBox(4102, 2, "Private", 1234);

@@ -3,6 +3,7 @@
 // address sanitizer). Every decoder must stay inside the answer, give 0 or 9, and keep its own rules
 // (the bounded reader's sticky failure and position, the code lists' counts and bits); a broken rule
 // aborts the run. A decoder of a further answer is one more row of kDecoders.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +18,13 @@
 #include "plugin_common/PackedDate.h"
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_v1/Xdmr1ConfigDecoders.h"
+#include "plugin_v1/Xdmr1DeviceLists.h"
+#include "plugin_v1/Xdmr1ControlDecoders.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
+#include "plugin_v1/Xdmr1NumberedDecoders.h"
+#include "plugin_v1/Xdmr1Requests.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
+#include "plugin_v1/Xdmr1TraysBins.h"
 
 namespace {
 
@@ -418,6 +424,154 @@ void MethodAnswers(const uint8_t* bytes, size_t size) {
     Check(listed != 0 || seen == (size > 0 ? bytes[0] : 0u));
 }
 
+// 8211: a numbered-item answer gives 0, 9 or -108; on 0 the data copied is the answer's own, within
+// the room; nothing is taken from an answer that cannot be read. The named-setting value texts and the
+// item names read as Pascal strings of the answer (a length byte past the bytes left is cut).
+void NumberedItem(const uint8_t* bytes, size_t size) {
+    for (uint32_t room : {0u, 4u, 32u, 255u}) {
+        uint8_t data[256];
+        std::memset(data, 0xEE, sizeof(data));
+        uint32_t a = 0xA;
+        uint32_t b = 0xB;
+        uint32_t dataSize = room;
+        const int32_t result = xdmr1DecodeNumberedItem({bytes, size}, &a, &b, data, &dataSize);
+        Check(result == 0 || result == 9 || result == -108);
+        Check(result != 0 || size <= kXdmr1NumberedAnswerMax);
+        if (result == 0) {
+            Check(dataSize <= room && dataSize == platform::LoadU32LE(bytes, 20));
+            Check(kXdmr1NumberedDataOffset + dataSize <= size);
+            Check(dataSize == 0 || std::memcmp(data, bytes + kXdmr1NumberedDataOffset, dataSize) == 0);
+        } else {
+            Check(dataSize == room);
+        }
+        Check(result != 9 || (a == 0xA && b == 0xB));
+    }
+    uint8_t pascal[256] = {};
+    const size_t length = size == 0 ? 0 : std::min<size_t>(bytes[0], size - 1);
+    pascal[0] = static_cast<uint8_t>(length);
+    if (length != 0) {
+        std::memcpy(pascal + 1, bytes + 1, length);
+    }
+    Check(xdmr1SwitchFromText(pascal) <= 1);
+    xdmr1BufferSizeFromText(pascal);
+    xdmr1SpoolMemoryFromText(pascal);
+    xdmr1MediumTypeOfName(pascal);
+    const uint32_t fonts = xdmr1FontBitsOfName(pascal) | xdmr1FontBitsOfOption(pascal);
+    Check((fonts & ~0x37Fu) == 0);
+    uint32_t level = 0;
+    const uint32_t capacity = size >= 4 ? platform::LoadU32LE(bytes, 0) : 0;
+    const uint32_t fill = size >= 8 ? platform::LoadU32LE(bytes, 4) : 0;
+    xdmr1TrayLevel(capacity, fill, &level);
+    Check(xdmr1BinLevel(capacity, fill) <= 100);
+}
+
+// The tray and bin decoders: the first byte chooses the attribute, the answer fills a few rows whose
+// numbers the second byte presets; the names stay within their limit and the results are 0 or 9.
+constexpr size_t kFuzzRows = 6;
+void CheckTrays(std::span<const Xdmr1TrayRow> rows) {
+    for (const Xdmr1TrayRow& row : rows) {
+        CheckPascal(row.trayName, kXdmr1TrayNameMax);
+        CheckPascal(row.mediumName, kXdmr1MediumNameMax);
+    }
+}
+void Trays(const uint8_t* bytes, size_t size) {
+    if (size < 2) {
+        return;
+    }
+    static constexpr uint16_t kRowIds[] = {kXdmr1AttrTrays, kXdmr1AttrTraysOlder};
+    static constexpr uint16_t kMediaIds[] = {kXdmr1AttrTrayMedia, kXdmr1AttrTrayCapacities, kXdmr1AttrTrayMediaEx};
+    const std::span<const uint8_t> answer(bytes + 2, size - 2);
+    Xdmr1TrayRow rows[kFuzzRows];
+    uint32_t count = 0;
+    const intptr_t counted = xdmr1DecodeEntryCount(answer, kRowIds[bytes[0] & 1], &count);
+    Check((counted == 0 || counted == 9) && (counted == 0 || count == 0));
+    const intptr_t read = xdmr1DecodeTrayRows(answer, kRowIds[bytes[0] & 1], rows);
+    Check(read == 0 || read == 9);
+    CheckTrays(rows);
+    for (size_t i = 0; i < kFuzzRows; ++i) {
+        rows[i].trayNumber = static_cast<uint8_t>(bytes[1] + i);
+    }
+    const intptr_t media = xdmr1DecodeTrayMedia(answer, kMediaIds[(bytes[0] >> 1) % 3], rows);
+    Check(media == 0 || media == 9);
+    CheckTrays(rows);
+}
+void Bins(const uint8_t* bytes, size_t size) {
+    if (size < 2) {
+        return;
+    }
+    static constexpr uint16_t kRowIds[] = {kXdmr1AttrBins, kXdmr1AttrBinsOlder};
+    const std::span<const uint8_t> answer(bytes + 2, size - 2);
+    Xdmr1BinRow rows[kFuzzRows];
+    const intptr_t read = xdmr1DecodeBinRows(answer, kRowIds[bytes[0] & 1], rows);
+    Check(read == 0 || read == 9);
+    for (size_t i = 0; i < kFuzzRows; ++i) {
+        CheckPascal(rows[i].binName, kXdmr1TrayNameMax);
+        rows[i].binNumber = static_cast<uint8_t>(bytes[1] + i);
+    }
+    const intptr_t lingers = xdmr1DecodeBinLingers(answer, rows);
+    Check(lingers == 0 || lingers == 9);
+    uint8_t largest = 1;
+    const intptr_t fallBack = xdmr1DecodeLargestBinNumber(answer, &largest);
+    Check(fallBack == 0 || (fallBack == 9 && largest == 0));
+}
+// The unit list, the finisher and the finishing sources.
+void Finishing(const uint8_t* bytes, size_t size) {
+    const std::span<const uint8_t> answer(bytes, size);
+    uint8_t present = 9;
+    const intptr_t inserter = xdmr1DecodeInserter(answer, &present);
+    Check((inserter == 0 || inserter == 9) && present <= 1);
+    uint8_t punch = 7;
+    uint8_t bins = 0;
+    const intptr_t punched = xdmr1DecodePunchType(answer, &punch, &bins);
+    Check((punched == 0 || punched == 9) && (bins == 0 || bins == 2));
+    uint8_t name[256] = {};
+    uint8_t type = 0;
+    const intptr_t finisher = xdmr1DecodeFinisher(answer, name, &type, &bins);
+    Check(finisher == 0 || (finisher == 9 && name[0] == 0));
+    bool unitCodes = true;
+    const intptr_t choice = xdmr1DecodeUnitCodeChoice(answer, &unitCodes);
+    Check(choice == 0 || (choice == 9 && !unitCodes));
+    uint32_t bits = 0;
+    for (const intptr_t result : {xdmr1DecodeUnitCodes(answer, &bits), xdmr1DecodeOptionCodes(answer, &bits),
+                                  xdmr1DecodeFinishing(answer, false, &bits), xdmr1DecodeFinishing(answer, true, &bits)}) {
+        Check(result == 0 || result == 9);
+    }
+    Check((bits & ~uint32_t{0x2FF}) == 0);
+}
+// The list objects of a ListHandleAttributes answer: the counts first, every halftone block inside the
+// answer; and the named-setting answer.
+void ListObjects(const uint8_t* bytes, size_t size) {
+    const Counts c = SplitCounts(bytes, size, true);
+    const uint8_t* end = c.answer + c.size;
+    const intptr_t read = xdmr1ForEachListObject({c.answer, c.size}, static_cast<uint16_t>(c.count), c.attributes,
+                                                 [&](const Xdmr1ListValues& values) {
+                                                     CheckPascal(values.name, kXdmr1BoxNameMax);
+                                                     for (const std::span<const uint8_t> block : values.halftone) {
+                                                         Check(!block.data() || (block.data() >= c.answer &&
+                                                                                 block.data() + block.size() <= end));
+                                                     }
+                                                 });
+    Check(read == 0 || read == 9);
+    uint8_t kind = 0;
+    uint16_t value = 0;
+    uint8_t text[256] = {};
+    const int32_t named = xdmr1DecodeNamedSetting(bytes, static_cast<uint32_t>(size), &kind, &value, text);
+    Check(named == 0 || (named == 9 && text[0] == 0 && value == 0));
+    Check(value <= 255);
+}
+
+// 2132 and the card-user answer: codes only within the answer's bytes, everything cleared when it cannot
+// be read.
+void HeadCleaningAndCardUser(const uint8_t* bytes, size_t size) {
+    Xdmr1HeadCleaningInfo info;
+    const intptr_t result = xdmr1DecodeHeadCleaningInfo(Headed(kXdmr1AttrHeadCleaning, bytes, size).span(), &info);
+    Check(result == 0 || (result == 9 && info.count == 0 && info.text[0] == 0 && info.number == 0));
+    Check(result != 0 || (size >= 6u + info.text[0] + info.count && info.text[0] <= 255));
+    uint32_t user = 5;
+    const intptr_t card = xdmr1DecodeCardUser({bytes, size}, &user);
+    Check(card == 0 ? size >= 4 && user == platform::LoadU32LE(bytes, 0) : card == 9 && user == 5);
+}
+
 struct Decoder {
     const char* name;
     void (*run)(const uint8_t* bytes, size_t size);
@@ -442,6 +596,12 @@ constexpr Decoder kDecoders[] = {
     {"document records by handle", DocumentsByHandle},
     {"binder records by handle", BindersByHandle},
     {"packed date", PackedDate},
+    {"numbered items 8211 and named-setting texts", NumberedItem},
+    {"tray rows 2150 and 2085, media 2152, 2086 and 2216", Trays},
+    {"bin rows 2153 and 2088, lingers 2154", Bins},
+    {"units 2163, finisher 2131, finishing 1050, 2159, 2125 and 2054", Finishing},
+    {"file-box, form and calibration objects with 11608, the named setting", ListObjects},
+    {"head cleaning 2132 and card user", HeadCleaningAndCardUser},
 };
 
 }  // namespace

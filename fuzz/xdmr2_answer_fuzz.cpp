@@ -21,6 +21,7 @@
 #include "plugin_v2/Xdmr2EventItems.h"
 #include "plugin_v2/Xdmr2LogRecords.h"
 #include "plugin_v2/Xdmr2StatusDecoders.h"
+#include "plugin_v2/Xdmr2TableDecoders.h"
 
 namespace {
 
@@ -358,6 +359,105 @@ void CalibrationRows(const uint8_t* bytes, size_t size) {
     xdmr2DisposeCalibrationBlock(list);
 }
 
+// The table decoders: a short or lying answer leaves the rows as they were; counts stay within their
+// room; applied entries land only on rows of their own number or handle.
+void TrayLists(const uint8_t* bytes, size_t size) {
+    constexpr uint32_t kRoom = 4;
+    Xdmr2TrayRow rows[kRoom];
+    std::memset(rows, 0x5A, sizeof(rows));
+    uint32_t count = 99;
+    int32_t result = xdmr2DecodeTrayList(bytes, size, nullptr, 0, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count <= 255 : count == 99);
+    result = xdmr2DecodeTrayList(bytes, size, rows, kRoom, &count);
+    Check(result == 0 || result == 9);
+    if (result != 0) {
+        Check(rows[0].trayNumber == 0x5A);
+    } else {
+        Check(count <= kRoom && (count == 0 || rows[0].rowSize == sizeof(Xdmr2TrayRow)));
+        for (uint32_t i = 0; i < count; ++i) {
+            Check(rows[i].trayName[0] <= kXdmr2ShortName);
+        }
+    }
+    for (uint32_t i = 0; i < kRoom; ++i) {
+        xdmr2DefaultTrayRow(&rows[i]);
+        rows[i].trayNumber = static_cast<uint8_t>(i + 1);
+    }
+    for (auto apply : {xdmr2ApplyTrayMedia, xdmr2ApplyTrayMediumCodes, xdmr2ApplyTrayLibraries}) {
+        result = apply(bytes, size, rows, kRoom);
+        Check(result == 0 || result == 9);
+    }
+    for (uint32_t i = 0; i < kRoom; ++i) {
+        Check(rows[i].trayNumber == i + 1 && rows[i].brandName[0] <= kXdmr2LongName);
+    }
+    uint8_t name[kXdmr2LongName + 2];
+    std::memset(name, 0xEE, sizeof(name));
+    result = xdmr2DecodeMediumName(bytes, size, name);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? name[kXdmr2LongName + 1] == 0xEE : name[0] == 0xEE);
+}
+
+void BinLists(const uint8_t* bytes, size_t size) {
+    constexpr uint32_t kRoom = 4;
+    Xdmr2BinRow rows[kRoom];
+    std::memset(rows, 0x5A, sizeof(rows));
+    uint32_t count = 99;
+    const int32_t result = xdmr2DecodeBinList(bytes, size, rows, kRoom, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count <= kRoom : count == 99 && rows[0].binNumber == 0x5A);
+    for (uint32_t i = 0; i < kRoom; ++i) {
+        rows[i].binNumber = static_cast<uint8_t>(i);
+    }
+    Check(xdmr2ApplyBinLingers(bytes, size, rows, kRoom) <= 9);
+    Check(rows[3].binNumber == 3);
+}
+
+void Finishers(const uint8_t* bytes, size_t size) {
+    Xdmr2FinisherEntry entries[3];
+    uint32_t count = 99;
+    int32_t result = xdmr2DecodeFinisherList(bytes, size, entries, 3, &count);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? count <= 3 : count == 99);
+    Xdmr2FinisherFunctions functions = {0xEE, 0, 0, 0, 0, 0, 0};
+    result = xdmr2DecodeFinisherFunctions(bytes, size, 255, &functions);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? functions.functions <= 127 && functions.punching <= 63 : functions.functions == 0xEE);
+    uint8_t punch = 7;
+    uint8_t bins = 0;
+    uint8_t inserter = 0x55;
+    uint8_t hasInserter = 0x55;
+    result = xdmr2DecodeFinisherUnits(bytes, size, &punch, &bins, &inserter, &hasInserter);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? hasInserter <= 1 && (bins == 0 || bins == 2) : hasInserter == 0x55 && punch == 7);
+    uint32_t mask = 0xEE;
+    result = xdmr2DecodeFinishingMask(bytes, size, &mask);
+    Check(result == 0 || result == 9);
+    Check(result == 0 ? (mask & ~0x2Fu) == 0 : mask == 0xEE);
+}
+
+void ObjectAnswers(const uint8_t* bytes, size_t size) {
+    Xdmr2FileBoxEntry boxes[2] = {};
+    boxes[0].handle = 1;
+    boxes[1].handle = 2;
+    Check(xdmr2ApplyFileBoxAnswer(bytes, size, boxes, 2) <= 9);
+    Check(boxes[0].handle == 1 && boxes[1].name[0] <= kXdmr2ShortName);
+    Xdmr2FileEntry files[2] = {};
+    files[0].handle = 1;
+    files[1].handle = 2;
+    Check(xdmr2ApplyFileAnswer(bytes, size, files, 2) <= 9);
+    uint32_t binders[2] = {0xEE, 0xEE};
+    const int32_t read = xdmr2ReadFirstBinders(bytes, size, files, 2, binders);
+    Check(read == 0 || (read == 9 && binders[0] == 0xEE));
+    binders[0] = 1;
+    binders[1] = 2;
+    Check(xdmr2ApplyBinderAnswer(bytes, size, files, binders, 2) <= 9);
+    Check(files[1].handle == 2 && files[0].owner[0] <= kXdmr2ShortName);
+    Xdmr2FormEntry forms[2] = {};
+    forms[0].handle = 1;
+    Check(xdmr2ApplyFormAnswer(bytes, size, forms, 2) <= 9);
+    Check(forms[0].handle == 1 && forms[0].name[0] <= kXdmr2ShortName);
+}
+
 // The event items: the input is a run of items {u16 kind, u8 length, payload}, made into a packet of the
 // whole items it holds (the wrapper hands the sink no item that ends outside its packet), in a block of
 // exactly its size. Every reader on every item number gives 0 or -50 and keeps its rules.
@@ -446,12 +546,16 @@ constexpr Decoder kDecoders[] = {
     {MarkerLingers},
     {JobLogRecords},
     {ServiceLogRecords},
+    {HeadCleaning},
     {JobRecords},
     {DocumentRecords},
     {BinderRecords},
     {JobStateDetails},
     {CalibrationRows},
-    {HeadCleaning},
+    {TrayLists},
+    {BinLists},
+    {Finishers},
+    {ObjectAnswers},
     {EventItems},
 };
 

@@ -236,6 +236,16 @@ intptr_t ClassItemFrame::SetBytesDataArray(size_t column, std::span<const platfo
     return SetArray(column, array.get());
 }
 
+intptr_t ClassItemFrame::SetDataArray(size_t column, std::span<const std::span<const uint8_t>> values) {
+    ArrayBuilder array;
+    for (const std::span<const uint8_t> value : values) {
+        if (!array.Add(DataCreate(ObjDefaultAllocator(), value.data(), static_cast<uint32_t>(value.size())))) {
+            break;
+        }
+    }
+    return SetArray(column, array.get());
+}
+
 intptr_t ClassItemFrame::SetElements(size_t column, size_t count, const std::function<ObjHeader*(size_t)>& make) {
     ArrayBuilder array;
     for (size_t i = 0; i < count; ++i) {

@@ -48,6 +48,8 @@ public:
     // Each element the given bytes as a text of that many bytes, or as data.
     intptr_t SetBytesTextArray(size_t column, std::span<const platform::LocalTime> values);
     intptr_t SetBytesDataArray(size_t column, std::span<const platform::LocalTime> values);
+    // Each element a data object of the bytes given (an empty span: empty data).
+    intptr_t SetDataArray(size_t column, std::span<const std::span<const uint8_t>> values);
     // Each element made by make(i), for i from 0 to count - 1, handing its one reference to the array.
     // A null element fails the whole column (-108, nothing set), so that later rows never move up.
     intptr_t SetElements(size_t column, size_t count, const std::function<ObjHeader*(size_t)>& make);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "platform/heap.h"
@@ -19,6 +20,7 @@
 #include "plugin_v1/Xdmr1Requests.h"
 #include "plugin_v1/Xdmr1Session.h"
 #include "plugin_v1/Xdmr1StatusDecoders.h"
+#include "plugin_v1/Xdmr1TraysBins.h"
 
 namespace {
 
@@ -229,9 +231,16 @@ constexpr Key kCalibrationKeys[] = {
 
 // ---- Fonts
 
-constexpr const char* kFontNames[] = {
-    "Mincho-Medium",    "OUBUN",  "Gothic-Medium",  "RoundGothic-Light",    "Kaisho-Medium",
-    "Kyokasho-Medium",  "Gyosho-Medium",  "Mincho-Ultra-Bold-YM", "Gothic-Bold-YO",
+// The font list's names under their bits, in the answer's order; the last two stand above the bit of
+// 0x80, which names no font.
+struct FontName {
+    const char* name;
+    uint32_t bit;
+};
+constexpr FontName kFontNames[] = {
+    {"Mincho-Medium", 1},      {"OUBUN", 2},          {"Gothic-Medium", 4},
+    {"RoundGothic-Light", 8},  {"Kaisho-Medium", 16}, {"Kyokasho-Medium", 32},
+    {"Gyosho-Medium", 64},     {"Mincho-Ultra-Bold-YM", 0x100}, {"Gothic-Bold-YO", 0x200},
 };
 constexpr uint32_t kBaseFonts = 1 | 4 | 8;
 constexpr uint32_t kExtendedFonts = 2 | 16 | 32 | 64;
@@ -378,8 +387,12 @@ intptr_t xdmr1GetInfoOptionUnits(Xdmr1Session* session, ObjHeader* request, ObjH
     }
     OptionAnswers values;
     Xdmr1OptionUnits units;
-    intptr_t result = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyOptionUnits)) {
+    bool numbered = false;
+    intptr_t result = xdmr1UseNumberedItems(request, kXdmr1FamilyOptionUnits, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = ReadOptionsByNumber(session, &values);
     } else {
         result = xdmr1GetOptionUnits(session, &units);
@@ -476,7 +489,12 @@ intptr_t xdmr1GetInfoFontList(Xdmr1Session* session, ObjHeader* request, ObjHead
         return plugin::FoldResult(result);
     }
     uint32_t bits = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyFontList)) {
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyFontList, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
         result = xdmr1ReadFontsByNumber(session, &bits);
     } else {
         Xdmr1OptionUnits units;
@@ -491,9 +509,9 @@ intptr_t xdmr1GetInfoFontList(Xdmr1Session* session, ObjHeader* request, ObjHead
     }
     const char* names[sizeof(kFontNames) / sizeof(kFontNames[0])] = {};
     uint32_t count = 0;
-    for (size_t i = 0; i < sizeof(kFontNames) / sizeof(kFontNames[0]); ++i) {
-        if (bits & (1u << i)) {
-            names[count++] = kFontNames[i];
+    for (const FontName& font : kFontNames) {
+        if (bits & font.bit) {
+            names[count++] = font.name;
         }
     }
     return plugin::FoldResult(plugin::WriteTextArray(answer, nullptr, kKeyFontList, names, count));
@@ -698,4 +716,88 @@ intptr_t xdmr1GetInfoFirmVersion(Xdmr1Session* session, ObjHeader* request, ObjH
         }
     }
     return plugin::FoldResult(result);
+}
+
+namespace {
+
+// The finishing names in their answer order, with their bits.
+struct FinishingName {
+    uint32_t bit;
+    const char* name;
+};
+constexpr FinishingName kFinishingNames[] = {{1, "staple"},     {2, "saddle"},      {8, "punch"},
+                                             {16, "folding"},   {0x100, "inserter"}, {0x200, "trimming"}};
+constexpr uint32_t kInserterBit = 0x100;
+
+constexpr Key kFinisherKeys[] = {
+    {"Quellan.FinisherName", KeyType::kText},
+    {"Quellan.FinisherType", KeyType::kSInt32},
+    {"Quellan.FinisherBinCount", KeyType::kSInt32},
+    {"Quellan.FinisherPunchType", KeyType::kSInt32},
+};
+
+}  // namespace
+
+intptr_t xdmr1GetInfoFinishingList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    static constexpr char kKey[] = "Quellan.FinishingList";
+    intptr_t result = plugin::ProbeKey(request, kKey, KeyType::kArray);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    uint32_t bits = 0;
+    bool numbered = false;
+    result = xdmr1UseNumberedItems(request, kXdmr1FamilyFinishingList, &numbered);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    if (numbered) {
+        result = xdmr1ReadFinishingByNumber(session, &bits);
+    } else {
+        // A benign failure keeps the bits read so far and lets the inserter be asked.
+        result = xdmr1GetFinishing(session, &bits);
+        if (plugin::IsBenignResult(result)) {
+            uint8_t inserter = 0;
+            result = xdmr1HasInserterUnit(session, &inserter);
+            bits |= inserter ? kInserterBit : 0;
+            result = plugin::IsBenignResult(result) ? 0 : result;
+        }
+    }
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    const char* names[std::size(kFinishingNames)] = {};
+    uint32_t count = 0;
+    for (const FinishingName& finishing : kFinishingNames) {
+        if (bits & finishing.bit) {
+            names[count++] = finishing.name;
+        }
+    }
+    return plugin::FoldResult(count ? plugin::WriteConstTextArray(answer, kKey, names, count) : 0);
+}
+
+intptr_t xdmr1GetInfoFinisher(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
+    bool asked[std::size(kFinisherKeys)] = {};
+    const intptr_t noted = NoteKeys(request, kFinisherKeys, asked);
+    if (noted != 0 || !AnyKey(asked)) {
+        return plugin::FoldResult(noted);
+    }
+    uint8_t name[kXdmr1FinisherNameMax + 1] = {};
+    uint8_t type = 0;
+    uint8_t binCount = 0;
+    const intptr_t result = xdmr1GetFinisherInfo(session, name, &type, &binCount);
+    if (result != 0) {
+        return plugin::FoldResult(result);
+    }
+    // The punch type's own result is not looked at: a failed read answers 0.
+    uint8_t punchType = 0;
+    uint8_t read = 0;
+    if (xdmr1GetPunchType(session, &read, &binCount) == 0) {
+        punchType = read;
+    }
+    Writes writes(answer);
+    writes.Text(asked[0], kFinisherKeys[0].name, name, plugin::EmptyText::kUnknown);
+    writes.SInt32(asked[1], kFinisherKeys[1].name, type);
+    writes.SInt32(asked[2], kFinisherKeys[2].name, binCount);
+    writes.SInt32(asked[3], kFinisherKeys[3].name, punchType);
+    return plugin::FoldResult(writes.result());
 }

@@ -18,6 +18,13 @@ struct Xdmr1Session;
 intptr_t xdmr1GetInfoOptionUnits(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 // Row 13: LocaleSupport, the two locale bytes as text.
 intptr_t xdmr1GetInfoLocaleSupport(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Row 16: FinishingList, the finishing bits and the inserter as names ("staple", "saddle", "punch",
+// "folding", "inserter", "trimming"); nothing for no bit. A benign failure of the finishing read keeps
+// the bits read; a non-benign one of it or of the inserter probe ends the handler.
+intptr_t xdmr1GetInfoFinishingList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Row 17: FinisherName ("UNKNOWN" when empty), FinisherType, FinisherBinCount, FinisherPunchType (read
+// only after the finisher was; 0 when its read fails).
+intptr_t xdmr1GetInfoFinisher(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 // Row 21: the marker levels, each key only when asked and given by the device.
 intptr_t xdmr1GetInfoMarkerLinger(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 // Row 22: WasteInkLinger.

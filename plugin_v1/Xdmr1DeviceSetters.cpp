@@ -126,15 +126,6 @@ int32_t xdmr1SetPaperAmount(Xdmr1Session* session, uint32_t a, uint16_t b, uint1
     return Folded(RunSetter(session, kXdmr1ClassPrinter, kXdmr1MethodPaperAmount, sink, params.data()));
 }
 
-intptr_t xdmr1DecodeCardUser(std::span<const uint8_t> answer, uint32_t* user) {
-    platform::ByteReader reader(answer.data(), answer.size());
-    const uint32_t read = reader.U32();
-    if (!reader.Failed()) {
-        *user = read;
-    }
-    return plugin::ReadResult(reader);
-}
-
 int32_t xdmr1CheckUserId(Xdmr1Session* session, const uint8_t* pascalId, uint32_t* answer, uint8_t* done) {
     if (!session || !pascalId || !answer || !done) {
         return kBadArgument;
@@ -159,26 +150,6 @@ int32_t xdmr1CheckUserId(Xdmr1Session* session, const uint8_t* pascalId, uint32_
         *done = result == 0 ? 1 : 0;
     }
     return Folded(result);
-}
-
-intptr_t xdmr1DecodeHeadCleaningInfo(std::span<const uint8_t> answer, Xdmr1HeadCleaningInfo* info) {
-    *info = Xdmr1HeadCleaningInfo{};
-    platform::ByteReader reader(answer.data(), answer.size());
-    if (reader.U16() != kXdmr1AttrHeadCleaning) {
-        reader.Fail();
-    }
-    info->number = reader.U8();
-    reader.Skip(2);
-    plugin::ReadPascal(reader, info->text, sizeof(info->text) - 1);
-    info->value = reader.U8();
-    uint32_t count = 0;
-    plugin::ReadCount(reader, 1, 1, &count);
-    info->count = static_cast<uint8_t>(count);
-    reader.Bytes(info->codes, count);
-    if (reader.Failed()) {
-        *info = Xdmr1HeadCleaningInfo{};
-    }
-    return plugin::ReadResult(reader);
 }
 
 int32_t xdmr1GetHeadCleaningInfo(Xdmr1Session* session, Xdmr1HeadCleaningInfo* info) {

@@ -6,14 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+
+#include "plugin_v1/Xdmr1ControlDecoders.h"
 
 struct Xdmr1Session;
 
 // A setter of the device that found its argument refused (the protocol's 11), as the host knows it.
 inline constexpr int32_t kXdmr1SetRefused = 15850;
 inline constexpr uint16_t kXdmr1MethodCardUser = 14849;     // on 101
-inline constexpr uint16_t kXdmr1AttrHeadCleaning = 2132;    // of 601
 inline constexpr uint16_t kXdmr1TextCodeSet = 3;            // the code the manager and device texts are written with
 inline constexpr size_t kXdmr1CardIdLength = 8;
 
@@ -41,21 +41,7 @@ int32_t xdmr1SetPaperAmount(Xdmr1Session* session, uint32_t a, uint16_t b, uint1
 // Folded (an unknown card leaves *done 0); 9 for an answer shorter than four bytes; -50 for a null
 // argument.
 int32_t xdmr1CheckUserId(Xdmr1Session* session, const uint8_t* pascalId, uint32_t* answer, uint8_t* done);
-// The user number at the front of a card-user answer: 0, or 9 when fewer than four bytes came.
-intptr_t xdmr1DecodeCardUser(std::span<const uint8_t> answer, uint32_t* user);
 
-// The head-cleaning information of attribute 2132 of 601: {u8 number, u16 code, Pascal text (cut to
-// 255), u8 value, u8 n, n colour codes}.
-struct Xdmr1HeadCleaningInfo {
-    uint8_t number = 0;
-    uint8_t text[256] = {};
-    uint8_t value = 0;
-    uint8_t count = 0;
-    uint8_t codes[256] = {};
-};
-// Decodes the attribute's answer (which begins with its id): 0, or 9 with *info cleared when the answer
-// is shorter than its layout, a count of codes past its bytes among it.
-intptr_t xdmr1DecodeHeadCleaningInfo(std::span<const uint8_t> answer, Xdmr1HeadCleaningInfo* info);
 // Reads and decodes it: the read's result (the wrapper's, not folded) or the decoder's; -50 for a null
 // argument.
 int32_t xdmr1GetHeadCleaningInfo(Xdmr1Session* session, Xdmr1HeadCleaningInfo* info);

@@ -142,9 +142,13 @@ intptr_t FlagPairHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* a
     if (result == 0) {
         uint8_t first = 0;
         uint8_t second = 0;
-        const bool numbered =
-            Family != nullptr && GetByNumber != nullptr && xdmr1UseNumberedItems(request, Family);
-        result = numbered ? GetByNumber(session, &first, &second) : Get(session, &first, &second);
+        bool numbered = false;
+        if (Family != nullptr && GetByNumber != nullptr) {
+            result = xdmr1UseNumberedItems(request, Family, &numbered);
+        }
+        if (result == 0) {
+            result = numbered ? GetByNumber(session, &first, &second) : Get(session, &first, &second);
+        }
         if (result == 0) {
             result = plugin::WriteSInt32(answer, Key, plugin::FlagPair(first, second));
         }
@@ -157,11 +161,6 @@ template <const char* Key, ByteGetter Get>
 intptr_t TriStateHandler(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
     return plugin::TriStateKeyHandler<Xdmr1Session, Key, Get>(session, request, answer);
 }
-
-// The least body of a row whose key family is not built yet: it reads nothing and answers 0. Row 18 is
-// the monitor functions; 14 to 17, 19, 20 and 24 the tray, bin, finisher, file-box, form and calibration
-// lists.
-intptr_t NotYetAnswered(Xdmr1Session*, ObjHeader*, ObjHeader*) { return 0; }
 
 }  // namespace
 
@@ -177,8 +176,11 @@ intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, O
     intptr_t result = plugin::ProbeKey(request, kKeyComponentModel, plugin::KeyType::kText);
     if (result == 0) {
         uint8_t model[kXdmr1ModelNameMax + 1] = {};
-        result = xdmr1UseNumberedItems(request, kXdmr1FamilyComponentModel) ? xdmr1ReadModelByNumber(session, model)
-                                                                           : xdmr1GetComponentModel(session, model);
+        bool numbered = false;
+        result = xdmr1UseNumberedItems(request, kXdmr1FamilyComponentModel, &numbered);
+        if (result == 0) {
+            result = numbered ? xdmr1ReadModelByNumber(session, model) : xdmr1GetComponentModel(session, model);
+        }
         if (result == 0) {
             result = plugin::WritePascalText(answer, kKeyComponentModel, model, plugin::EmptyText::kUnknown);
         }
@@ -186,21 +188,29 @@ intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, O
     return xdmr1FoldResult(result);
 }
 
-bool xdmr1UseNumberedItems(ObjHeader* request, const char* family) {
-    if (!request || !family) {
-        return false;
+intptr_t xdmr1UseNumberedItems(ObjHeader* request, const char* family, bool* named) {
+    if (named) {
+        *named = false;
+    }
+    if (!request || !family || !named) {
+        return kXdmr1BadParameter;
     }
     ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), kKeyNumberedFamilies, StrSystemEncoding());
     ObjHeader* name = StrCreateWithCString(ObjDefaultAllocator(), family, StrSystemEncoding());
     ObjHeader* families = nullptr;
-    bool named = false;
-    if (key && name && TicketGetArray(request, key, &families) == 0 && families) {
-        const uint32_t count = ArrayGetCount(families);
-        for (uint32_t i = 0; i < count && !named; ++i) {
-            named = ObjBytesEqual(ArrayGetValueAt(families, static_cast<int32_t>(i)), name);
-        }
+    intptr_t result = 0;
+    if (!key || !name) {
+        result = kXdmr1OutOfMemory;
+    } else {
+        const TicketStatus read = TicketGetArray(request, key, &families);
+        // Absent, or of another kind: the attribute source. Only a read that ran out of memory ends.
+        result = read == kXdmr1OutOfMemory ? kXdmr1OutOfMemory : 0;
     }
     if (families) {
+        const uint32_t count = ArrayGetCount(families);
+        for (uint32_t i = 0; i < count && !*named; ++i) {
+            *named = ObjBytesEqual(ArrayGetValueAt(families, static_cast<int32_t>(i)), name);
+        }
         ArrayReleaseDeep(families);
     }
     if (name) {
@@ -209,7 +219,7 @@ bool xdmr1UseNumberedItems(ObjHeader* request, const char* family) {
     if (key) {
         ObjRelease(key);
     }
-    return named;
+    return result;
 }
 
 intptr_t xdmr1GetInfoPrinterState(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer) {
@@ -236,8 +246,13 @@ intptr_t xdmr1GetInfoPrinterState(Xdmr1Session* session, ObjHeader* request, Obj
     uint32_t detailCode = 0;
     uint8_t panelMessage[kXdmr1PanelMessageMax + 1] = {};
     uint8_t panelMessage2[kXdmr1PanelMessageMax + 1] = {};
+    bool numbered = false;
+    const intptr_t switched = xdmr1UseNumberedItems(request, kXdmr1FamilyComponentState, &numbered);
+    if (switched != 0) {
+        return xdmr1FoldResult(switched);
+    }
     intptr_t read = 0;
-    if (xdmr1UseNumberedItems(request, kXdmr1FamilyComponentState)) {
+    if (numbered) {
         read = xdmr1ReadStateByNumber(session, &stateByte1, &stateByte2, &online, &detailCode, panelMessage,
                                       panelMessage2);
     } else {
@@ -346,17 +361,17 @@ constexpr Xdmr1HandlerRow kXdmr1GetInfoTable[kXdmr1GetInfoRows] = {
     {kKeyAdditionalSheet, xdmr1GetInfoAdditionalSheetSupport},
     {"Quellan.HDExist", xdmr1GetInfoOptionUnits},
     {"Quellan.LocaleSupport", xdmr1GetInfoLocaleSupport},
-    {"Quellan.OutputBinList", NotYetAnswered},
-    {"Quellan.InputTrayList", NotYetAnswered},
-    {"Quellan.FinishingList", NotYetAnswered},
-    {"Quellan.FinisherName", NotYetAnswered},
+    {"Quellan.OutputBinList", xdmr1GetInfoOutputBinList},
+    {"Quellan.InputTrayList", xdmr1GetInfoInputTrayList},
+    {"Quellan.FinishingList", xdmr1GetInfoFinishingList},
+    {"Quellan.FinisherName", xdmr1GetInfoFinisher},
     {"Quellan.FuncForMonitor", xdmr1GetInfoMonitorFunctions},
-    {"Quellan.FileBoxList", NotYetAnswered},
-    {"Quellan.DeviceFormList", NotYetAnswered},
+    {"Quellan.FileBoxList", xdmr1GetInfoFileBoxList},
+    {"Quellan.DeviceFormList", xdmr1GetInfoDeviceFormList},
     {"Quellan.BlackMarkerLinger", xdmr1GetInfoMarkerLinger},
     {"Quellan.WasteInkLinger", xdmr1GetInfoWasteInkLinger},
     {"Quellan.BlackRank", xdmr1GetInfoMarkerRanks},
-    {"Quellan.CalibrationHandleList", NotYetAnswered},
+    {"Quellan.CalibrationHandleList", xdmr1GetInfoCalibrationHandleList},
     {"Quellan.PrinterFontListForKVRD", xdmr1GetInfoFontList},
     {"Quellan.ManagerName", xdmr1GetInfoManagerTexts},
     {"Quellan.DeviceName", xdmr1GetInfoDeviceTexts},

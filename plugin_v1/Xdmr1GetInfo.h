@@ -1,7 +1,7 @@
 // The version-1 GetInfo dispatcher and its table of 43 handlers, walked in order on the context's
-// session; handlers 1 to 11 (the protocol name, the component model, the device-status and support
-// keys) and the configuration, consumable and identity rows (Xdmr1ConfigKeys.h) answer, the other rows
-// hold least bodies that answer 0 until their key families are built.
+// session: handlers 1 to 11 (the protocol name, the component model, the device-status and support
+// keys), the configuration, consumable and identity rows (Xdmr1ConfigKeys.h) and the list rows
+// (Xdmr1ListKeys.h).
 #pragma once
 
 #include <cstddef>
@@ -29,9 +29,10 @@ intptr_t xdmr1GetInfoProtocolName(Xdmr1Session* session, ObjHeader* request, Obj
 intptr_t xdmr1GetInfoComponentModel(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 
 // Whether the request's string array Quellan.ProtSupportMCA holds exactly the family name (same length,
-// same bytes): the family's handler then reads through numbered items. False when the key is absent or
-// not an array.
-bool xdmr1UseNumberedItems(ObjHeader* request, const char* family);
+// same bytes), into *named: the family's handler then reads through numbered items. False when the key
+// is absent or not an array. 0; -108 when the request could not be read for want of memory (so that a
+// handler ends rather than answer from the other source); -50 for a null argument.
+intptr_t xdmr1UseNumberedItems(ObjHeader* request, const char* family, bool* named);
 
 // Handler 3: Quellan.PrinterOnline, PrinterStatusCode, PrinterDetailCode and PrinterPanelMessage from one
 // fresh state read (the session's cached state not updated). The first three count as asked only when

@@ -1,7 +1,10 @@
-// The version-1 job-list keys (GetInfo rows 35 to 40): the device's print jobs and the stored jobs of a
-// file box, from the device or from the session's cache, and one job's values from the device. Each is
-// a class item whose entries are the columns, one element per job; the request names the columns it
-// wants in its own class item of the key, and the answer is that class item with the columns set.
+// The version-1 list keys: the job lists (GetInfo rows 35 to 40: the device's print jobs and the stored
+// jobs of a file box, from the device or from the session's cache, and one job's values from the
+// device), the output bins and input trays (rows 14 and 15), the file boxes, the device forms (rows 19
+// and 20) and the calibration data (row 24). Each is a class item whose entries are the columns, one
+// element per row; the request names the columns it wants in its own class item of the key. The job,
+// file-box, form and calibration answers are that class item with the columns set; the bins and trays
+// are answered whole by their tables.
 #pragma once
 
 #include <cstdint>
@@ -40,3 +43,23 @@ intptr_t xdmr1GetInfoJobAttrFromPrn(Xdmr1Session* session, ObjHeader* request, O
 intptr_t xdmr1GetInfoStoreJobList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 intptr_t xdmr1GetInfoStoreJobListNotComm(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
 intptr_t xdmr1GetInfoStoreJobAttrFromPrn(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+
+inline constexpr char kXdmr1KeyOutputBinList[] = "Quellan.OutputBinList";
+inline constexpr char kXdmr1KeyInputTrayList[] = "Quellan.InputTrayList";
+inline constexpr char kXdmr1KeyFileBoxList[] = "Quellan.FileBoxList";
+inline constexpr char kXdmr1KeyDeviceFormList[] = "Quellan.DeviceFormList";
+inline constexpr char kXdmr1KeyCalibrationHandleList[] = "Quellan.CalibrationHandleList";
+
+// Row 14: the bins (or the numbered-item reader for "OutputBinList") as the bin table, every column;
+// the characteristic read first when BinName_Characteristic is asked (its error ends the handler).
+intptr_t xdmr1GetInfoOutputBinList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Row 15: the trays (or "InputTrayList" by numbered items) as the tray table; a row that cannot be read
+// is left out.
+intptr_t xdmr1GetInfoInputTrayList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Row 19: the file boxes; left out for a device without file boxes.
+intptr_t xdmr1GetInfoFileBoxList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Row 20: the device's stored forms with their 16-byte times.
+intptr_t xdmr1GetInfoDeviceFormList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);
+// Row 24: the calibration rows (or "CalibrationList" by numbered items: one row of handle 0); each
+// DHalfLite column one empty data per row.
+intptr_t xdmr1GetInfoCalibrationHandleList(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer);

@@ -10,7 +10,11 @@
 #include "platform/bytes.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/PagedCollector.h"
+#include "plugin_v1/Xdmr1NumberedDecoders.h"
+#include "plugin_common/ProtocolReads.h"
+#include "plugin_v1/Xdmr1Text.h"
 #include "plugin_v1/Xdmr1Session.h"
+#include "plugin_v1/Xdmr1StatusDecoders.h"
 
 namespace {
 
@@ -343,4 +347,55 @@ int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t meth
     }
     xdmrWrapFree(reply.block);
     return result;
+}
+
+int32_t xdmr1QueryNumberedItem(Xdmr1Session* session, uint32_t item, uint32_t row, uint32_t* a, uint32_t* b,
+                               uint8_t* data, uint32_t* dataSize) {
+    if (!session || !a || !b) {
+        return kXdmr1RequestBadArgument;
+    }
+    uint8_t params[kXdmr1NumberedParamBytes];
+    xdmr1BuildNumberedQuery(item, row, params);
+    XdmrWrapMethodRequest request{};
+    request.object = kXdmr1ClassPrinter;
+    request.method = kXdmr1MethodNumberedItem;
+    request.params = params;
+    request.length = sizeof(params);
+    XdmrWrapMethodAnswer reply{};
+    const XdmrStatus status = xdmrWrapExecuteMethod(session->binding, session->requestControl, &request, &reply);
+    int32_t result = static_cast<int32_t>(plugin::WidenStatus(status));
+    if (status == kXdmrSuccess) {
+        result = xdmr1DecodeNumberedItem({reply.read, reply.length}, a, b, data, dataSize);
+    }
+    xdmrWrapFree(reply.block);
+    return result;
+}
+
+namespace {
+
+constexpr uint32_t kNamedSettingObject = 0x01910000;
+constexpr uint16_t kNamedSettingMethod = 0x2010;
+constexpr size_t kNamedSettingTextMax = 255;
+
+}  // namespace
+
+int32_t xdmr1QueryNamedSetting(Xdmr1Session* session, uint8_t operation, const uint8_t* pascalName,
+                               uint8_t* valueKind, uint16_t* value, uint8_t* pascalText) {
+    if (!session || !pascalName || !valueKind || !value || !pascalText) {
+        return kXdmr1RequestBadArgument;
+    }
+    *valueKind = 0;
+    *value = 0;
+    pascalText[0] = 0;
+    uint8_t params[2 + 1 + kNamedSettingTextMax] = {operation, 0};
+    xdmr1PStrCopyMax(pascalName, params + 2, kNamedSettingTextMax);
+    const uint16_t length = static_cast<uint16_t>(params[2] + 3);
+    uint8_t reply[kMethodAnswerMax] = {};
+    uint32_t replySize = sizeof reply;
+    const int32_t result = xdmr1ExecuteMethod(session, kNamedSettingObject, kNamedSettingMethod, params, &length,
+                                              reply, &replySize);
+    if (result != 0) {
+        return result;
+    }
+    return xdmr1DecodeNamedSetting(reply, replySize, valueKind, value, pascalText);
 }

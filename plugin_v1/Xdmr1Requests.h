@@ -86,3 +86,23 @@ int32_t xdmr1GetAttributes(Xdmr1Session* session, uint32_t object, uint16_t idCo
 // the wrapper's status unchanged when it is not 1. The wrapper's answer is freed in every case.
 int32_t xdmr1ExecuteMethod(Xdmr1Session* session, uint32_t object, uint16_t method, const uint8_t* params,
                            const uint16_t* paramLength, uint8_t* answer, uint32_t* answerSize);
+
+// The numbered item of the item number and row: method 8211 on the printer object 601 with the 32-byte
+// parameter {700, 0, 20, 1, item, row, 0, 0}. *a receives the item status and *b the value word; the
+// item's data is copied into data when it is given and *dataSize holds it (*dataSize then becomes the
+// data length), else -108. -108 as well for an answer over 128 bytes; 9 for an answer shorter than its
+// words or whose data length passes the bytes received (nothing copied). -50 for a null session or
+// output; the wrapper's status unchanged when it is not 1.
+int32_t xdmr1QueryNumberedItem(Xdmr1Session* session, uint32_t item, uint32_t row, uint32_t* a, uint32_t* b,
+                               uint8_t* data, uint32_t* dataSize);
+
+// The named-setting query: method 0x2010 of the object 0x01910000 with {u8 operation (callers pass 1),
+// u8 0, the name as a Pascal string} of name length + 3 bytes. The answer is read as one byte, two Pascal
+// strings (skipped), the value kind, the value byte (widened), and the value text (cut to 255; 256
+// bytes). 0; -50 for a null argument; -108 for an answer over 512 bytes; 9 for an answer shorter than
+// its layout; the method's status otherwise (unfolded). The outputs are 0 and empty unless it answered 0.
+int32_t xdmr1QueryNamedSetting(Xdmr1Session* session, uint8_t operation, const uint8_t* pascalName,
+                               uint8_t* valueKind, uint16_t* value, uint8_t* pascalText);
+// The answer's decoding alone, for any bytes: 0 or 9.
+int32_t xdmr1DecodeNamedSetting(const uint8_t* answer, uint32_t size, uint8_t* valueKind, uint16_t* value,
+                                uint8_t* pascalText);

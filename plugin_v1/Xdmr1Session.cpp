@@ -4,6 +4,7 @@
 
 #include "plist/MemHandle.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
+#include "plugin_v1/Xdmr1DeviceLists.h"
 #include "plugin_v1/Xdmr1Entry.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1ModelRules.h"
@@ -27,10 +28,7 @@ void FreeCaches(Xdmr1Session* session) {
     session->storeJobList = nullptr;
     session->storeDocumentList = nullptr;
     session->storeBinderList = nullptr;
-    if (session->calibrationList) {
-        HandleDispose(session->calibrationList);
-        session->calibrationList = nullptr;
-    }
+    xdmr1FreeCalibrationList(session);
     if (session->fileBoxList) {
         HandleDispose(session->fileBoxList);
         session->fileBoxList = nullptr;

@@ -10,10 +10,9 @@
 #include "platform/names.h"
 #include "platform/timeclock.h"
 #include "plist/MemHandle.h"
-#include "plist/StrUtil.h"
-#include "plist/StringObject.h"
 #include "plist/TicketAnswers.h"
 #include "plugin_common/CodeLists.h"
+#include "plugin_common/ControlKeys.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_common/TicketKeys.h"
@@ -25,84 +24,18 @@
 
 namespace {
 
-using Row = plugin::HandlerRow<Xdmr1Session>;
-
-constexpr size_t kTextBuffer = 257;   // a Pascal text of up to 255 bytes and the NUL the copy writes
-constexpr int32_t kTextCapacity = 256;  // at most 255 bytes of text
+constexpr size_t kTextBuffer = 256;  // a Pascal text of up to 255 bytes
 constexpr intptr_t kOutOfMemory = -108;
 
-// A key's string for one call, released at the end of the scope; null when it cannot be made.
-class KeyName {
-public:
-    explicit KeyName(const char* key) : string_(StrCreateWithCString(ObjDefaultAllocator(), key, StrSystemEncoding())) {}
-    ~KeyName() {
-        if (string_) {
-            ObjRelease(string_);
-        }
-    }
-    KeyName(const KeyName&) = delete;
-    KeyName& operator=(const KeyName&) = delete;
-    ObjHeader* get() const { return string_; }
-
-private:
-    ObjHeader* string_;
-};
-
-// Clears a buffer that held a secret, in a way the compiler keeps.
-void Wipe(void* bytes, size_t count) {
-    volatile uint8_t* at = static_cast<volatile uint8_t*>(bytes);
-    while (count-- > 0) {
-        *at++ = 0;
-    }
-}
-
-// The request's text of the key as a Pascal string of at most 255 bytes, cut without splitting a
-// Shift-JIS character (pascal holds kTextBuffer bytes). 0 with *converted false when the text cannot be
-// converted (an empty text among them); -9589 when the key is absent; the ticket's other codes.
-intptr_t ReadText(ObjHeader* request, const char* key, uint8_t* pascal, bool* converted) {
-    *converted = false;
+// The request's text of the key as a Pascal string for the device (kTextBuffer bytes): ReadText's
+// results, with *converted false when the text cannot be converted (an empty one among them).
+intptr_t ReadPascal(ObjHeader* request, const char* key, uint8_t* pascal, bool* converted) {
     pascal[0] = 0;
-    const KeyName name(key);
-    if (!name.get()) {
-        return kOutOfMemory;
-    }
-    ObjHeader* string = nullptr;  // the ticket's own
-    const TicketStatus status = TicketGetString(request, name.get(), &string);
-    if (status != kTicketOk) {
-        return status;
-    }
-    *converted = StrToPStr(string, pascal, kTextCapacity, 0) && pascal[0] != 0;
-    return 0;
+    ObjHeader* text = nullptr;  // the request's own
+    const intptr_t read = plugin::ReadText(request, key, &text);
+    *converted = read == 0 && plugin::TextToPascal(text, pascal);
+    return read;
 }
-
-// The request's SInt32 array of the key: a handle of u32 values the caller disposes, and their count.
-intptr_t ReadSInt32Array(ObjHeader* request, const char* key, Handle* values, uint32_t* count) {
-    *values = nullptr;
-    *count = 0;
-    const KeyName name(key);
-    if (!name.get()) {
-        return kOutOfMemory;
-    }
-    return TicketGetSInt32Array(request, name.get(), values, count);
-}
-
-// A handle of the caller's, disposed with the value.
-class HeldHandle {
-public:
-    HeldHandle() = default;
-    ~HeldHandle() {
-        if (handle_) {
-            HandleDispose(handle_);
-        }
-    }
-    HeldHandle(const HeldHandle&) = delete;
-    HeldHandle& operator=(const HeldHandle&) = delete;
-    Handle* out() { return &handle_; }
-    const uint32_t* words() const { return handle_ ? reinterpret_cast<const uint32_t*>(*handle_) : nullptr; }
-
-private:
-    Handle handle_ = nullptr;
-};
 
 // ---- SetInfo
 
@@ -116,7 +49,7 @@ intptr_t SetTexts(Xdmr1Session* session, ObjHeader* request, const TextSetting (
     for (const TextSetting& text : texts) {
         uint8_t pascal[kTextBuffer] = {};
         bool converted = false;
-        const intptr_t read = ReadText(request, text.key, pascal, &converted);
+        const intptr_t read = ReadPascal(request, text.key, pascal, &converted);
         if (read == plugin::kKeyAbsent || (read == 0 && !converted)) {
             continue;
         }
@@ -176,11 +109,10 @@ intptr_t SetCalibration(Xdmr1Session* session, ObjHeader* request, ObjHeader*) {
 
 template <const char* Key, int32_t (*Set)(Xdmr1Session*, uint32_t, const uint32_t*)>
 intptr_t SetWordList(Xdmr1Session* session, ObjHeader* request, ObjHeader*) {
-    HeldHandle values;
-    uint32_t count = 0;
-    intptr_t result = ReadSInt32Array(request, Key, values.out(), &count);
-    if (result == 0 && count >= 1) {
-        result = Set(session, count, values.words());
+    plugin::SInt32List values;
+    intptr_t result = plugin::ReadSInt32List(request, Key, &values);
+    if (result == 0 && values.count() >= 1) {
+        result = Set(session, values.count(), values.data());
     }
     return plugin::FoldResult(result);
 }
@@ -191,12 +123,11 @@ constexpr char kKeyPaperAmount[] = "Quellan.PaperAmount";
 
 // The first element whole, then the second split: a flag for its upper half and its lower half.
 intptr_t SetPaperAmount(Xdmr1Session* session, ObjHeader* request, ObjHeader*) {
-    HeldHandle values;
-    uint32_t count = 0;
-    intptr_t result = ReadSInt32Array(request, kKeyPaperAmount, values.out(), &count);
-    if (result == 0 && count >= 2) {
-        const uint32_t second = values.words()[1];
-        result = xdmr1SetPaperAmount(session, values.words()[0], (second >> 16) != 0 ? 1 : 0,
+    plugin::SInt32List values;
+    intptr_t result = plugin::ReadSInt32List(request, kKeyPaperAmount, &values);
+    if (result == 0 && values.count() >= 2) {
+        const uint32_t second = values.at(1);
+        result = xdmr1SetPaperAmount(session, values.at(0), (second >> 16) != 0 ? 1 : 0,
                                      static_cast<uint16_t>(second & 0xFFFFu));
     }
     return plugin::FoldResult(result);
@@ -204,9 +135,7 @@ intptr_t SetPaperAmount(Xdmr1Session* session, ObjHeader* request, ObjHeader*) {
 
 // ---- ControlInfo
 
-intptr_t WriteOutcome(ObjHeader* answer, int32_t outcome) {
-    return plugin::WriteSInt32Array(answer, kXdmr1KeyControlResult, &outcome, 1);
-}
+intptr_t WriteOutcome(ObjHeader* answer, int32_t outcome) { return plugin::WriteControlResult(answer, outcome); }
 
 // Handlers 7 to 11: the outcome answered, then the operation's folded status (or, when the device
 // accepted it, the write's).
@@ -245,28 +174,6 @@ intptr_t StoreJobPrint(Xdmr1Session* session, ObjHeader* request, ObjHeader* ans
     return plugin::FoldResult(result);
 }
 
-// The number of a text of decimal digits: false for an empty text, a character that is not a digit or
-// a number past 32 bits (which, read modulo 2^32, would name another user).
-bool DecimalNumber(const uint8_t* pascal, uint32_t* number) {
-    const char* first = reinterpret_cast<const char*>(pascal + 1);
-    const char* last = first + pascal[0];
-    if (first == last) {
-        return false;
-    }
-    for (const char* c = first; c != last; ++c) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-    }
-    uint32_t value = 0;
-    const std::from_chars_result read = std::from_chars(first, last, value);
-    if (read.ec != std::errc() || read.ptr != last) {
-        return false;
-    }
-    *number = value;
-    return true;
-}
-
 constexpr char kKeyCheckUserId[] = "Quellan.CheckUserID";
 
 // The user number the device gave for the card, as CheckUserID's decimal text ("UNKNOWN" when no string
@@ -276,8 +183,7 @@ intptr_t WriteUserNumber(ObjHeader* answer, uint32_t user) {
     std::to_chars(text, text + sizeof(text) - 1, user);
     intptr_t result = plugin::WriteText(answer, kKeyCheckUserId, text, plugin::EmptyText::kAsIs);
     if (result == plugin::kNoAnswerString) {
-        const KeyName name(kKeyCheckUserId);
-        result = name.get() ? TicketSetUnknown(answer, name.get(), kUnknownCodeText) : kOutOfMemory;
+        result = plugin::WriteText(answer, kKeyCheckUserId, "UNKNOWN", plugin::EmptyText::kAsIs);
     }
     return result;
 }
@@ -287,23 +193,23 @@ intptr_t WriteUserNumber(ObjHeader* answer, uint32_t user) {
 int32_t CheckUser(Xdmr1Session* session, ObjHeader* answer, const uint8_t* idText, const uint8_t* passwordText,
                   bool cardUnit) {
     uint32_t password = 0;
-    if (!DecimalNumber(passwordText, &password)) {
-        return kXdmr1UserRefused;
+    if (!plugin::ParseDecimalU32(passwordText, &password)) {
+        return plugin::kControlRefused;
     }
     uint32_t user = 0;
     int32_t outcome = 0;
     if (!cardUnit) {
-        if (!DecimalNumber(idText, &user)) {
-            outcome = kXdmr1UserRefused;
+        if (!plugin::ParseDecimalU32(idText, &user)) {
+            outcome = plugin::kControlRefused;
         }
     } else if (idText[0] == 0 || idText[0] > kXdmr1CardIdLength) {
         // A longer card id cut to its first characters would name another card.
-        outcome = kXdmr1UserRefused;
+        outcome = plugin::kControlRefused;
     } else {
         uint8_t done = 0;
         outcome = xdmr1CheckUserId(session, idText, &user, &done);
         if (outcome == 0 && done != 1) {
-            outcome = kXdmr1UserRefused;
+            outcome = plugin::kControlRefused;
         }
         if (outcome == 0) {
             outcome = static_cast<int32_t>(WriteUserNumber(answer, user));
@@ -314,10 +220,10 @@ int32_t CheckUser(Xdmr1Session* session, ObjHeader* answer, const uint8_t* idTex
         uint8_t accepted = 0;
         outcome = xdmr1CheckUserPassword(session, user, password, &known, &accepted);
         if (outcome == 0 && accepted == 0) {
-            outcome = kXdmr1UserRefused;
+            outcome = plugin::kControlRefused;
         }
     }
-    Wipe(&password, sizeof(password));
+    plugin::WipeSecret(&password, sizeof(password));
     return outcome;
 }
 
@@ -327,14 +233,13 @@ intptr_t UserCheck(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer)
     uint8_t password[kTextBuffer] = {};
     bool idConverted = false;
     bool passwordConverted = false;
-    intptr_t result = ReadText(request, kKeyCheckUserId, id, &idConverted);
+    intptr_t result = ReadPascal(request, kKeyCheckUserId, id, &idConverted);
     if (result == 0) {
-        result = ReadText(request, "Quellan.CheckUserPassword", password, &passwordConverted);
+        result = ReadPascal(request, "Quellan.CheckUserPassword", password, &passwordConverted);
     }
     TriState card = kTriFalse;
     if (result == 0) {
-        const KeyName name("Quellan.CardUnitExist");
-        result = name.get() ? TicketGetTriBool(request, name.get(), &card) : kOutOfMemory;
+        result = plugin::ReadTriState(request, "Quellan.CardUnitExist", &card);
         if (result == plugin::kKeyAbsent) {
             card = kTriFalse;
             result = 0;
@@ -343,7 +248,7 @@ intptr_t UserCheck(Xdmr1Session* session, ObjHeader* request, ObjHeader* answer)
     if (result == 0) {
         result = WriteOutcome(answer, CheckUser(session, answer, id, password, card == kTriTrue));
     }
-    Wipe(password, sizeof(password));
+    plugin::WipeSecret(password, sizeof(password));
     return plugin::FoldResult(result);
 }
 

@@ -17,11 +17,9 @@ inline constexpr size_t kXdmr1ControlInfoRows = 11;
 extern const plugin::HandlerRow<Xdmr1Session> kXdmr1SetInfoTable[kXdmr1SetInfoRows];
 extern const plugin::HandlerRow<Xdmr1Session> kXdmr1ControlInfoTable[kXdmr1ControlInfoRows];
 
-// The answer of every control handler: an SInt32 array of one element, the operation's 16-bit status
-// widened with its sign (0 for success). The key is spelled as hosts know it.
-inline constexpr char kXdmr1KeyControlResult[] = "Quellan.ReultListOfControl";
-// The outcome of a user check that was refused, or not sent because the texts cannot name a user.
-inline constexpr int32_t kXdmr1UserRefused = 22;
+// Every control handler answers its operation's outcome as Quellan.ReultListOfControl
+// (plugin::WriteControlResult): the 16-bit status widened with its sign, 0 for success, 22 for a user
+// check that was refused or not sent because its texts cannot name a user.
 
 // Slots 6 and 7: -50 when the context or a ticket is null; 15831 when the context has no session
 // (neither ticket touched); otherwise the first non-zero handler result, or 0.

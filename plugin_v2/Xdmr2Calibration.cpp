@@ -113,9 +113,16 @@ int32_t FetchInto(Xdmr2Session* session, Handle answer, Handle list, Handle hand
     if (status != 0) {
         return status;
     }
+    // The caller's handles are those of the rows: an object the device left out of its answer has no
+    // row, and is not named to the writer as one (its handle block holds at least as many).
+    const uint16_t rows = xdmr2CalibrationRowCount(list);
+    for (uint16_t i = 0; i < rows; ++i) {
+        platform::StoreU32LE(*handles, 4u * i, xdmr2LoadCalibrationRow(list, i).handle);
+    }
+    *count = rows;
     // The lite data of the rows of characteristic 2.
     std::vector<uint32_t> liteHandles;
-    for (uint16_t i = 0; i < xdmr2CalibrationRowCount(list); ++i) {
+    for (uint16_t i = 0; i < rows; ++i) {
         const Xdmr2CalibrationRow row = xdmr2LoadCalibrationRow(list, i);
         if (row.characteristic == kCharacteristicLite) {
             liteHandles.push_back(row.handle);

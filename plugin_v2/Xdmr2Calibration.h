@@ -33,7 +33,8 @@ static_assert(sizeof(Xdmr2CalibrationRow) == 96);
 inline constexpr size_t kXdmr2CalibrationRowsAt = 8;
 
 // Rebuilds the session's calibration list and leaves the u32 calibration handles in the caller's
-// handle, *count their number. 0 also when the device keeps no calibration data (attribute 129 of
+// handle, *count their number: the handles of the rows, so an object the device listed but did not
+// answer is not named. 0 also when the device keeps no calibration data (attribute 129 of
 // class 2013 holds no byte 1: nothing listed, the list empty); -50 for a null argument; -108 when a
 // handle cannot be made (the list empty); 9 when an answer runs past its bytes (the list empty); the
 // listing's or the reading's status. The lite data's read gives its result with the benign protocol

@@ -290,7 +290,6 @@ int32_t xdmr2GetLocale(Xdmr2Session* session, uint8_t* language, uint8_t* countr
     const int32_t result = ReadAttribute(
         session, kClassDevice, kAttrLocale,
         [&](const uint8_t* bytes, uint32_t size) {
-            fprintf(stderr, " size %u\n", size);
             return xdmr2DecodeLocale(bytes, size, languageRead, countryRead, &codeRead);
         },
         kLocaleHandleBytes);

@@ -11,9 +11,11 @@
 #include "plugin_v2/Xdmr2ConfigKeys.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
+#include "plugin_v2/Xdmr2FinisherKeys.h"
 #include "plugin_v2/Xdmr2JobListKeys.h"
 #include "plugin_v2/Xdmr2LogKeys.h"
 #include "plugin_v2/Xdmr2Session.h"
+#include "plugin_v2/Xdmr2TableKeys.h"
 #include "plugin_v2/Xdmr2Text.h"
 
 namespace {
@@ -120,8 +122,6 @@ intptr_t TriStateHandler(Xdmr2Session* session, ObjHeader* request, ObjHeader* a
     return plugin::TriStateKeyHandler<Xdmr2Session, Key, Get>(session, request, answer);
 }
 
-// The least body of a row whose key family is not built yet: it reads nothing and answers 0.
-intptr_t NotYetAnswered(Xdmr2Session*, ObjHeader*, ObjHeader*) { return 0; }
 
 }  // namespace
 
@@ -241,9 +241,7 @@ intptr_t xdmr2AnswerBindingPrintSupport(Xdmr2Session* session, ObjHeader* reques
     return FlagPairHandler<kKeyBindingPrint, xdmr2GetBindingPrintSupport>(session, request, answer);
 }
 
-// Rows 10 and up hold least bodies: the configuration, consumable and identity keys (10, 11, 15 to
-// 47), the tables (12 to 14, 48 to 50), the job and calibration lists (51 to 54) and the log records
-// (55, 56).
+// The log-record rows (55, 56) still hold least bodies.
 constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {kKeyProtocolName, xdmr2AnswerProtocolName},
     {kKeyComponentModel, xdmr2AnswerComponentModel},
@@ -256,11 +254,11 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {kKeyBindingPrint, xdmr2AnswerBindingPrintSupport},
     {"Quellan.HDExist", xdmr2AnswerOptionUnits},
     {"Quellan.LocaleSupport", xdmr2AnswerLocale},
-    {"Quellan.OutputBinList", NotYetAnswered},
-    {"Quellan.FinisherInfoList", NotYetAnswered},
-    {"Quellan.InputTrayList", NotYetAnswered},
-    {"Quellan.FinishingList", NotYetAnswered},
-    {"Quellan.FinisherName", NotYetAnswered},
+    {"Quellan.OutputBinList", xdmr2GetOutputBinList},
+    {"Quellan.FinisherInfoList", xdmr2GetFinisherInfoList},
+    {"Quellan.InputTrayList", xdmr2GetInputTrayList},
+    {"Quellan.FinishingList", xdmr2AnswerFinishingList},
+    {"Quellan.FinisherName", xdmr2AnswerFinisher},
     {"Quellan.FunctionVersion", xdmr2AnswerFunctionVersion},
     {"Quellan.MediumLibraryType1", xdmr2AnswerMediumLibrary},
     {"Quellan.FuncForMonitor", xdmr2AnswerFuncForMonitor},
@@ -292,9 +290,9 @@ constexpr Xdmr2HandlerRow kXdmr2GetInfoTable[kXdmr2GetInfoRows] = {
     {"Quellan.TargetCharacter", xdmr2AnswerTargetCharacter},
     {"Quellan.FileBoxRemainSize", xdmr2AnswerFileBoxSize},
     {"Quellan.JobLogRecordWritePointer", xdmr2AnswerLogWritePointers},
-    {"Quellan.FileBoxList", NotYetAnswered},
-    {"Quellan.FileList", NotYetAnswered},
-    {"Quellan.DeviceFormList", NotYetAnswered},
+    {"Quellan.FileBoxList", xdmr2GetFileBoxList},
+    {"Quellan.FileList", xdmr2GetFileList},
+    {"Quellan.DeviceFormList", xdmr2GetDeviceFormList},
     {"Quellan.CalibrationHandleList", xdmr2GetCalibrationHandleList},
     {"Quellan.JobList", xdmr2GetJobList},
     {"Quellan.JobListNotComm", xdmr2GetJobListNotComm},

@@ -1,7 +1,7 @@
 // The version-2 GetInfo dispatcher and its table of 56 handlers, walked in order on the context's
 // session; handlers 1 to 9 (the protocol name, the component model, the printer state read anew and as
-// cached, the detail-code list and the support flags) answer, the other rows hold least bodies that
-// answer 0 until their key families are built.
+// cached, the detail-code list and the support flags) are here, the others in the files of their key
+// families; the log-record rows hold least bodies that answer 0 until their family is built.
 #pragma once
 
 #include <cstddef>

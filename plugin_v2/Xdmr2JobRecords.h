@@ -50,7 +50,7 @@ struct Xdmr2DocumentRecord {
     uint16_t documentCopies;                                  // attribute 2007
     uint32_t holdingJob;                                      // attribute 36
     uint8_t binderOutput;                                     // attribute 2008
-    uint8_t documentRole;                                     // attribute 2227: 0 plain, 2 one of several copy documents
+    uint8_t documentRole;                                     // attribute 2227: 0 plain, 2 a copy document
     uint32_t binderHandles[kXdmr2RecordHandles];              // attribute 2027
     Xdmr2DocumentRecord* next;
 };

@@ -268,14 +268,25 @@ static const struct AskedKey kVersion2Keys[] = {
     {"Quellan.BindingPrintSupport", 2},   {NULL, 0},
 };
 
-/* The printers the demo opens sessions with, the keys it asks each, and whether it asks for consumables
- * and shows events. */
+/* The column keys of a printer's tray and bin tables inside their class items (NULL: not shown). */
+struct TableKeys {
+    const char* trayName;
+    const char* mediumName;
+    const char* binName;
+};
+static const struct TableKeys kVersion2Tables = {"TrayName", "MediumName", "Quellan.BinName"};
+
+/* The printers the demo opens sessions with, the keys it asks each, whether it asks for consumables and
+ * shows events, and the column keys of its version-2 tables (NULL: the version-1 tray and bin tables
+ * are shown with the consumables). */
 static const struct {
     const char* name;
     const struct AskedKey* keys;
     int consumables;
     int events;
-} kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1, 1}, {"SimPrinter-2", kVersion2Keys, 0, 1}};
+    const struct TableKeys* tables;
+} kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1, 1, NULL},
+                        {"SimPrinter-2", kVersion2Keys, 0, 1, &kVersion2Tables}};
 
 /*
  * Asks the open session for the keys (ended by a null key) and prints them: texts and tri-states as text,
@@ -350,6 +361,69 @@ static int ShowConsumables(KRV_HANDLE session) {
         /* The firmware's second version part in the upper half, its third in the lower. */
         printf("  Quellan.FirmVersion: %ld (x.%ld.%ld)\n", (long)firmware, (long)(firmware >> 16),
                (long)(firmware & 0xFFFF));
+    }
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status == KRV_OK ? 0 : 1;
+}
+
+/* One column of a class item in the answer, as texts or integers; null when the device gave none. */
+static KRV_ARRAY ClassColumn(KRV_TICKET answer, const char* classKey, const char* key) {
+    KRV_ARRAY column = NULL;
+    return KRV_TicketGet2ClassArray(answer, classKey, key, &column) == KRV_OK ? column : NULL;
+}
+
+static int32_t ColumnNumber(KRV_ARRAY column, uint32_t row) {
+    int32_t value = 0;
+    KRV_ArrayGetSInt32(column, row, &value);
+    return value;
+}
+
+/* Asks the open session for its input trays and output bins (asking one column of each; the tables
+ * answer every column) and prints them as two small tables: name, medium size in tenths of a
+ * millimetre, medium type and level in percent, and for the bins name, capacity and level. */
+static int ShowTraysAndBins(KRV_HANDLE session) {
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
+        KRV_TicketDispose(request);
+        return 1;
+    }
+    /* 257: the "UNKNOWN" value of a text list. */
+    KRV_TicketSet2ClassAttribute(request, "Quellan.InputTrayList", "TrayName", 257);
+    KRV_TicketSet2ClassAttribute(request, "Quellan.OutputBinList", "BinName", 257);
+    KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
+    printf("KRV_AdminGetInfo (trays and bins): %ld\n", (long)status);
+    KRV_ARRAY names = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.TrayName");
+    KRV_ARRAY widths = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumSizeWidth");
+    KRV_ARRAY heights = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumSizeHeight");
+    KRV_ARRAY media = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumType");
+    KRV_ARRAY levels = ClassColumn(answer, "Quellan.InputTrayList", "Quellan.MediumLinger");
+    if (names && widths && heights && media && levels) {
+        printf("  %-12s %-11s %-6s %s\n", "tray", "size", "medium", "level");
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(names); ++i) {
+            char name[64] = "";
+            KRV_ArrayGetCString(names, i, name, (uint32_t)sizeof name);
+            char size[32];
+            snprintf(size, sizeof size, "%ldx%ld", (long)ColumnNumber(widths, i), (long)ColumnNumber(heights, i));
+            printf("  %-12s %-11s %-6ld %ld%%\n", name, size, (long)ColumnNumber(media, i),
+                   (long)ColumnNumber(levels, i));
+        }
+    }
+    KRV_ARRAY binNames = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.BinName");
+    KRV_ARRAY capacities = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.MaxCountCapacity");
+    KRV_ARRAY binLevels = ClassColumn(answer, "Quellan.OutputBinList", "Quellan.BinLinger");
+    if (binNames && capacities && binLevels) {
+        printf("  %-12s %-11s %s\n", "bin", "capacity", "level");
+        for (uint32_t i = 0; i < KRV_ArrayGetCount(binNames); ++i) {
+            char name[64] = "";
+            KRV_ArrayGetCString(binNames, i, name, (uint32_t)sizeof name);
+            printf("  %-12s %-11ld %ld%%\n", name, (long)ColumnNumber(capacities, i), (long)ColumnNumber(binLevels, i));
+        }
+    }
+    KRV_ARRAY columns[] = {names, widths, heights, media, levels, binNames, capacities, binLevels};
+    for (size_t i = 0; i < sizeof columns / sizeof columns[0]; ++i) {
+        KRV_ArrayDispose(columns[i]);
     }
     KRV_TicketDispose(request);
     KRV_TicketDispose(answer);
@@ -442,11 +516,51 @@ static int ShowEvents(KRV_HANDLE session) {
     return status == KRV_OK && delivered > 0 ? 0 : 1;
 }
 
-/* Opens an administration session with the address, asks it the keys (its consumables and events where
- * asked)
- * and closes it. */
+/* Prints the texts of one column of a class item, each in quotes. */
+static void ShowColumn(KRV_TICKET answer, const char* classKey, const char* key) {
+    KRV_ARRAY column = NULL;
+    if (KRV_TicketGet2ClassArray(answer, classKey, key, &column) != KRV_OK) {
+        printf("  %s %s: not answered\n", classKey, key);
+        return;
+    }
+    printf("  %s %s:", classKey, key);
+    for (uint32_t i = 0; i < KRV_ArrayGetCount(column); ++i) {
+        char text[256] = {0};
+        KRV_ArrayGetCString(column, i, text, sizeof text);
+        printf(" \"%s\"", text);
+    }
+    printf("\n");
+    KRV_ArrayDispose(column);
+}
+
+/* Asks the open session for its input trays and output bins, naming one column of each (the trays come
+ * with every column, the bins as the whole bin table), and prints their names and the trays' media. */
+static int ShowTables(KRV_HANDLE session, const struct TableKeys* tables) {
+    KRV_TICKET request = NULL;
+    KRV_TICKET answer = NULL;
+    if (KRV_TicketCreate(&request) != KRV_OK || KRV_TicketCreate(&answer) != KRV_OK) {
+        KRV_TicketDispose(request);
+        return 1;
+    }
+    /* 257: a text list of "UNKNOWN", how a host names a column it wants. */
+    KRV_TicketSet2ClassAttribute(request, "Quellan.InputTrayList", tables->trayName, 257);
+    KRV_TicketSet2ClassAttribute(request, "Quellan.OutputBinList", "BinName", 257);
+    KRV_STATUS status = KRV_AdminGetInfo(session, request, answer);
+    printf("KRV_AdminGetInfo (trays and bins): %ld\n", (long)status);
+    if (status == KRV_OK) {
+        ShowColumn(answer, "Quellan.InputTrayList", tables->trayName);
+        ShowColumn(answer, "Quellan.InputTrayList", tables->mediumName);
+        ShowColumn(answer, "Quellan.OutputBinList", tables->binName);
+    }
+    KRV_TicketDispose(request);
+    KRV_TicketDispose(answer);
+    return status == KRV_OK ? 0 : 1;
+}
+
+/* Opens an administration session with the address, asks it the keys (its consumables, tables and events
+ * where asked) and closes it. */
 static int ShowSession(const char* chosen, const PrinterAddress* address, const struct AskedKey* keys,
-                       int consumables, int events) {
+                       int consumables, int events, const struct TableKeys* tables) {
     KRV_HANDLE session = 0;
     KRV_STATUS status = KRV_AdminOpen(&session, address, NULL);
     printf("KRV_AdminOpen(\"%s\"): %ld\n", chosen, (long)status);
@@ -456,6 +570,12 @@ static int ShowSession(const char* chosen, const PrinterAddress* address, const 
     int result = ShowSessionKeys(session, keys);
     if (result == 0 && consumables) {
         result = ShowConsumables(session);
+    }
+    if (result == 0 && consumables) {
+        result = ShowTraysAndBins(session);
+    }
+    if (result == 0 && tables) {
+        result = ShowTables(session, tables);
     }
     if (result == 0 && events) {
         result = ShowEvents(session);
@@ -513,7 +633,7 @@ static int ShowAdministration(void) {
             continue;
         }
         if (ShowSession(chosen[p], addresses[p], kSessionPrinters[p].keys, kSessionPrinters[p].consumables,
-                        kSessionPrinters[p].events) != 0) {
+                        kSessionPrinters[p].events, kSessionPrinters[p].tables) != 0) {
             result = 1;
         }
         KRV_PrinterAddressDispose(addresses[p]);

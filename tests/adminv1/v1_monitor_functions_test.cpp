@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
+#include "devsim/profile_values.h"
 #include "devsim/value.h"
 #include "platform/heap.h"
 #include "plugin_v1/Xdmr1GetInfo.h"
@@ -61,19 +62,30 @@ protected:
     static size_t Listings(Op op) { return log().count(op); }
 };
 
-// profileV1's operation lists with file boxes: the services list names class 1002, the box container
-// 4033 is a listed object, and 1001 flags operation 69.
+// profileV1's attributes alone (none of its objects, methods or lists): its box container 4033 is not
+// there, and without file boxes the services list leaves class 1002 unflagged.
+devsim::DeviceBuilder WithoutFileBoxes() {
+    devsim::DeviceBuilder builder;
+    builder.version(1).model("SimPrinter-1").ip("192.0.2.11").port("USB001");
+    for (const devsim::ProfileValue& value : devsim::ProfileV1Values()) {
+        builder.attr(value.object, value.id, value.value, value.settable);
+    }
+    return builder.attr(101, 1002, V::flagged({{1002, 0}}));
+}
+
+// The operation lists with file boxes: the services list names class 1002, the box container 4033 is a
+// listed object, and 1001 flags operation 69.
 devsim::DeviceBuilder WithFileBoxes(devsim::DeviceBuilder builder) {
     return builder.attr(101, 1002, V::flagged({{1002, 1}}))
         .object(4033, 1002)
         .attr(101, 1001, V::flagged({{82, 1}, {7, 1}, {69, 1}}));
 }
 
-TEST_F(V1MonitorFunctionsTest, TheBuiltInProfileInterruptsPromotesAndPausesAndResumes) {
+TEST_F(V1MonitorFunctionsTest, TheBuiltInProfileInterruptsPromotesAndPausesAndResumesAndHasFileBoxes) {
     addV1();
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
     ASSERT_NE(handle, 0u);
-    EXPECT_EQ(Functions(handle), (Names{"interrupt", "promote", "pauseResume"}));
+    EXPECT_EQ(Functions(handle), (Names{"interrupt", "promote", "pauseResume", "fileBox"}));
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 
@@ -85,29 +97,29 @@ TEST_F(V1MonitorFunctionsTest, DevicesBuiltForEachPath) {
     };
     const Case cases[] = {
         {"no job operations: nothing written",
-         [] { return devsim::profileV1().attr(501, 212, V::flagged({})); }, std::nullopt},
+         [] { return WithoutFileBoxes().attr(501, 212, V::flagged({})); }, std::nullopt},
         {"set attributes in both operation lists",
-         [] { return devsim::profileV1().attr(501, 212, V::flagged({{3, 1}})).attr(501, 214, V::flagged({{3, 1}})); },
+         [] { return WithoutFileBoxes().attr(501, 212, V::flagged({{3, 1}})).attr(501, 214, V::flagged({{3, 1}})); },
          Names{"setAttr"}},
         {"set attributes in the print-job list only",
-         [] { return devsim::profileV1().attr(501, 212, V::flagged({{3, 1}})); }, std::nullopt},
+         [] { return WithoutFileBoxes().attr(501, 212, V::flagged({{3, 1}})); }, std::nullopt},
         {"209 flags 3 without file boxes: stored jobs by ListJobs",
-         [] { return devsim::profileV1().attr(501, 209, V::byteFlags({{3, 1}})); },
+         [] { return WithoutFileBoxes().attr(501, 209, V::byteFlags({{3, 1}})); },
          Names{"store", "interrupt", "promote", "pauseResume"}},
         {"209 flags 3 with file boxes and 220: stored jobs as files",
-         [] { return WithFileBoxes(devsim::profileV1().attr(501, 209, V::byteFlags({{3, 1}})).attr(501, 220, V::flagged({{1, 1}}))); },
+         [] { return WithFileBoxes(WithoutFileBoxes().attr(501, 209, V::byteFlags({{3, 1}})).attr(501, 220, V::flagged({{1, 1}}))); },
          Names{"store", "interrupt", "promote", "pauseResume", "fileBox"}},
         {"file boxes without 220: no way to list stored jobs",
-         [] { return WithFileBoxes(devsim::profileV1().attr(501, 209, V::byteFlags({{3, 1}}))); },
+         [] { return WithFileBoxes(WithoutFileBoxes().attr(501, 209, V::byteFlags({{3, 1}}))); },
          Names{"interrupt", "promote", "pauseResume", "fileBox"}},
-        {"file boxes while 209 does not flag 3", [] { return WithFileBoxes(devsim::profileV1()); },
+        {"file boxes while 209 does not flag 3", [] { return WithFileBoxes(WithoutFileBoxes()); },
          Names{"interrupt", "promote", "pauseResume", "fileBox"}},
         {"1001 without 69",
-         [] { return WithFileBoxes(devsim::profileV1()).attr(101, 1001, V::flagged({{82, 1}, {7, 1}})); },
+         [] { return WithFileBoxes(WithoutFileBoxes()).attr(101, 1001, V::flagged({{82, 1}, {7, 1}})); },
          Names{"interrupt", "promote", "pauseResume"}},
         {"no box container among the service objects",
          [] {
-             return devsim::profileV1().attr(101, 1002, V::flagged({{1002, 1}})).attr(101, 1001, V::flagged({{69, 1}}));
+             return WithoutFileBoxes().attr(101, 1002, V::flagged({{1002, 1}})).attr(101, 1001, V::flagged({{69, 1}}));
          },
          Names{"interrupt", "promote", "pauseResume"}},
     };
@@ -162,7 +174,7 @@ TEST_F(V1MonitorFunctionsTest, TheFileBoxModelsHaveBoxesWhenTheDeviceCannotSay) 
 }
 
 TEST_F(V1MonitorFunctionsTest, TheStoredJobProbeAsksAgainOnEveryRequestAndTheMasksOnce) {
-    net().add(devsim::profileV1().attr(501, 209, V::byteFlags({{3, 1}})));
+    net().add(WithoutFileBoxes().attr(501, 209, V::byteFlags({{3, 1}})));
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
     ASSERT_NE(handle, 0u);
     log().clear();
@@ -253,13 +265,13 @@ TEST_F(V1RecordsThreads, TwoThreadsAskOneSessionAndTheMasksLoadOnce) {
     }
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(results[i], 0);
-        EXPECT_EQ(AnswerTextList(answers[i], kKey), (Names{"interrupt", "promote", "pauseResume"}));
+        EXPECT_EQ(AnswerTextList(answers[i], kKey), (Names{"interrupt", "promote", "pauseResume", "fileBox"}));
     }
     // Two threads may both load a mask at first; with one ahead of the other, each loads once.
     EXPECT_LE(Reads(212), 2u);
     EXPECT_LE(Reads(214), 2u);
     log().clear();
-    EXPECT_EQ(Functions(handle), (Names{"interrupt", "promote", "pauseResume"}));
+    EXPECT_EQ(Functions(handle), (Names{"interrupt", "promote", "pauseResume", "fileBox"}));
     EXPECT_EQ(Reads(212), 0u) << "loaded for the session";
     EXPECT_EQ(Reads(214), 0u);
     EXPECT_EQ(KRV_AdminClose(handle), 0);

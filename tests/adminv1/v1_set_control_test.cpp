@@ -363,12 +363,18 @@ TEST_F(V1SetControlTest, HeadCleaningKeepsTheColoursOfTheMask) {
 }
 
 TEST_F(V1SetControlTest, HeadCleaningInformationThatCannotBeReadSendsNothing) {
-    // A device without the information, and one whose information is not of its layout.
-    devsim::DeviceBuilder malformed = ControlledV1();
-    malformed.attr(601, 2132, devsim::Bad::list(2, V::u8(1)));
-    for (devsim::DeviceBuilder builder : {devsim::profileV1(), malformed}) {
+    // A device that answers it has no such attribute, and one whose information is not of its layout.
+    for (bool malformed : {false, true}) {
+        SCOPED_TRACE(malformed ? "malformed" : "absent");
         net().reset();
+        devsim::DeviceBuilder builder = ControlledV1();
+        if (malformed) {
+            builder.attr(601, 2132, devsim::Bad::list(2, V::u8(1)));
+        }
         const KRV_HANDLE handle = OpenV1(builder);
+        if (!malformed) {
+            device_->on(Op::ListAttributes).object(601).status(9);
+        }
         KRV_TICKET request = NewTicket();
         SetSInt32(request, "Quellan.HeadCleaningNumber", 3);
         KRV_TICKET answer = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DevsimFixture.h"
+#include "devsim/profile_values.h"
 #include "plugin_v1/Xdmr1Capabilities.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
 #include "plugin_v1/Xdmr1Session.h"
@@ -103,10 +104,12 @@ TEST_F(V1ListingProbesTest, ThePrintJobProbeFollowsTheOperationList) {
 }
 
 TEST_F(V1ListingProbesTest, TheStoredJobProbeAndTheFileBoxTest) {
-    // profileV1 with 209 flagging 3, and file boxes when asked.
+    // profileV1 with 209 flagging 3, with its file boxes or with class 1002 unflagged.
     const auto device = [](bool fileBoxes) {
         devsim::DeviceBuilder builder = devsim::profileV1().attr(501, 209, V::byteFlags({{3, 1}}));
-        if (fileBoxes) {
+        if (!fileBoxes) {
+            builder.attr(101, 1002, V::flagged({{1002, 0}}));
+        } else {
             builder.attr(101, 1002, V::flagged({{1002, 1}}))
                 .object(4033, 1002)
                 .attr(101, 1001, V::flagged({{82, 1}, {7, 1}, {69, 1}}))
@@ -147,6 +150,16 @@ TEST_F(V1ListingProbesTest, TheStoredJobProbeAndTheFileBoxTest) {
     EXPECT_EQ(xdmr1ProbeJobListing(nullptr), 0u);
 }
 
+// profileV1's attributes alone: none of its objects (the box container 4033 among them) or methods.
+devsim::DeviceBuilder ProfileAttributes() {
+    devsim::DeviceBuilder builder;
+    builder.version(1).model("SimPrinter-1").ip("192.0.2.11").port("USB001");
+    for (const devsim::ProfileValue& value : devsim::ProfileV1Values()) {
+        builder.attr(value.object, value.id, value.value, value.settable);
+    }
+    return builder;
+}
+
 TEST_F(V1ListingProbesTest, TheFileBoxTestsRequestsAndResults) {
     struct Case {
         const char* what;
@@ -181,7 +194,7 @@ TEST_F(V1ListingProbesTest, TheFileBoxTestsRequestsAndResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        devsim::DeviceBuilder builder = devsim::profileV1()
+        devsim::DeviceBuilder builder = ProfileAttributes()
                                             .attr(101, 1056, V::text(0, c.model))
                                             .attr(101, 1002, c.services)
                                             .attr(101, 1001, c.operations);

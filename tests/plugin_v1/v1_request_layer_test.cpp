@@ -63,8 +63,9 @@ TEST_F(Xdmr1RequestLayerTest, EveryPagedListCollectsAllItsPages) {
     for (uint32_t i = 0; i < 300; ++i) {
         builder.object(0x70000 + i, 7777);
     }
+    // 140 boxes after the profile's own two.
     for (uint16_t i = 0; i < 140; ++i) {
-        builder.fileBox(0x50000 + i, static_cast<uint16_t>(i + 1), "box", std::nullopt);
+        builder.fileBox(0x50000 + i, static_cast<uint16_t>(i + 3), "box", std::nullopt);
     }
     std::vector<devsim::Value> items;
     for (uint16_t i = 0; i < 400; ++i) {
@@ -109,11 +110,11 @@ TEST_F(Xdmr1RequestLayerTest, EveryPagedListCollectsAllItsPages) {
              return xdmr1ListJobs(s, 1, 22, 501, h, size, count);
          },
          600, 150},
-        {"ListFiles of 140 file boxes", Op::ListFiles,
+        {"ListFiles of 142 file boxes", Op::ListFiles,
          [](Xdmr1Session* s, Handle h, uint32_t* size, uint32_t* count) {
              return xdmr1ListFiles(s, 4033, 0, 1002, h, size, count);
          },
-         560, 140},
+         568, 142},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

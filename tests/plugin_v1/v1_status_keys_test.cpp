@@ -381,7 +381,8 @@ TEST_F(V1StatusKeysTest, AFamilyNamedForNumberedItemsSwitchesOnlyOnItsExactName)
          [](KRV_TICKET t) {
              SetTextList(t, "Quellan.ProtSupportMCA", {"X", "PlexSupport", "ComponentModel"});
          },
-         std::nullopt, "<status -9589>"},
+         // The profile has neither item: plex keeps its first flag, the model is left out.
+         1, "<status -9589>"},
         {"other letter case and a longer name",
          [](KRV_TICKET t) {
              SetTextList(t, "Quellan.ProtSupportMCA", {"plexsupport", "ComponentModel2"});

@@ -142,10 +142,15 @@ TEST_F(Xdmr2ControlSetTest, EveryControlAsTheDeviceReceivesIt) {
          [&](D& d, KRV_TICKET r, uint32_t* id) { SetSInt32(r, "Quellan.StoreJobPrint", *id = stored(d, kOpenBox)); },
          {Op::ExecuteFile2}, 0,
          [](T&, D& d, KRV_TICKET, uint32_t id) {
-             // The new print job is the next object the device makes: one copy.
-             ASSERT_TRUE(d.attribute(id + 1, 2007).has_value());
-             EXPECT_EQ(d.attribute(id + 1, 2007)->number, 1u);
-             EXPECT_EQ(d.state().jobState(id + 1), devsim::kJobPending);
+             // The new print job is the first job the device makes after the stored job and its
+             // documents and binders: one copy.
+             uint32_t made = id + 1;
+             while (made < id + 16 && !d.state().jobState(made)) {
+                 ++made;
+             }
+             ASSERT_TRUE(d.attribute(made, 2007).has_value());
+             EXPECT_EQ(d.attribute(made, 2007)->number, 1u);
+             EXPECT_EQ(d.state().jobState(made), devsim::kJobPending);
          }},
         {"DeleteFiles with the box password",
          [&](D& d, KRV_TICKET r, uint32_t* id) {

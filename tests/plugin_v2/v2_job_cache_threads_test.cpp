@@ -1,6 +1,7 @@
 // The version-2 job cache between host threads (run under ThreadSanitizer too): one thread refreshes it
 // with JobList while another reads JobListNotComm and JobAttrFromPrn on the same session, and the
 // device changes a job's state meanwhile. Every answer holds one whole list.
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,7 +19,7 @@ TEST_F(Xdmr2JobCacheThreads, ARefreshWhileTheCacheAndOneJobAreRead) {
     std::vector<uint32_t> jobs;
     for (int i = 0; i < kJobs; ++i) {
         devsim::JobSpec spec;
-        spec.name = "j";
+        spec.name = std::string("j");
         jobs.push_back(device.addJob(spec));
     }
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);

@@ -40,7 +40,8 @@ TEST_F(V2JobListsFailureTest, MalformedAndLyingAnswersLeaveTheKeyOut) {
         {"a name of another shape", [&] { device.state().put(job, 4, Bad::uint(7)); }},
         {"a handle list of another shape", [&] { device.state().put(job, 2018, Bad::octets(3)); }},
         {"a state without its detail list", [&] { device.state().put(job, 283, Bad::rec({Bad::uint(1)})); }},
-        {"an answer length short by 5", [&] { device.on(Op::Get2).object(job).lieLength(devsim::Field::DataLength, -5); }},
+        {"an answer length short by 5",
+         [&] { device.on(Op::Get2).object(job).lieLength(devsim::Field::DataLength, -5); }},
         {"a partial read", [&] { device.on(Op::Get2).object(job).statusWithData(33); }},
     };
     for (const Case& c : cases) {
@@ -118,7 +119,7 @@ TEST_F(V2JobListsFailureTest, WithoutMemory) {
                 rows = listed;
                 const auto handles =
                     AnswerClassSInt32List(answer, key, request == calibration ? "CalibrationHandle" : "JobHandle");
-                EXPECT_EQ(handles ? handles->size() : 0u, static_cast<size_t>(rows)) << key << " " << result << " " << DescribeTicket(answer);
+                EXPECT_EQ(handles ? handles->size() : 0u, static_cast<size_t>(rows)) << key << " " << result;
             }
             seen.insert(result);
             KRV_TicketDispose(answer);

@@ -35,7 +35,8 @@ TEST_F(V2JobListsTest, TwoJobsWithEveryColumnThenFromTheCacheThenOneFromTheDevic
     KRV_TICKET answer = nullptr;
     ASSERT_EQ(GetInfo(handle, AskColumns(kJobList, EveryJobColumn()), &answer), 0);
     EXPECT_EQ(AnswerClassSInt32(answer, kJobList, "JobHandleCount"), 2);
-    EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobHandle"), (std::vector<int32_t>{AsInt(first), AsInt(second)}));
+    EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobHandle"),
+              (std::vector<int32_t>{AsInt(first), AsInt(second)}));
     EXPECT_EQ(AnswerClassTextList(answer, kJobList, "JobName"), (std::vector<std::string>{"report", "UNKNOWN"}));
     EXPECT_EQ(AnswerClassDataList(answer, kJobList, "JobNameByData"), (std::vector<std::string>{"report", ""}));
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobNameCode"), (std::vector<int32_t>{0, 0})) << "implied";
@@ -134,7 +135,8 @@ TEST_F(V2JobListsTest, AStateTheDeviceChangedShowsInTheNextListAndTheCacheKeepsT
     const uint32_t job = device.addJob({});
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);
     ASSERT_NE(handle, 0u);
-    const std::vector<ColumnAsk> status = {{"JobStatus", kUnknownCodeSInt32List}, {"JobPrevStatus", kUnknownCodeSInt32List}};
+    const std::vector<ColumnAsk> status = {{"JobStatus", kUnknownCodeSInt32List},
+                                           {"JobPrevStatus", kUnknownCodeSInt32List}};
     KRV_TICKET answer = nullptr;
     ASSERT_EQ(GetInfo(handle, AskColumns(kJobList, status), &answer), 0);
     EXPECT_EQ(AnswerClassSInt32List(answer, kJobList, "JobStatus"), (std::vector<int32_t>{4}));
@@ -215,6 +217,24 @@ TEST_F(V2JobListsTest, ADeviceThatKeepsNoCalibrationDataAnswersEmptyColumns) {
     EXPECT_EQ(AnswerClassSInt32List(answer, kCalibration, "CalibrationHandle"), std::vector<int32_t>{});
     EXPECT_EQ(AnswerClassDataList(answer, kCalibration, "CalibrationBlackDHalfLite"), std::vector<std::string>{});
     EXPECT_TRUE(Calls(Op::ListObjects2).empty());
+    EXPECT_EQ(KRV_AdminClose(handle), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(V2JobListsTest, ACalibrationObjectTheDeviceDoesNotAnswerHasNoRow) {
+    devsim::Device& device = profileV2();
+    const KRV_HANDLE handle = OpenPrinter(kV2Printer);
+    ASSERT_NE(handle, 0u);
+    // The batch of both, then the first alone, answered 11: the first is skipped.
+    device.on(Op::Get2).object(0x03F20001).status(11).times(2);
+    KRV_TICKET answer = nullptr;
+    ASSERT_EQ(GetInfo(handle, AskColumns(kCalibration, EveryCalibrationColumn()), &answer), 0);
+    EXPECT_EQ(AnswerClassSInt32(answer, kCalibration, "CalibrationHandleCount"), 1);
+    EXPECT_EQ(AnswerClassSInt32List(answer, kCalibration, "CalibrationHandle"), (std::vector<int32_t>{0x03F20002}));
+    EXPECT_EQ(AnswerClassDataList(answer, kCalibration, "CalibrationBlackDHalfLite"), (std::vector<std::string>{"k2"}));
     EXPECT_EQ(KRV_AdminClose(handle), 0);
 }
 

@@ -20,8 +20,9 @@ constexpr uint16_t kAttrFixedList = 9001; // elements of chosen wire sizes
 constexpr uint16_t kAttrTrays = 2356;     // an element list
 constexpr uint16_t kAttrMedia = 1;        // a ListEx list
 constexpr uint32_t kClassFax = 603;
-constexpr uint32_t kClassCalibration = 1013;
-constexpr uint32_t kContainerCalibration = 2013;
+// A class and container of the tests' own, so that no object of the profile is listed with them.
+constexpr uint32_t kClassListed = 1099;
+constexpr uint32_t kContainerListed = 2099;
 constexpr uint32_t kBox = 0x3001;
 constexpr uint32_t kOpenBox = 0x3002;
 constexpr uint16_t kBoxNumber = 5;
@@ -54,7 +55,11 @@ inline devsim::DeviceBuilder Printer() {
     builder.listEx(kPrinter, kAttrMedia, 4, {u16(0x0102), u16(0x0304)});
     for (uint32_t i = 0; i < 3; ++i) {
         builder.object(0x6030 + i, kClassFax, kClassFax);
-        builder.object(0x1300 + i, kClassCalibration, kContainerCalibration);
+        builder.object(0x1300 + i, kClassListed, kContainerListed);
+    }
+    // The profile's forms leave the forms container, so that the test's one form is listed alone.
+    for (uint32_t form : devsim::kProfileV2Forms) {
+        builder.object(form, devsim::kClassForm, 0);
     }
     builder.object(0x4001, devsim::kClassForm, devsim::kContainerForms);
     builder.fileBox(kBox, kBoxNumber, "Box", kBoxPassword);
@@ -63,7 +68,7 @@ inline devsim::DeviceBuilder Printer() {
         builder.object(kFirstOfMany + i, kClassMany);
     }
     for (uint32_t i = 0; i < 75 + 76; ++i) {
-        builder.object(0x8000 + i, kClassCalibration, i < 75 ? kContainer300 : kContainer304);
+        builder.object(0x8000 + i, kClassListed, i < 75 ? kContainer300 : kContainer304);
     }
     builder.object(kExactly, kPrinter);
     builder.object(kOver, kPrinter);
@@ -142,8 +147,8 @@ inline Outcome ListObjects(const XdmrWrapSession* s, uint16_t cls = kClassFax, u
     const XdmrStatus status = xdmrWrapListObjects(s, kControl, &request, &answer);
     return Take(status, answer, answer.count);
 }
-inline Outcome ListObjects2(const XdmrWrapSession* s, uint16_t cls = kClassCalibration, uint8_t kind = 1,
-                 uint32_t container = kContainerCalibration, uint32_t start = 0) {
+inline Outcome ListObjects2(const XdmrWrapSession* s, uint16_t cls = kClassListed, uint8_t kind = 1,
+                 uint32_t container = kContainerListed, uint32_t start = 0) {
     XdmrWrapListObjects2Request request{0, 0, 1, cls, kind, container, start, 0};
     XdmrWrapListJobsAnswer answer{};
     const XdmrStatus status = xdmrWrapListObjects2(s, kControl, &request, &answer);

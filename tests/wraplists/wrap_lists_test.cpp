@@ -57,12 +57,12 @@ TEST_F(WrapListsTest, AnswerHeadersAreTheClientsWords) {
         xdmrWrapFree(answer.block);
     }
     {
-        XdmrWrapListObjects2Request request{0, 0, 1, kClassCalibration, 1, kContainerCalibration, 0, 0};
+        XdmrWrapListObjects2Request request{0, 0, 1, kClassListed, 1, kContainerListed, 0, 0};
         XdmrWrapListJobsAnswer answer{};
         ASSERT_EQ(xdmrWrapListObjects2(session.get(), kControl, &request, &answer), kXdmrSuccess);
-        EXPECT_EQ(answer.selector, kClassCalibration);
+        EXPECT_EQ(answer.selector, kClassListed);
         EXPECT_EQ(answer.kind, 1);
-        EXPECT_EQ(answer.cls, kContainerCalibration);
+        EXPECT_EQ(answer.cls, kContainerListed);
         EXPECT_EQ(answer.total, 3);
         xdmrWrapFree(answer.block);
     }

@@ -130,8 +130,8 @@ TEST_F(WrapListsTest, SizeChecks) {
     setPacketSizes(2048, 300);
     EXPECT_EQ(GetListElement(usb.get(), kAttrTrays, kExactly).status, kXdmrSuccess);
     EXPECT_EQ(GetListElement(usb.get(), kAttrTrays, kOver).status, kXdmrBufferOverSize);
-    EXPECT_EQ(ListObjects2(usb.get(), kClassCalibration, 1, kContainer300).status, kXdmrSuccess);
-    EXPECT_EQ(ListObjects2(usb.get(), kClassCalibration, 1, kContainer304).status, kXdmrBufferOverSize);
+    EXPECT_EQ(ListObjects2(usb.get(), kClassListed, 1, kContainer300).status, kXdmrSuccess);
+    EXPECT_EQ(ListObjects2(usb.get(), kClassListed, 1, kContainer304).status, kXdmrBufferOverSize);
     EXPECT_EQ(List(usb.get(), kAttrFixedList, kExactly).status, kXdmrSuccess) << "List takes the version-1 query";
 }
 

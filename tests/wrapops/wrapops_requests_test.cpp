@@ -93,8 +93,9 @@ TEST_F(WrapOpsRequestTest, MethodResultsComeBackLittleEndianOrUnchanged) {
     }
     ASSERT_EQ(execute(b1_, devsim::kClassPrinter, 8211, query, answer), kXdmrSuccess);
     ASSERT_EQ(answer.length, 27);
-    EXPECT_EQ(platform::LoadU32LE(answer.read, 12), 7u);
-    EXPECT_EQ(platform::LoadU32LE(answer.read, 16), 9u);
+    EXPECT_EQ(platform::LoadU32LE(answer.read, 8), 0u);
+    EXPECT_EQ(platform::LoadU32LE(answer.read, 12), 0u) << "the item status";
+    EXPECT_EQ(platform::LoadU32LE(answer.read, 16), 9u) << "the value word";
     EXPECT_EQ(platform::LoadU32LE(answer.read, 20), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.read) + 24, 3), "SIM");
     xdmrWrapFree(answer.block);
