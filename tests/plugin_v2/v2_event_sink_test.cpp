@@ -16,6 +16,7 @@
 #include "plist/MemHandle.h"
 #include "plugin_v2/Xdmr2Entry.h"
 #include "plugin_v2/Xdmr2EventSink.h"
+#include "plugin_v2/Xdmr2Events.h"
 #include "plugin_v2/Xdmr2Idle.h"
 #include "plugin_v2/Xdmr2JobCache.h"
 #include "plugin_v2/Xdmr2Session.h"
@@ -262,6 +263,32 @@ TEST_F(V2EventSinkTest, AJobThatCannotBeAddedIsAbsentAndSetsNoJobBit) {
             return whole;
         },
         FailedRuns::kMaySucceed);
+}
+
+TEST_F(V2EventSinkTest, TheSubscriptionRefusesWhatItCannotSendBeforeAnyRequest) {
+    const uint8_t descriptor[4] = {};
+    EXPECT_EQ(xdmr2SetListElement(session_, kXdmr2ListAdd, 501, kXdmr2EventListKind, nullptr, 4), -50);
+    EXPECT_EQ(xdmr2SetListElement(session_, kXdmr2ListAdd, 501, kXdmr2EventListKind, descriptor, 0), -50);
+    EXPECT_EQ(xdmr2SetListElement(nullptr, kXdmr2ListAdd, 501, kXdmr2EventListKind, descriptor, 4), -50);
+    uint32_t accepted = 9;
+    EXPECT_EQ(xdmr2SubscribeEvents(nullptr, kXdmr2EventsJobState, 180000, &accepted), -50);
+    EXPECT_EQ(accepted, 0u);
+    // The address types that can receive events are 2, 3 and 7; any other answers 2 and sends nothing.
+    struct Case {
+        uint16_t type;
+        bool receives;
+    };
+    for (const Case c : {Case{2, true}, Case{3, true}, Case{7, true}, Case{0, false}, Case{6, false},
+                         Case{15, false}}) {
+        SCOPED_TRACE(c.type);
+        std::memcpy(&record_->protocolAddress, &c.type, sizeof c.type);
+        EXPECT_EQ(xdmr2CanReceiveEvents(record_), c.receives);
+        if (!c.receives) {
+            EXPECT_EQ(xdmr2SubscribeEvents(session_, kXdmr2EventsComponentState, 180000, &accepted), 2);
+            EXPECT_EQ(xdmr2UnsubscribeEvents(session_, true), 2);
+        }
+    }
+    EXPECT_FALSE(xdmr2CanReceiveEvents(nullptr));
 }
 
 }  // namespace
