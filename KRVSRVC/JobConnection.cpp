@@ -1,8 +1,8 @@
 // Print-job connections: the connection record, its message thread and procedure, the transport's
 // callbacks, the synchronous and asynchronous sends, and closing. The transport's callbacks run on the
 // connection's own message thread. Opens, closes and asynchronous sends are posted to it and the caller
-// waits for an event; a synchronous send is handed to the transport in the caller's own call (the
-// socket takes the bytes then and there) and waits for its outcome's callback the same way.
+// waits for an event; a synchronous send is handed to the transport in the caller's own call, which
+// writes the caller's bytes then and there and answers with the outcome.
 #include "KRVSRVC/JobConnection.h"
 
 #include "KRVSRVC/Lpr.h"
@@ -18,13 +18,11 @@
 
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -85,11 +83,18 @@ int32_t LoadStatus(TransportRequest* request) {
 void StoreStatus(TransportRequest* request, int32_t status) {
     std::atomic_ref<int32_t>(request->status).store(status, std::memory_order_release);
 }
+// The stop flag counts the holds not yet resumed: each hold the transport reports raises it and each
+// resume lowers it, so that a resume that overtakes the news of its hold (the holder thread may write
+// the held bytes before the sender has heard of the hold) leaves the flag at 0 once both are in, in
+// whichever order they came. The sender holds back while it is not 0.
 bool Stopped(TransportRequest* request) {
     return std::atomic_ref<uint32_t>(request->stopFlag).load(std::memory_order_acquire) != 0;
 }
-void SetStopped(TransportRequest* request, bool stopped) {
-    std::atomic_ref<uint32_t>(request->stopFlag).store(stopped ? 1u : 0u, std::memory_order_release);
+void MarkHeld(TransportRequest* request) {
+    std::atomic_ref<uint32_t>(request->stopFlag).fetch_add(1, std::memory_order_acq_rel);
+}
+void MarkResumed(TransportRequest* request) {
+    std::atomic_ref<uint32_t>(request->stopFlag).fetch_sub(1, std::memory_order_acq_rel);
 }
 
 // The record of an open or close message. The first 92 bytes are those the message procedure reads;
@@ -163,14 +168,12 @@ struct JobConnection {
     std::atomic<uint8_t> opened{0};
     uint8_t asynchronous = 0;
     uint8_t* pendingSend = nullptr;
-    uint8_t* syncPacket = nullptr;  // the packet block of synchronous sends, made at the first
     PrinterAddress address{};
     uint32_t pathHandle[2] = {0, 0};
     uintptr_t messageTarget = 0;
     uintptr_t messageThread = 0;
     platform::Event openEvent{false};
     platform::Event sendEvent{false};
-    std::atomic<bool> sendDone{false};  // set with sendEvent, for the short watch before a wait
     platform::Event received{false};    // a packet was queued or the peer ended
     TransportRequest* openRequest = nullptr;
     TransportRequest* sendRequest = nullptr;
@@ -184,13 +187,7 @@ uint64_t PathValue(const JobConnection* connection) {
 
 // ---- Transport callbacks (on the message thread) ----
 
-// Signals a finished request; a send's completion is marked for the sender's watch first.
-void SignalRequest(TransportRequest* request) {
-    if (request->kind == kRequestSend && request->owner) {
-        request->owner->sendDone.store(true, std::memory_order_release);
-    }
-    request->event->Set();
-}
+void SignalRequest(TransportRequest* request) { request->event->Set(); }
 
 void StatusCallbackA(uint64_t, uintptr_t, int32_t status, void* context) {
     auto* request = static_cast<TransportRequest*>(context);
@@ -199,7 +196,7 @@ void StatusCallbackA(uint64_t, uintptr_t, int32_t status, void* context) {
     }
     StoreStatus(request, status);
     if (request->kind == kRequestSend && Low16(status) == kCodeHeld) {
-        SetStopped(request, true);
+        MarkHeld(request);
     }
     SignalRequest(request);
 }
@@ -211,7 +208,7 @@ void StatusCallbackB(uint64_t, int32_t status, void* context) {
     }
     if (Low16(status) == kCodeResumed) {
         TransportRequest* send = request->kind == kRequestOpen ? request->owner->sendRequest : request;
-        SetStopped(send, false);
+        MarkResumed(send);
         return;
     }
     StoreStatus(request, status);
@@ -288,7 +285,7 @@ void IssueSend(TransportRequest* request) {
     if (result < 0) {
         StoreStatus(request, result);
         if (Low16(result) == kCodeHeld) {
-            SetStopped(request, true);
+            MarkHeld(request);
         }
         SignalRequest(request);
     }
@@ -419,8 +416,6 @@ void Stop(JobConnection* connection) {
     connection->openRequest = nullptr;
     connection->sendRequest = nullptr;
     FreeQueue(connection);
-    platform::GlobalBlockFree(connection->syncPacket);
-    connection->syncPacket = nullptr;
     connection->opened.store(0, std::memory_order_release);
 }
 
@@ -489,7 +484,14 @@ int32_t OpenPath(JobConnection* connection, const PrinterAddress& address) {
     }
     connection->pathHandle[0] = word1;
     connection->pathHandle[1] = word2;
-    SetStopped(connection->sendRequest, false);
+    // The send request names the path from now on; synchronous sends hand it to the transport as the
+    // request of a hold's resume.
+    TransportRequest* send = connection->sendRequest;
+    std::memset(send, 0, sizeof *send);
+    send->kind = kRequestSend;
+    send->event = &connection->sendEvent;
+    send->owner = connection;
+    send->path = PathValue(connection);
     return kJobOk;
 }
 
@@ -523,42 +525,24 @@ void PrepareSend(JobConnection* connection, uint8_t* packet) {
     request->packet = packet;
     request->owner = connection;
     request->path = PathValue(connection);
-    connection->sendDone.store(false, std::memory_order_relaxed);
     connection->sendEvent.Reset();
 }
 
-// Waits for the send request's event. A packet that the socket takes at once completes within
-// microseconds, so its completion mark is watched for a short while before the caller sleeps on the
-// event: the host sending packet after packet then runs without a wake-up per packet.
-void WaitForSend(JobConnection* connection) {
-    platform::WatchBriefly(std::chrono::microseconds(200),
-                           [&] { return connection->sendDone.load(std::memory_order_acquire); });
-    connection->sendEvent.Wait(platform::kWaitForever);
-}
-
+// A synchronous send: the transport writes the data from the caller's buffer in this call and reports
+// its outcome as the call's result, so a packet that the socket takes costs neither a copy nor a wake-up
+// of the message thread. A held unit counts as taken: the transport keeps the rest and the sender holds
+// back until its resume.
 int32_t SendSynchronous(JobConnection* connection, const void* data, uint32_t length, uint32_t* accepted) {
-    if (Stopped(connection->sendRequest)) {
+    TransportRequest* request = connection->sendRequest;
+    if (Stopped(request)) {
         return kJobOk;
     }
-    // One packet block serves every synchronous send of the connection: each waits for its outcome,
-    // so the block is free again when the next one starts.
-    if (!connection->syncPacket) {
-        connection->syncPacket = static_cast<uint8_t*>(platform::GlobalBlockAlloc(kPacketHeader + kJobPacketMax));
-        if (!connection->syncPacket) {
-            return kJobNoMemory;
-        }
-    }
     const uint32_t n = length < kJobPacketMax ? length : kJobPacketMax;
-    uint8_t* packet = connection->syncPacket;
-    platform::StoreU16LE(packet, 2, static_cast<uint16_t>(n));
-    std::memcpy(packet + kPacketHeader, data, n);
-    PrepareSend(connection, packet);
-    // Handed to the transport in this call: it writes what the socket takes at once, and its outcome
-    // still comes as a callback on the message thread, which the wait below picks up.
-    IssueSend(connection->sendRequest);
-    WaitForSend(connection);
-    const int32_t result = SendOutcome(LoadStatus(connection->sendRequest));
-    connection->sendRequest->packet = nullptr;
+    const int32_t status = AuTransSendNow(request->path, data, n, request);
+    if (status < 0 && Low16(status) == kCodeHeld) {
+        MarkHeld(request);
+    }
+    const int32_t result = SendOutcome(status);
     if (result == kJobOk) {
         *accepted = n;
     }

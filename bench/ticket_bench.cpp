@@ -501,11 +501,17 @@ int main(int argc, char** argv) {
     }
     reporter.PrintRatios();
 
-    std::printf("\n200 items in a process of its own:\n");
+    // Each side in a process of its own: run one after the other in one process, the second would start
+    // from the heap the first left (its time moved by up to 20% with what the first had freed).
+    std::printf("\n200 items, each side in a process of its own:\n");
     std::fflush(stdout);
-    const std::map<std::string, double> alone = bench::RunInOwnProcess(
-        callerArgc, callerArgv.data(),
-        std::string(kOwnProcess) + " --benchmark_filter='^BM_(Krv|Plist)(Build|Read|Copy)/200$'");
+    std::map<std::string, double> alone;
+    for (const char* side : {"Krv", "Plist"}) {
+        const std::map<std::string, double> times = bench::RunInOwnProcess(
+            callerArgc, callerArgv.data(),
+            std::string(kOwnProcess) + " --benchmark_filter='^BM_" + side + "(Build|Read|Copy)/200$'");
+        alone.insert(times.begin(), times.end());
+    }
     auto aloneTime = [&](const char* name) {
         const auto found = alone.find(name);
         return found == alone.end() ? 0.0 : found->second;

@@ -47,12 +47,12 @@ uint64_t HashOf(std::string_view bytes) {
 }
 
 bool IsItemEntry(const TreeNode* node) {
-    return node && node->childCount == kEntryChildren && TreeElementNamedUnlocked(AsObj(node), "dict");
+    return node && TreeNodeChildCount(node) == kEntryChildren && TreeElementNamedUnlocked(AsObj(node), "dict");
 }
 
 // A "dict" that the walk enters: one that is not an entry.
 bool IsSearchedDict(const TreeNode* node) {
-    return node && node->childCount != kEntryChildren && TreeElementNamedUnlocked(AsObj(node), "dict");
+    return node && TreeNodeChildCount(node) != kEntryChildren && TreeElementNamedUnlocked(AsObj(node), "dict");
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ bool EntryIndexFind(ObjHeader* nodeObj, const ObjHeader* key, ObjHeader** entry)
     }
     EntryIndex* index = node->entryIndex;
     if (!index) {
-        if (node->childCount < kIndexFromChildren) {
+        if (TreeNodeChildCount(node) < kIndexFromChildren) {
             return false;
         }
         index = static_cast<EntryIndex*>(platform::HeapAllocZeroed(sizeof(EntryIndex)));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/heap.h"
 #include "platform/poison.h"
@@ -23,8 +24,11 @@ constexpr size_t kChunkBytes = 992;
 constexpr size_t kSlotSizes[] = {32, 40, 48, 64, 72, 96, 128};
 constexpr size_t kClasses = sizeof kSlotSizes / sizeof kSlotSizes[0];
 
+// A freed slot: the next freed slot of its chunk, and its own slot number, so that handing it out again
+// needs no division.
 struct FreeSlot {
     FreeSlot* next;
+    uint32_t slot;
 };
 
 struct Chunk {
@@ -127,6 +131,14 @@ Chunk* NewChunk(uint32_t sizeClass) {
     return chunk;
 }
 
+// Zeroes a slot of the class with a store sequence of its fixed size: a memset of a size known only at
+// run time becomes a string store, whose start-up costs more than the few words of a slot.
+template <size_t... Class>
+void ZeroSlotOf(uint8_t* slot, uint32_t sizeClass, std::index_sequence<Class...>) {
+    (void)((sizeClass == Class && (std::memset(slot, 0, kSlotSizes[Class]), true)) || ...);
+}
+void ZeroSlot(uint8_t* slot, uint32_t sizeClass) { ZeroSlotOf(slot, sizeClass, std::make_index_sequence<kClasses>()); }
+
 Chunk* ChunkOf(const ObjHeader* block) {
     const size_t sizeClass = block->poolClass - 1u;
     return reinterpret_cast<Chunk*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(block)) -
@@ -151,21 +163,24 @@ ObjHeader* ObjBlockAlloc(size_t size) {
         return nullptr;
     }
     uint8_t* slot = nullptr;
-    if (chunk->freed) {
-        slot = reinterpret_cast<uint8_t*>(chunk->freed);
+    uint32_t slotNumber = 0;
+    if (FreeSlot* freed = chunk->freed) {
+        slot = reinterpret_cast<uint8_t*>(freed);
         Unpoison(slot, kSlotSizes[sizeClass]);
-        chunk->freed = chunk->freed->next;
+        chunk->freed = freed->next;
+        slotNumber = freed->slot;
     } else {
-        slot = SlotAt(chunk, chunk->fresh++);
+        slotNumber = chunk->fresh++;
+        slot = SlotAt(chunk, slotNumber);
         Unpoison(slot, kSlotSizes[sizeClass]);
     }
-    std::memset(slot, 0, kSlotSizes[sizeClass]);  // a fresh slot of a kept chunk holds old bytes too
+    ZeroSlot(slot, sizeClass);  // a fresh slot of a kept chunk holds old bytes too
     if (++chunk->used == chunk->slots) {
         UnlinkWithRoom(chunk);
     }
     auto* block = reinterpret_cast<ObjHeader*>(slot);
     block->poolClass = static_cast<uint8_t>(sizeClass + 1);
-    block->poolSlot = static_cast<uint16_t>((slot - SlotAt(chunk, 0)) / kSlotSizes[sizeClass]);
+    block->poolSlot = static_cast<uint16_t>(slotNumber);
     return block;
 }
 
@@ -185,8 +200,10 @@ void ObjBlockFree(ObjHeader* block) {
     if (chunk->used == chunk->slots) {
         LinkWithRoom(chunk);
     }
+    const uint32_t slotNumber = block->poolSlot;
     auto* freed = reinterpret_cast<FreeSlot*>(slot);
     freed->next = chunk->freed;
+    freed->slot = slotNumber;
     chunk->freed = freed;
     Poison(slot, kSlotSizes[chunk->sizeClass]);
     if (--chunk->used == 0) {

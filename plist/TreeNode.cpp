@@ -40,9 +40,8 @@ ObjHeader* TreeCreate(ObjAllocator allocator, const TreeContext* context) {
     }
     auto* node = reinterpret_cast<TreeNode*>(obj);
     node->info = context->info;
-    node->retainInfo = context->retain ? 1 : 0;
-    node->releaseInfo = context->release ? 1 : 0;
-    if (node->retainInfo) {
+    obj->kind = (context->retain ? kTreeRetainInfo : 0) | (context->release ? kTreeReleaseInfo : 0);
+    if (context->retain) {
         ObjRetain(node->info);
     }
     TreeCountVisits(1);
@@ -54,13 +53,26 @@ ObjHeader* XmlTreeCreateWithNode(ObjAllocator allocator, ObjHeader* xmlNode) {
     return TreeCreate(allocator, &context);
 }
 
+ObjHeader* XmlTreeCreateAdopting(ObjAllocator allocator, ObjHeader* xmlNode) {
+    ScopedLock guard(&ObjLock());
+    ObjHeader* obj = ObjCreate(allocator, kObjTypeTree, 0);
+    if (!obj) {
+        return nullptr;
+    }
+    reinterpret_cast<TreeNode*>(obj)->info = xmlNode;
+    obj->kind = kTreeRetainInfo | kTreeReleaseInfo;  // as XmlTreeCreateWithNode's, the reference handed over
+    TreeCountVisits(1);
+    return obj;
+}
+
 void TreeGetContext(const ObjHeader* obj, TreeContext* context) {
     ScopedLock guard(&ObjLock());
     const TreeNode* node = AsTree(obj);
     if (!node || !context) {
         return;
     }
-    *context = TreeContext{0, node->info, node->retainInfo, node->releaseInfo};
+    *context = TreeContext{0, node->info, static_cast<uint8_t>(TreeNodeFlag(node, kTreeRetainInfo) ? 1 : 0),
+                           static_cast<uint8_t>(TreeNodeFlag(node, kTreeReleaseInfo) ? 1 : 0)};
 }
 
 ObjHeader* XmlTreeGetNode(const ObjHeader* obj) {
@@ -79,10 +91,10 @@ ObjHeader* TreeGetChildAt(const ObjHeader* obj, uint32_t index) {
     ScopedLock guard(&ObjLock());
     const TreeNode* node = AsTree(obj);
     TreeNode* child = node ? node->firstChild : nullptr;
-    if (node && index >= node->childCount) {
+    if (node && index >= TreeNodeChildCount(node)) {
         return nullptr;
     }
-    if (node && index + 1 == node->childCount) {
+    if (node && index + 1 == TreeNodeChildCount(node)) {
         TreeCountSteps(1);
         return AsObj(node->lastChild);
     }
@@ -116,7 +128,7 @@ bool TreeAppendChild(ObjHeader* parentObj, ObjHeader* childObj) {
         parent->firstChild = child;
     }
     parent->lastChild = child;
-    ++parent->childCount;
+    TreeNodeSetChildCount(parent, TreeNodeChildCount(parent) + 1);
     TreeCountSteps(1);
     EntryIndexTreeChanged(parent, child, previousLast);
     return true;
@@ -159,7 +171,7 @@ void TreeRemove(ObjHeader* obj) {
     if (parent->lastChild == node) {
         parent->lastChild = before;
     }
-    --parent->childCount;
+    TreeNodeSetChildCount(parent, TreeNodeChildCount(parent) - 1);
     Unlink(node);
     EntryIndexTreeChanged(parent, nullptr, nullptr);
     ObjRelease(obj);
@@ -177,7 +189,7 @@ void TreeRemoveAllChildren(ObjHeader* obj) {
 void TreeRemoveChildrenFrom(ObjHeader* obj, uint32_t from) {
     ScopedLock guard(&ObjLock());
     TreeNode* node = AsTree(obj);
-    if (!node || from >= node->childCount) {
+    if (!node || from >= TreeNodeChildCount(node)) {
         return;
     }
     TreeNode* before = nullptr;
@@ -193,7 +205,7 @@ void TreeRemoveChildrenFrom(ObjHeader* obj, uint32_t from) {
         node->firstChild = nullptr;
     }
     node->lastChild = before;
-    node->childCount = from;
+    TreeNodeSetChildCount(node, from);
     // The chain is cut before any child is released, so a release that reaches back sees a whole tree.
     EntryIndexTreeChanged(node, nullptr, nullptr);
     while (child) {
@@ -219,7 +231,7 @@ ObjHeader* TreeNextSiblingUnlocked(const ObjHeader* obj) {
 
 uint32_t TreeChildCountUnlocked(const ObjHeader* obj) {
     const TreeNode* node = AsTree(obj);
-    return node ? node->childCount : 0;
+    return node ? TreeNodeChildCount(node) : 0;
 }
 
 ObjHeader* XmlTreeGetNodeUnlocked(const ObjHeader* obj) {
@@ -264,7 +276,7 @@ void TreeKindDeallocate(ObjHeader* obj) {
     TreeNode* work = node->firstChild;
     node->firstChild = nullptr;
     node->lastChild = nullptr;
-    node->childCount = 0;
+    TreeNodeSetChildCount(node, 0);
     while (work) {
         TreeNode* child = work;
         work = child->nextSibling;
@@ -280,12 +292,12 @@ void TreeKindDeallocate(ObjHeader* obj) {
             work = grandchild;
             child->firstChild = nullptr;
             child->lastChild = nullptr;
-            child->childCount = 0;
+            TreeNodeSetChildCount(child, 0);
         }
         child->header.retainCount = 0;
         ObjDiscard(AsObj(child));
     }
-    if (node->releaseInfo) {
+    if (TreeNodeFlag(node, kTreeReleaseInfo)) {
         ObjRelease(node->info);
     }
     node->info = nullptr;

@@ -9,19 +9,30 @@
 
 #include "plist/ObjRuntime.h"
 
-// The layout behind a tree node (type id 10); read it through the calls below.
+// The layout behind a tree node (type id 10); read it through the calls below. The header's kind word,
+// which a tree node has no other use for, holds the child count and the two flags of the info object, so
+// that a node fills one 64-byte block.
 struct TreeNode {
     ObjHeader header;
     TreeNode* parent;  // null for a root or a detached node
     TreeNode* nextSibling;
     TreeNode* firstChild;
     ObjHeader* info;
-    uint8_t releaseInfo;  // the info object is released when the node is freed
-    uint8_t retainInfo;   // the info object was retained at creation
-    uint32_t childCount;
     TreeNode* lastChild;  // null for a leaf
     struct EntryIndex* entryIndex;  // the key index of the entry search from this node (EntryIndex.h); owned
 };
+static_assert(sizeof(TreeNode) == 64, "a tree node fills one 64-byte block");
+
+// The fields kept in a tree node's kind word: the child count in the low bits (a tree could not hold
+// 2^30 children in memory), and the flags above it.
+constexpr uint32_t kTreeReleaseInfo = 1u << 31;  // the info object is released when the node is freed
+constexpr uint32_t kTreeRetainInfo = 1u << 30;   // the info object was retained at creation
+constexpr uint32_t kTreeCountMask = kTreeRetainInfo - 1;
+inline uint32_t TreeNodeChildCount(const TreeNode* node) { return node->header.kind & kTreeCountMask; }
+inline void TreeNodeSetChildCount(TreeNode* node, uint32_t count) {
+    node->header.kind = (node->header.kind & ~kTreeCountMask) | (count & kTreeCountMask);
+}
+inline bool TreeNodeFlag(const TreeNode* node, uint32_t flag) { return (node->header.kind & flag) != 0; }
 
 // What a tree node is made from.
 struct TreeContext {
@@ -37,6 +48,9 @@ struct TreeContext {
 ObjHeader* TreeCreate(ObjAllocator allocator, const TreeContext* context);
 // TreeCreate of an XML node, retained and released by the tree node.
 ObjHeader* XmlTreeCreateWithNode(ObjAllocator allocator, ObjHeader* xmlNode);
+// The same node, made with the caller's reference to the XML node instead of one more: from a non-null
+// return on, the tree node holds that reference; on null the caller still does.
+ObjHeader* XmlTreeCreateAdopting(ObjAllocator allocator, ObjHeader* xmlNode);
 // Writes version 0, the info object (no reference) and the node's flags.
 void TreeGetContext(const ObjHeader* node, TreeContext* context);
 // The info object, without a reference; null when not a tree node.

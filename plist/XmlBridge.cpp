@@ -79,14 +79,20 @@ ObjHeader* ToString(const qmx::Xstring& text) {
                               StrSystemEncoding(), false);
 }
 
+// A new tree node that takes over the reference to a new XML node, or null (the XML node freed) when it
+// cannot be made or xml is null.
+ObjHeader* TreeNodeHolding(ObjHeader* xml) {
+    ObjHeader* tree = xml ? XmlTreeCreateAdopting(ObjDefaultAllocator(), xml) : nullptr;
+    if (!tree) {
+        ObjRelease(xml);
+    }
+    return tree;
+}
+
 // An XML node of the kind with the string in a new tree node; the caller owns it. Null when a node
 // cannot be made.
 ObjHeader* TreeNodeOf(uint32_t kind, const ObjHeader* string, const void* info) {
-    ObjRef xml(XmlNodeCreate(ObjDefaultAllocator(), kind, string, info, kNodeVersion));
-    if (!xml.get()) {
-        return nullptr;
-    }
-    return XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get());
+    return TreeNodeHolding(XmlNodeCreate(ObjDefaultAllocator(), kind, string, info, kNodeVersion));
 }
 
 // Lets other threads at ObjLock now and then during a long conversion: every kYieldNodes nodes the lock is
@@ -122,12 +128,13 @@ public:
     ObjHeader* Get(const qmx::Xstring& name, ObjRef* extra) {
         const std::string_view bytes(name.jis_str(), name.length());
         for (uint32_t i = 0; i < count_; ++i) {
-            if (StrTextUnlocked(names_[i]) == bytes) {
+            if (texts_[i] == bytes) {
                 return names_[i];
             }
         }
         ObjHeader* made = ToString(name);
         if (made && count_ < kNames) {
+            texts_[count_] = StrTextUnlocked(made);
             names_[count_++] = made;
         } else if (made) {
             extra->reset(made);
@@ -138,17 +145,69 @@ public:
 private:
     static constexpr uint32_t kNames = 32;
     ObjHeader* names_[kNames] = {};
+    std::string_view texts_[kNames];  // the bytes of each name, valid while the cache holds it
     uint32_t count_ = 0;
 };
 
 // A tree node holding a new XML node of the kind that shares string; the caller owns it.
 ObjHeader* SharingTreeNodeOf(uint32_t kind, ObjHeader* string) {
-    ObjRef xml(XmlNodeCreateSharing(ObjDefaultAllocator(), kind, string));
-    return xml.get() ? XmlTreeCreateWithNode(ObjDefaultAllocator(), xml.get()) : nullptr;
+    return TreeNodeHolding(XmlNodeCreateSharing(ObjDefaultAllocator(), kind, string));
 }
+
+// The texts met in one parse by their bytes, so that a text that comes back (the keys and creators every
+// item of a ticket repeats) is made once and held by every text node of those bytes: strings never change,
+// so a shared one serves as well as one each. A table of the last text seen per hash slot.
+class TextCache {
+public:
+    TextCache() = default;
+    ~TextCache() {
+        for (ObjHeader* text : texts_) {
+            ObjRelease(text);
+        }
+    }
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The string of the text, without a reference: the cache's (which keeps it until the end of the parse
+    // or until another text takes its slot). Null when memory is exhausted.
+    ObjHeader* Get(const qmx::Xstring& text, ObjRef* extra) {
+        const std::string_view bytes(text.jis_str(), text.length());
+        ObjHeader*& slot = texts_[SlotOf(bytes)];
+        if (slot && StrTextUnlocked(slot) == bytes) {
+            return slot;
+        }
+        ObjHeader* made = ToString(text);
+        if (!made) {
+            return nullptr;
+        }
+        extra->reset(slot);  // the text it replaces lives on in the nodes that hold it
+        slot = made;
+        return made;
+    }
+
+private:
+    static constexpr size_t kSlots = 128;
+    // A hash of the length and the first and last eight bytes, which tell apart the texts of a ticket.
+    static size_t SlotOf(std::string_view bytes) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        const size_t part = bytes.size() < sizeof head ? bytes.size() : sizeof head;
+        if (part > 0) {
+            std::memcpy(&head, bytes.data(), part);
+            std::memcpy(&tail, bytes.data() + bytes.size() - part, part);
+        }
+        constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+        uint64_t hash = (bytes.size() * kMix) ^ head;
+        hash = (hash * kMix) ^ tail;
+        hash *= kMix;
+        return static_cast<size_t>(hash >> 57) % kSlots;
+    }
+    ObjHeader* texts_[kSlots] = {};
+};
 
 struct ParseState {
     NameCache names;
+    TextCache texts;
     LockYield yield;
 };
 
@@ -176,8 +235,9 @@ bool FromDomNode(const qmx::Node* node, ObjHeader* parent, uint32_t depth, Parse
     const qmx::NodeList& children = node->getChildNodes();
     const qmx::Node* first = children.item(0);
     if (first && first->getNodeType() == qmx::TEXT_NODE) {
-        ObjRef text(ToString(first->getNodeValue()));
-        ObjRef textNode(text.get() ? SharingTreeNodeOf(kXmlText, text.get()) : nullptr);
+        ObjRef replaced;
+        ObjHeader* text = state.texts.Get(first->getNodeValue(), &replaced);
+        ObjRef textNode(text ? SharingTreeNodeOf(kXmlText, text) : nullptr);
         return textNode.get() && TreeAppendChild(element.get(), textNode.get()) &&
                TreeAppendChild(parent, element.get());
     }

@@ -22,6 +22,9 @@ size_t InfoSize(uint32_t kind) {
     return 0;
 }
 
+// The information block right after the node, or null for a kind without one.
+void* InfoOf(XmlNode* node) { return InfoSize(node->kind) > 0 ? node + 1 : nullptr; }
+
 // A copy of a string, or null when there is none to copy. False when a string was given and its copy
 // could not be made.
 bool CopyStringIfAny(ObjAllocator allocator, const ObjHeader* string, ObjHeader** copy) {
@@ -51,12 +54,9 @@ ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader*
     auto* node = reinterpret_cast<XmlNode*>(obj);
     obj->kind = version;
     node->kind = kind;
-    if (infoSize > 0) {
-        node->kindInfo = reinterpret_cast<uint8_t*>(node) + sizeof(XmlNode);
-    }
     // A node is made whole or not at all: a string that cannot be copied fails the creation.
     if (!CopyStringIfAny(allocator, string, &node->string) ||
-        (node->kindInfo && info && !XmlNodeCopyInfo(allocator, kind, info, node->kindInfo))) {
+        (infoSize > 0 && info && !XmlNodeCopyInfo(allocator, kind, info, InfoOf(node)))) {
         ObjDiscard(obj);
         return nullptr;
     }
@@ -101,8 +101,8 @@ ObjHeader* XmlNodeGetString(const ObjHeader* obj) {
 
 const void* XmlNodeGetInfo(const ObjHeader* obj) {
     ScopedLock guard(&ObjLock());
-    const XmlNode* node = AsXml(obj);
-    return node ? node->kindInfo : nullptr;
+    XmlNode* node = AsXml(obj);
+    return node ? InfoOf(node) : nullptr;
 }
 
 bool XmlNodeCopyInfo(ObjAllocator allocator, uint32_t kind, const void* source, void* destination) {
@@ -132,10 +132,14 @@ void XmlKindDeallocate(ObjHeader* obj) {
     auto* node = reinterpret_cast<XmlNode*>(obj);
     ObjRelease(node->string);
     node->string = nullptr;
-    if (node->kindInfo && node->kind == kXmlDocument) {
-        ObjRelease(static_cast<XmlDocumentInfo*>(node->kindInfo)->source);
-    } else if (node->kindInfo && node->kind == kXmlProcessingInstruction) {
-        ObjRelease(static_cast<XmlInstructionInfo*>(node->kindInfo)->data);
+    void* info = InfoOf(node);
+    if (info && node->kind == kXmlDocument) {
+        auto* document = static_cast<XmlDocumentInfo*>(info);
+        ObjRelease(document->source);
+        document->source = nullptr;
+    } else if (info && node->kind == kXmlProcessingInstruction) {
+        auto* instruction = static_cast<XmlInstructionInfo*>(info);
+        ObjRelease(instruction->data);
+        instruction->data = nullptr;
     }
-    node->kindInfo = nullptr;
 }

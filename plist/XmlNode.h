@@ -32,7 +32,8 @@ struct XmlNode {
     ObjHeader header;
     uint32_t kind;
     ObjHeader* string;  // owned: the element name, the text or the instruction target; may be null
-    void* kindInfo;     // the block after the node (XmlDocumentInfo or XmlInstructionInfo), or null
+    // A document or a processing instruction keeps its information block right after the node, in the
+    // node's own block; the kind says whether there is one, so the node holds no pointer to it.
 };
 
 // A new node with one reference, owned by the caller (ObjRelease). It stores a copy of the string (none

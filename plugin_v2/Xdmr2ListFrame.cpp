@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "plist/DataObject.h"
 
 namespace {
 
@@ -71,9 +70,7 @@ intptr_t Xdmr2ListFrame::SetTexts(uint8_t mask, uint32_t bit, std::span<const ui
 }
 
 intptr_t Xdmr2ListFrame::SetData(uint8_t mask, uint32_t bit, std::span<const Xdmr2Bytes> values) {
-    return frame_.SetElements(IndexOf(mask, bit), values.size(), [&](size_t i) {
-        return DataCreate(ObjDefaultAllocator(), values[i].data(), static_cast<uint32_t>(values[i].size()));
-    });
+    return frame_.SetDataArray(IndexOf(mask, bit), values);
 }
 
 intptr_t Xdmr2ListFrame::SetTimeTexts(uint8_t mask, uint32_t bit, std::span<const platform::LocalTime> times) {

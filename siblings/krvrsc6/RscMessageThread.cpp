@@ -66,12 +66,13 @@ void Destroy(MessageThread* messageThread) {
     platform::HeapFree(messageThread);
 }
 
-// Waits until the thread is woken. A message often follows the last one within microseconds (a
-// sender that posts packet after packet), so the count of posts is watched for a short while before the
-// thread sleeps on its event: that saves the sender a wake-up of the thread for each message.
+// Waits until the thread is woken. A message that follows the last one within microseconds (a callback
+// the transport posts right after an outcome) is caught by a watch of the count of posts of a few
+// microseconds before the thread sleeps on its event; a longer watch would burn a core between messages
+// that come tens of microseconds apart, which is what a job's packets do.
 void WaitForWork(MessageThread* self) {
     const uint32_t seen = self->posts.load(std::memory_order_acquire);
-    platform::WatchBriefly(std::chrono::microseconds(100),
+    platform::WatchBriefly(std::chrono::microseconds(5),
                            [&] { return self->posts.load(std::memory_order_acquire) != seen; });
     self->wake.Wait(platform::kWaitForever);
 }

@@ -77,6 +77,7 @@ struct Path {
     CallbackItem* resumeItem = nullptr;
     platform::Event heldWork{false};
     platform::Event heldDrained{true};  // set while nothing held is left to wait for (written or dropped)
+    platform::Event resumeRan{false};   // test seam: a resume's callback has run
 
     platform::Thread reader;
     platform::Thread holder;
@@ -91,6 +92,8 @@ struct OpenPaths {
 
 std::atomic<uint32_t> gHoldSendsForTest{0};
 std::atomic<uint32_t> gResumeDelayForTest{0};
+std::atomic<bool> gResumeBeforeReturnForTest{false};
+constexpr uint32_t kResumeBeforeReturnWaitMs = 5000;
 std::atomic<uint32_t> gConnectWaitMs{kAuTransConnectWaitMs};
 
 OpenPaths& Paths() {
@@ -430,7 +433,8 @@ int32_t AuTransOpenPath(uintptr_t target, const void* address, uint32_t, AuTrans
     // Both items are made first, so that the outcome and a later end of the peer can always be told.
     CallbackItem* outcome = MakeItem(path, CallbackKind::kStatusA, 0);
     path->peerClosedItem = MakeItem(path, CallbackKind::kStatusB, 0);
-    if (!outcome || !path->peerClosedItem || !path->heldWork.Valid() || !path->heldDrained.Valid()) {
+    if (!outcome || !path->peerClosedItem || !path->heldWork.Valid() || !path->heldDrained.Valid() ||
+        !path->resumeRan.Valid()) {
         platform::HeapFree(outcome);
         DestroyPath(path);
         return kAuTransNoMemory;
@@ -476,35 +480,13 @@ int32_t AuTransOpenPath(uintptr_t target, const void* address, uint32_t, AuTrans
     return 0;
 }
 
-int32_t AuTransSendPDU(uint64_t pathValue, const void* packet, void* request) {
-    if (!packet) {
-        return kAuTransBadArgument;
-    }
-    Path* path = FindOpen(static_cast<uint32_t>(pathValue), false);
-    if (!path) {
-        return kAuTransWriteFailed;
-    }
-    const auto* bytes = static_cast<const uint8_t*>(packet);
-    const size_t length = platform::LoadU16LE(bytes, 2);
-    const uint8_t* data = bytes + kUnitHeader;
-    CallbackItem* outcome = MakeItem(path, CallbackKind::kStatusA, 0);
-    if (!outcome) {
-        ReleasePath(path);
-        return kAuTransNoMemory;
-    }
+namespace {
 
-    path->lock.Lock();
-    const bool holding = path->held != nullptr;
-    path->lock.Unlock();
-    if (path->failed.load(std::memory_order_acquire) || holding || path->closing.load(std::memory_order_acquire)) {
-        // While bytes are held the sender was told to hold back; a send that comes anyway is refused
-        // rather than reordered. A path being closed takes nothing more.
-        const bool posted = PostStatusA(path, outcome, kAuTransWriteFailed, request);
-        ReleasePath(path);
-        return posted ? 0 : kAuTransNoMemory;
-    }
-
-    // Written here while the peer takes the bytes within the hold time; what is left is then held.
+// Writes length bytes of data on the path while the peer takes them within the hold time; what is left
+// then is held (copied) for the holder thread, whose resume by status callback B carries request. The
+// outcome: 0 once all is written, kAuTransHeld, or kAuTransWriteFailed (also when no memory is left to
+// hold the rest; the path has then failed).
+int32_t WriteOrHold(Path* path, const uint8_t* data, size_t length, void* request) {
     size_t done = 0;
     const uint64_t start = platform::TickMs();
     int32_t status = 0;
@@ -536,32 +518,83 @@ int32_t AuTransSendPDU(uint64_t pathValue, const void* packet, void* request) {
             WaitWritable(path, static_cast<uint32_t>(left < kPollMs ? left : kPollMs));
         }
     }
-    if (status == kAuTransHeld) {
-        auto* held = static_cast<uint8_t*>(platform::HeapAllocZeroed(length - done));
-        CallbackItem* resume = MakeItem(path, CallbackKind::kStatusB, 0);
-        if (!held || !resume) {
-            platform::HeapFree(held);
-            platform::HeapFree(resume);
-            path->failed.store(true, std::memory_order_release);
-            status = kAuTransWriteFailed;
-        } else {
-            std::memcpy(held, data + done, length - done);
-            resume->status = kAuTransResumed;
-            resume->request = request;
-            path->lock.Lock();
-            path->held = held;
-            path->heldSize = length - done;
-            path->heldDone = 0;
-            path->resumeItem = resume;
-            path->heldDrained.Reset();
-            path->lock.Unlock();
-            path->heldWork.Set();
-        }
+    if (status != kAuTransHeld) {
+        return status;
     }
+    auto* held = static_cast<uint8_t*>(platform::HeapAllocZeroed(length - done));
+    CallbackItem* resume = MakeItem(path, CallbackKind::kStatusB, 0);
+    if (!held || !resume) {
+        platform::HeapFree(held);
+        platform::HeapFree(resume);
+        path->failed.store(true, std::memory_order_release);
+        return kAuTransWriteFailed;
+    }
+    std::memcpy(held, data + done, length - done);
+    resume->status = kAuTransResumed;
+    resume->request = request;
+    path->lock.Lock();
+    path->held = held;
+    path->heldSize = length - done;
+    path->heldDone = 0;
+    path->resumeItem = resume;
+    path->heldDrained.Reset();
+    path->lock.Unlock();
+    path->heldWork.Set();
+    return kAuTransHeld;
+}
+
+// True when the path takes no send now: it failed, it holds bytes (the sender was told to hold back, and
+// a send that comes anyway is refused rather than reordered), or a close has begun.
+bool RefusesSends(Path* path) {
+    path->lock.Lock();
+    const bool holding = path->held != nullptr;
+    path->lock.Unlock();
+    return path->failed.load(std::memory_order_acquire) || holding || path->closing.load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+int32_t AuTransSendPDU(uint64_t pathValue, const void* packet, void* request) {
+    if (!packet) {
+        return kAuTransBadArgument;
+    }
+    Path* path = FindOpen(static_cast<uint32_t>(pathValue), false);
+    if (!path) {
+        return kAuTransWriteFailed;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    CallbackItem* outcome = MakeItem(path, CallbackKind::kStatusA, 0);
+    if (!outcome) {
+        ReleasePath(path);
+        return kAuTransNoMemory;
+    }
+    const int32_t status = RefusesSends(path) ? kAuTransWriteFailed
+                                              : WriteOrHold(path, bytes + kUnitHeader, platform::LoadU16LE(bytes, 2), request);
     // The sender waits for the outcome: when it cannot be posted, the call itself reports the failure.
     const bool posted = PostStatusA(path, outcome, status, request);
     ReleasePath(path);
     return posted ? 0 : kAuTransNoMemory;
+}
+
+int32_t AuTransSendNow(uint64_t pathValue, const void* data, size_t length, void* request) {
+    if (!data || length == 0 || length > kAuTransUnitMax) {
+        return kAuTransBadArgument;
+    }
+    Path* path = FindOpen(static_cast<uint32_t>(pathValue), false);
+    if (!path) {
+        return kAuTransWriteFailed;
+    }
+    const bool resumeFirst = gResumeBeforeReturnForTest.load(std::memory_order_relaxed);
+    if (resumeFirst) {
+        path->resumeRan.Reset();
+    }
+    const int32_t status =
+        RefusesSends(path) ? kAuTransWriteFailed : WriteOrHold(path, static_cast<const uint8_t*>(data), length, request);
+    if (status == kAuTransHeld && resumeFirst) {
+        path->resumeRan.Wait(kResumeBeforeReturnWaitMs);
+    }
+    ReleasePath(path);
+    return status;
 }
 
 int32_t AuTransClosePathEx(uint32_t pathWord1, uint32_t abort) {
@@ -602,6 +635,10 @@ void AuTransSetConnectWaitForTest(uint32_t waitMs) {
     gConnectWaitMs.store(waitMs != 0 ? waitMs : kAuTransConnectWaitMs, std::memory_order_relaxed);
 }
 
+void AuTransResumeBeforeReturnForTest(bool on) {
+    gResumeBeforeReturnForTest.store(on, std::memory_order_relaxed);
+}
+
 void AuTransHoldSendsForTest(uint32_t count, uint32_t resumeDelayMs) {
     gResumeDelayForTest.store(resumeDelayMs, std::memory_order_relaxed);
     gHoldSendsForTest.store(count, std::memory_order_relaxed);
@@ -635,6 +672,9 @@ intptr_t AuTransMessageProc(uintptr_t, uint32_t message, void* record, uint32_t)
             copy.statusA(copy.pathValue, 0, copy.status, copy.request);
         } else {
             copy.statusB(copy.pathValue, copy.status, copy.request);
+            if (path && copy.status == kAuTransResumed) {
+                path->resumeRan.Set();
+            }
         }
     }
     if (path) {

@@ -39,10 +39,10 @@ inline constexpr uint32_t kAuTransStopMark = 0x80000000u;
 
 // A path carries one print job: TCP to a network printer (kind 6, the address's IPv4 and port, the LPR
 // port 515 replaced by the setting KRV_LPD_PORT), or the file, FIFO or device node named like a local or
-// IEEE 1394 port (kinds 270, 257) in the folder of the setting KRV_LOCAL_PORT_DIR. Every outcome is
-// reported through the path's callbacks, which are posted to the message target the path was opened with
-// and run on that thread when its procedure hands the message to AuTransMessageProc; none runs inside
-// the call that caused it.
+// IEEE 1394 port (kinds 270, 257) in the folder of the setting KRV_LOCAL_PORT_DIR. Every outcome but
+// that of AuTransSendNow (its result) is reported through the path's callbacks, which are posted to the
+// message target the path was opened with and run on that thread when its procedure hands the message to
+// AuTransMessageProc; none runs inside the call that caused it.
 
 // Received bytes: unit holds u16 offset at 0, u16 length at 2, and the data from 4 + offset. The context
 // is the one given to AuTransOpenPath.
@@ -91,6 +91,16 @@ int32_t AuTransOpenPath(uintptr_t target, const void* address, uint32_t flags, A
 // rest and reports kAuTransResumed by statusB once it is out), kAuTransWriteFailed when a write fails.
 // A negative result (unknown path, no memory, bad packet) means no outcome follows.
 int32_t AuTransSendPDU(uint64_t path, const void* packet, void* request);
+// The most data bytes one unit carries.
+constexpr size_t kAuTransUnitMax = 65535;
+// Sends length bytes (1 to kAuTransUnitMax) of data as one unit, read from the caller's buffer, and
+// reports the outcome as its result; no status callback A follows, so a sender that may call the path
+// from its own thread learns of a unit written in full without a message-thread round trip. 0 once all
+// is written; kAuTransHeld when not all was taken within kAuTransHoldTimeMs (the rest is copied and kept,
+// and kAuTransResumed follows by statusB with request once it is out); kAuTransWriteFailed when a write
+// fails, the path has failed, holds bytes or is being closed; kAuTransBadArgument for no data or a length
+// out of range.
+int32_t AuTransSendNow(uint64_t path, const void* data, size_t length, void* request);
 // Closes the path named by its first word; call it on the path's message thread. Without abort the bytes
 // still held are written first, for as long as the peer takes to take them, unless AuTransAbortPath ends
 // that wait. Once it returns, no callback of the path runs. 0, or negative for an unknown path.
@@ -107,3 +117,7 @@ void AuTransSetConnectWaitForTest(uint32_t waitMs);
 // Test seam: the next `count` sends of any path hold all their bytes at once (as a slow peer would make
 // them), and each such hold tells its resume resumeDelayMs after the bytes are out.
 void AuTransHoldSendsForTest(uint32_t count, uint32_t resumeDelayMs);
+// Test seam: while on, a held unit of AuTransSendNow returns only once the holder thread has written
+// the rest and the resume's callback has run on the message thread (at most 5 s), as a holder faster
+// than the sender would make it: the sender hears of the hold after its resume.
+void AuTransResumeBeforeReturnForTest(bool on);

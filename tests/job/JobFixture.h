@@ -37,6 +37,7 @@ protected:
         platform::SetNamesForTest(nullptr, nullptr);
         jobConnSetOpenWaitForTest(30000, 0);
         AuTransHoldSendsForTest(0, 0);
+        AuTransResumeBeforeReturnForTest(false);
         SetSetting("KRV_LPR_ACK_TIMEOUT_MS", "");
         SetSetting("KRV_LPD_PORT", "");
         SetSetting("KRV_LOCAL_PORT_DIR", "");

@@ -156,6 +156,50 @@ TEST_F(JobTest, FlowControlDuringThePreambleSendsAgain) {
     EXPECT_EQ(lpd.Received(), ExpectedPreamble());
 }
 
+TEST_F(JobTest, ResumeThatOvertakesItsHoldLetsTheSenderGoOn) {
+    // The held packet is written and its resume has run before the sender hears of the hold: the next
+    // send is taken at once rather than held back for good.
+    RecordingLpd lpd;
+    KRV_HANDLE job = 0;
+    ASSERT_EQ(KRV_JobOpen(&job, LprAddress(lpd.Port()), nullptr, nullptr), KRV_OK);
+    AuTransHoldSendsForTest(1, 0);
+    AuTransResumeBeforeReturnForTest(true);
+    const std::string held = "held packet ";
+    uint32_t length = static_cast<uint32_t>(held.size());
+    EXPECT_EQ(KRV_JobSend(job, held.data(), &length), KRV_OK);
+    EXPECT_EQ(length, held.size()) << "a held packet counts as taken";
+    AuTransResumeBeforeReturnForTest(false);
+    const std::string next = "and the next";
+    length = static_cast<uint32_t>(next.size());
+    EXPECT_EQ(KRV_JobSend(job, next.data(), &length), KRV_OK);
+    EXPECT_EQ(length, next.size()) << "the sender still holds back after the resume";
+    EXPECT_EQ(KRV_JobClose(job, 0), KRV_OK);
+    EXPECT_EQ(lpd.Received(), ExpectedPreamble() + held + next);
+}
+
+TEST_F(JobTest, PacketsTheSocketTakesCostNoAllocation) {
+    // The data goes to the socket from the caller's buffer, and the outcome comes back in the call: no
+    // packet block and no callback record is made per packet.
+    RecordingLpd lpd;
+    KRV_HANDLE job = 0;
+    ASSERT_EQ(KRV_JobOpen(&job, LprAddress(lpd.Port()), nullptr, nullptr), KRV_OK);
+    std::string data(8 * 65535, '\0');
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>(i * 13);
+    }
+    const uint64_t allocations = platform::HeapAllocationCount();
+    const int64_t blocks = platform::HeapLiveBlocks();
+    for (size_t done = 0; done < data.size(); done += 65535) {
+        uint32_t length = 65535;
+        ASSERT_EQ(KRV_JobSend(job, data.data() + done, &length), KRV_OK);
+        ASSERT_EQ(length, 65535u);
+    }
+    EXPECT_EQ(platform::HeapAllocationCount(), allocations);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
+    EXPECT_EQ(KRV_JobClose(job, 0), KRV_OK);
+    EXPECT_TRUE(lpd.Received() == ExpectedPreamble() + data) << "bytes lost, doubled or reordered";
+}
+
 TEST_F(JobTest, FlowControlThatNeverEndsFailsThePreamble) {
     SetSetting("KRV_LPR_ACK_TIMEOUT_MS", "300");
     AuTransHoldSendsForTest(1, 1000);

@@ -1,6 +1,7 @@
 // The object run time: counts, constant objects, the boolean pair, creation failures and the lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -45,6 +46,43 @@ TEST_F(ObjRuntimeTest, FreedChunksAreKeptPoisonedAndReused) {
     EXPECT_EQ(platform::HeapAllocationCount(), allocations) << "the kept chunk serves the new object";
     EXPECT_EQ(ObjGetRetainCount(obj), 1);
     ObjRelease(obj);
+    ObjRuntimeStop();
+    EXPECT_EQ(platform::HeapHeldBlocks(), held);
+}
+
+// Slots freed out of order are handed out again zero-filled, each from the place it was freed at, and
+// free back to their own chunks: the chunks fall empty and are kept exactly as after the first round.
+TEST_F(ObjRuntimeTest, SlotsFreedOutOfOrderAreReusedInPlace) {
+    constexpr size_t kObjects = 300;
+    constexpr size_t kExtra = 40;  // a 56-byte object: the 64-byte class
+    ObjRuntimeStop();
+    const int64_t held = platform::HeapHeldBlocks();
+    std::vector<ObjHeader*> objects(kObjects);
+    auto payload = [&](ObjHeader* obj) { return reinterpret_cast<uint8_t*>(obj + 1); };
+    for (ObjHeader*& obj : objects) {
+        obj = ObjCreate(ObjDefaultAllocator(), kObjTypeBare, kExtra);
+        ASSERT_NE(obj, nullptr);
+        std::fill(payload(obj), payload(obj) + kExtra, uint8_t{0xA5});
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<ObjHeader*> freed;
+        for (size_t i = round; i < kObjects; i += 3 + round) {
+            freed.push_back(objects[i]);
+            ObjRelease(objects[i]);
+        }
+        for (size_t i = round; i < kObjects; i += 3 + round) {
+            objects[i] = ObjCreate(ObjDefaultAllocator(), kObjTypeBare, kExtra);
+            ASSERT_NE(objects[i], nullptr);
+            EXPECT_NE(std::find(freed.begin(), freed.end(), objects[i]), freed.end()) << "a freed slot serves it";
+            EXPECT_EQ(std::count(payload(objects[i]), payload(objects[i]) + kExtra, 0), static_cast<long>(kExtra));
+            std::fill(payload(objects[i]), payload(objects[i]) + kExtra, uint8_t{0x5A});
+        }
+    }
+    const int64_t full = platform::HeapHeldBlocks();
+    for (ObjHeader* obj : objects) {
+        ObjRelease(obj);
+    }
+    EXPECT_EQ(platform::HeapHeldBlocks(), full) << "every chunk fell empty and is kept";
     ObjRuntimeStop();
     EXPECT_EQ(platform::HeapHeldBlocks(), held);
 }

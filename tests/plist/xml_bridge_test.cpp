@@ -183,6 +183,32 @@ TEST_F(XmlBridgeTest, TreesComeBackFromTheirText) {
     }
 }
 
+// A parse shares the string of a text that comes back among its text nodes: many texts, most of them
+// repeated, others met once and crowding the repeated ones out of the parse's table of texts, still come
+// back byte for byte, and the copy outlives both the text and the tree it was parsed from.
+TEST_F(XmlBridgeTest, RepeatedTextsComeBackWhateverTheirOrder) {
+    std::vector<Spec> entries;
+    for (int i = 0; i < 1500; ++i) {
+        entries.push_back(Leaf("key", i % 3 == 0 ? "shared key" : "key " + std::to_string(i)));
+        entries.push_back(Leaf("string", i % 2 == 0 ? std::string(i % 7, 'v') : "once " + std::to_string(i * 7919)));
+        entries.push_back(Leaf("integer", std::to_string(i % 5)));
+    }
+    ObjRef tree(DocumentOf(E("plist", {E("dict", entries)})));
+    ASSERT_NE(tree.obj, nullptr);
+    ObjHeader* copy = nullptr;
+    {
+        ObjRef text(PlistCreateXmlData(ObjDefaultAllocator(), tree.obj));
+        ASSERT_NE(text.obj, nullptr);
+        copy = PlistParseData(ObjDefaultAllocator(), text.obj, nullptr, 0, 1);
+    }
+    ObjRef held(copy);
+    ASSERT_NE(copy, nullptr);
+    const std::string expected = Describe(tree.obj, true);
+    ObjRelease(tree.obj);
+    tree.obj = nullptr;
+    EXPECT_EQ(Describe(copy, true), expected);
+}
+
 // A document node with the described children and no instruction of its own; the caller owns it.
 ObjHeader* BareDocumentOf(const std::vector<Spec>& children) {
     const XmlDocumentInfo info{nullptr, kXmlDocumentEncoding};
