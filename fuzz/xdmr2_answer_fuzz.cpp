@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/heap.h"
 #include "plist/MemHandle.h"
@@ -17,6 +18,7 @@
 #include "plugin_v2/Xdmr2MethodDecoders.h"
 #include "plugin_v2/Xdmr2ConfigDecoders.h"
 #include "plugin_v2/Xdmr2ControlDecoders.h"
+#include "plugin_v2/Xdmr2EventItems.h"
 #include "plugin_v2/Xdmr2LogRecords.h"
 #include "plugin_v2/Xdmr2StatusDecoders.h"
 #include "plugin_v2/Xdmr2TableDecoders.h"
@@ -456,6 +458,54 @@ void ObjectAnswers(const uint8_t* bytes, size_t size) {
     Check(forms[0].handle == 1 && forms[0].name[0] <= kXdmr2ShortName);
 }
 
+// The event items: the input is a run of items {u16 kind, u8 length, payload}, made into a packet of the
+// whole items it holds (the wrapper hands the sink no item that ends outside its packet), in a block of
+// exactly its size. Every reader on every item number gives 0 or -50 and keeps its rules.
+void EventItems(const uint8_t* bytes, size_t size) {
+    std::vector<uint8_t> items;
+    size_t count = 0;
+    for (size_t at = 0; at + 3 <= size && at + 3 + bytes[at + 2] <= size && count < 255; ++count) {
+        const size_t whole = 3u + bytes[at + 2];
+        items.insert(items.end(), bytes + at, bytes + at + whole);
+        at += whole;
+    }
+    const size_t packetSize = kEventPacketItemsOffset + items.size();
+    const std::unique_ptr<uint8_t[]> block(new uint8_t[packetSize]);
+    std::memset(block.get(), 0, kEventPacketItemsOffset);
+    block[kEventPacketCountOffset] = static_cast<uint8_t>(count);
+    if (!items.empty()) {
+        std::memcpy(block.get() + kEventPacketItemsOffset, items.data(), items.size());
+    }
+    const auto* packet = reinterpret_cast<const EventPacket*>(block.get());
+    constexpr uint16_t kBad = static_cast<uint16_t>(-50);
+    uint16_t itemCount = 0;
+    Check(xdmr2ReadEventInfo(packet, nullptr, &itemCount) == 0 && itemCount == count);
+    for (uint16_t n = 1; n <= itemCount + 1; ++n) {
+        uint16_t kind = 0;
+        const uint16_t framed = xdmr2ReadItemKind(packet, n, &kind);
+        Check(framed == 0 || (framed == kBad && n > itemCount && kind == 0));
+        Xdmr2JobProgressItem progress;
+        Xdmr2JobEventItem event;
+        Xdmr2JobNoticeItem notice;
+        Xdmr2LogEventItem log;
+        Xdmr2PrinterStateItem printer;
+        Xdmr2JobStateItem job;
+        const uint16_t results[] = {
+            xdmr2ReadJobProgressItem(packet, n, &progress), xdmr2ReadJobEventItem(packet, n, &event),
+            xdmr2ReadJobNoticeItem(packet, n, &notice),     xdmr2ReadLogEventItem(packet, n, &log),
+            xdmr2ReadPrinterStateItem(packet, n, &printer), xdmr2ReadJobStateItem(packet, n, &job)};
+        const uint16_t kinds[][2] = {{18, 18}, {24, 24}, {58, 58}, {94, 94}, {153, 153}, {154, 155}};
+        for (size_t r = 0; r < std::size(results); ++r) {
+            Check(results[r] == 0 || results[r] == kBad);
+            // Only an item of the reader's kind reads.
+            Check(results[r] == kBad || (framed == 0 && (kind == kinds[r][0] || kind == kinds[r][1])));
+        }
+        Check(printer.online <= 1 && printer.detailCode < kXdmr2DetailCodeLimit);
+        Check(results[4] == 0 || (printer.online == 1 && printer.state == 0));
+        Check(job.clientNumber[0] <= 16 && (results[5] == 0 || job.reason == 21));
+    }
+}
+
 struct Decoder {
     void (*run)(const uint8_t*, size_t);
 };
@@ -506,6 +556,7 @@ constexpr Decoder kDecoders[] = {
     {BinLists},
     {Finishers},
     {ObjectAnswers},
+    {EventItems},
 };
 
 }  // namespace

@@ -52,7 +52,7 @@ void IdleGate::Leave() {
 }
 
 intptr_t DeliverEventTicket(const IdleCallBackBlock* block, KRV_HANDLE handle, uint32_t bits,
-                            std::span<const EventBitKey> table) {
+                            std::span<const EventBitKey> table, std::span<const int32_t> values) {
     if (bits == 0) {
         return 0;
     }
@@ -73,7 +73,15 @@ intptr_t DeliverEventTicket(const IdleCallBackBlock* block, KRV_HANDLE handle, u
             continue;
         }
         ObjHeader* key = ObjConstString(row.key);
-        result = key ? TicketSetUnknown(ticket, key, kUnknownCodeTriState) : kOutOfMemory;
+        if (!key) {
+            result = kOutOfMemory;
+        } else if (row.value == EventBitKey::kNoValue) {
+            result = TicketSetUnknown(ticket, key, kUnknownCodeTriState);
+        } else if (row.value < 0 || static_cast<size_t>(row.value) >= values.size()) {
+            result = kBadParameter;
+        } else {
+            result = TicketSetSInt32(ticket, key, values[static_cast<size_t>(row.value)]);
+        }
     }
     if (result == 0) {
         result = block->dispatch(handle, ticket);

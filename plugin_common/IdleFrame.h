@@ -94,17 +94,21 @@ private:
     intptr_t error_ = 0;
 };
 
-// One event kind of the event ticket: its bit and the key of its item.
+// One event kind of the event ticket: its bit, the key of its item, and which of the caller's values the
+// item carries as an SInt32 (kNoValue: a tri-state "UNKNOWN").
 struct EventBitKey {
+    static constexpr int kNoValue = -1;
     uint32_t bit;
     const char* key;
+    int value = kNoValue;
 };
-// Makes the event ticket (a new job ticket with a tri-state "UNKNOWN" item for each of the bits set, in
-// the table's order) and, once the last item was written, hands it to the block's dispatch with the
-// handle; the ticket is disposed afterwards whatever happened. The dispatch's result; 0 with nothing made
-// for no bits; -50 for a null block or dispatch; the ticket engine's code (-108 among them) when the
-// ticket or an item could not be made (nothing dispatched).
+// Makes the event ticket (a new job ticket with an item for each of the bits set, in the table's order:
+// a tri-state "UNKNOWN", or the SInt32 values[row.value]) and, once the last item was written, hands it
+// to the block's dispatch with the handle; the ticket is disposed afterwards whatever happened. The
+// dispatch's result; 0 with nothing made for no bits; -50 for a null block or dispatch, or a row naming
+// a value past values; the ticket engine's code (-108 among them) when the ticket or an item could not be
+// made (nothing dispatched).
 intptr_t DeliverEventTicket(const IdleCallBackBlock* block, KRV_HANDLE handle, uint32_t bits,
-                            std::span<const EventBitKey> table);
+                            std::span<const EventBitKey> table, std::span<const int32_t> values = {});
 
 }  // namespace plugin

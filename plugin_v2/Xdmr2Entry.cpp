@@ -1,7 +1,6 @@
 // The version-2 plug-in's entry points and its table: the context, the opens and closes of both session
-// kinds, the dispatchers on the session the dispatch frame chooses, and the two class-item writers.
-// The event entries and the idle procedure hold their least bodies until the plug-in's event layer
-// exists.
+// kinds, the dispatchers on the session the dispatch frame chooses, the event entries and the idle
+// procedure, and the two class-item writers.
 #include "plugin_v2/Xdmr2Entry.h"
 
 #include "plist/ClassValues.h"
@@ -10,10 +9,14 @@
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketItems.h"
+#include "plugin_common/CacheLock.h"
 #include "plugin_common/Dispatch.h"
+#include "plugin_common/IdleFrame.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2ControlInfo.h"
+#include "plugin_v2/Xdmr2Events.h"
 #include "plugin_v2/Xdmr2GetInfo.h"
+#include "plugin_v2/Xdmr2Idle.h"
 #include "plugin_v2/Xdmr2SetInfo.h"
 #include "plugin_v2/Xdmr2Session.h"
 
@@ -144,18 +147,82 @@ KRV_STATUS xdmr2AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET a
     return plugin::Dispatch<Xdmr2Context, Xdmr2Session>(context, request, answer, kXdmr2ControlHandlers);
 }
 
-/* The event entries: -50 for a null context; 15831 without a session. */
-KRV_STATUS xdmr2AdminSetEventCallBack(void* context, KRV_TICKET) {
+/*
+ * xdmr2AdminSetEventCallBack: keeps a copy of the event request (the copy it replaces is disposed),
+ * resets the event state and subscribes what the request asks: the folded result of the subscription.
+ * -50 for a null argument; 15831 without a session; the ticket engine's code when the copy cannot be
+ * made (the event state is then as it was).
+ */
+KRV_STATUS xdmr2AdminSetEventCallBack(void* context, KRV_TICKET eventRequest) {
+    if (!context || !eventRequest) {
+        return kXdmr2BadParameter;
+    }
+    Xdmr2Context* events = Context(context);
+    if (!events->session) {
+        return kXdmr2NoSession;
+    }
+    const plugin::IdleGateHold hold(events->idleGate, true);
+    ObjHeader* copy = nullptr;
+    const TicketStatus copied = TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(eventRequest), &copy);
+    if (copied != kTicketOk) {
+        return copied;
+    }
+    DisposeTicket(events->eventTicket);
+    events->eventTicket = copy;
+    xdmr2ResetEventState(events);
+    return xdmr2SubscribeFromTicket(events);
+}
+
+/*
+ * xdmr2AdminResetEventCallBack: unless the session is marked lost (its device no longer answers), removes
+ * the session's subscriptions (the log class's too when it was subscribed); disposes the event request
+ * and resets the event state: 0. -50 for a null context; 15831 without a session.
+ */
+KRV_STATUS xdmr2AdminResetEventCallBack(void* context) {
     if (!context) {
         return kXdmr2BadParameter;
     }
-    return Context(context)->session ? 0 : kXdmr2NoSession;
+    Xdmr2Context* events = Context(context);
+    Xdmr2Session* session = events->session;
+    if (!session) {
+        return kXdmr2NoSession;
+    }
+    const plugin::IdleGateHold hold(events->idleGate, true);
+    uint32_t detailCode = 0;
+    {
+        plugin::CacheGuard guard(session->cacheLock);
+        detailCode = session->detailCode;
+    }
+    if (detailCode != plugin::kDetailLost) {
+        // Its result is not looked at: the reset goes on whatever the device answers.
+        xdmr2UnsubscribeEvents(session, (events->eventFlags.load() & kXdmr2SubscribedLogs) != 0);
+        events->eventFlags.store(0);
+    }
+    DisposeTicket(events->eventTicket);
+    events->eventTicket = nullptr;
+    xdmr2ResetEventState(events);
+    return 0;
 }
 
-KRV_STATUS xdmr2AdminResetEventCallBack(void* context) { return xdmr2AdminSetEventCallBack(context, nullptr); }
-
-KRV_STATUS xdmr2AdminIdleProc(void* context, IdleCallBackBlock*, KRV_HANDLE) {
-    return xdmr2AdminSetEventCallBack(context, nullptr);
+/*
+ * xdmr2AdminIdleProc: one idle pass (renewal, polls, the sink's pending events, the refreshes, the event
+ * ticket to the block's dispatch); its folded result. -50 for a null context or block; 0 at once without
+ * a session, and while another thread's pass, set or reset runs on the context (that pass reports what
+ * is pending).
+ */
+KRV_STATUS xdmr2AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDLE handle) {
+    if (!context || !block) {
+        return kXdmr2BadParameter;
+    }
+    Xdmr2Context* events = Context(context);
+    if (!events->session) {
+        return 0;
+    }
+    const plugin::IdleGateHold hold(events->idleGate, false);
+    if (!hold.entered()) {
+        return 0;
+    }
+    return xdmr2RunIdlePass(events, block, handle);
 }
 
 /*

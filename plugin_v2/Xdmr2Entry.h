@@ -1,6 +1,4 @@
 // The entry points of the version-2 protocol plug-in, its interface table and its per-handle context.
-// SetInfo, ControlInfo, the event entries and the idle procedure hold their least bodies until the
-// plug-in's control and event layers exist.
 #pragma once
 
 #include <atomic>
@@ -9,20 +7,21 @@
 #include "krvsrvc/krvsrvc.h"
 #include "plist/ObjRuntime.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/IdleFrame.h"
 
 struct Xdmr2Session;
 
 // The plug-in's state for one administration handle; it lives in the block of a zero-filled memory
 // Handle, and the context pointer handed out is that block. Ticks are the millisecond tick divided by
 // 16, kept in 64 bits so that no timer wraps. eventFlags, pendingEvents and the two log write pointers
-// are written by the event sink on the protocol client's thread: they are read and written only through
-// xdmr2Atomic.
+// are written by the event sink on the protocol client's thread: they are atomics (zero in the
+// zero-filled block). The other event fields belong to the idle gate's holder.
 struct Xdmr2Context {
     KRV_TICKET openTicket;            // the context's own copy of the open ticket; null without one
     Xdmr2Session* session;            // the administration session (kind 2)
     Xdmr2Session* bindOnlySession;    // the bind-only session (kind 3)
-    uint32_t eventFlags;              // events requested and subscribed at the device
-    uint32_t pendingEvents;           // set by the event sink, taken by the idle procedure
+    std::atomic<uint32_t> eventFlags;     // events requested (1, 2, 4, 0x100, 0x200) and subscribed (8, 32, 0x400)
+    std::atomic<uint32_t> pendingEvents;  // set by the event sink, taken by the idle procedure
     uint64_t registerTick;            // the last subscription
     uint64_t jobPollTick;             // the last job-list poll
     uint64_t componentPollTick;       // the last component-state poll
@@ -34,13 +33,10 @@ struct Xdmr2Context {
     uint64_t serviceLogPollTick;      // the last service-call-log write-pointer poll
     uint32_t protBufferSize;          // Quellan.ProtBufferSize of the open ticket; 0 when absent or not a number
     KRV_TICKET eventTicket;           // the context's own copy of the event-request ticket
-    uint32_t jobLogWritePointer;      // the job-log write pointer last seen
-    uint32_t serviceLogWritePointer;  // the service-call-log write pointer last seen
+    std::atomic<uint32_t> jobLogWritePointer;      // the job-log write pointer last seen
+    std::atomic<uint32_t> serviceLogWritePointer;  // the service-call-log write pointer last seen
+    plugin::IdleGate idleGate;        // one idle pass, set or reset on the context at a time
 };
-
-// The atomic view of a context field that two threads share.
-inline std::atomic_ref<uint32_t> xdmr2Atomic(uint32_t& field) { return std::atomic_ref<uint32_t>(field); }
-static_assert(alignof(uint32_t) >= std::atomic_ref<uint32_t>::required_alignment);
 
 constexpr KRV_STATUS kXdmr2BindRefused = 10556;
 constexpr KRV_STATUS kXdmr2NoSession = 15831;

@@ -4,6 +4,7 @@
 #include "plugin_v2/Xdmr2GetInfo.h"
 
 #include "plist/MemHandle.h"
+#include "plugin_common/CacheLock.h"
 #include "plugin_common/KeyHandlers.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2ConsumableKeys.h"
@@ -63,6 +64,17 @@ struct StatePresence {
     bool stateAndReason = false;
     bool any() const { return online || detailCode || stateAndReason; }
 };
+
+// The session's printer state as last read, copied under its cache lock: the event sink and the idle
+// procedure write it on other threads.
+struct CachedState {
+    uint8_t state, reason, online;
+    uint32_t detailCode;
+};
+CachedState ReadCachedState(Xdmr2Session* session) {
+    plugin::CacheGuard hold(session->cacheLock);
+    return {session->printerState, session->stateReason, session->online, session->detailCode};
+}
 
 intptr_t WriteState(ObjHeader* answer, const StatePresence& present, const Xdmr2Session* session, uint8_t online,
                     uint32_t detailCode, uint8_t state, uint8_t reason) {
@@ -141,8 +153,9 @@ intptr_t xdmr2AnswerPrinterState(Xdmr2Session* session, ObjHeader* request, ObjH
         return xdmr2NormalizeResult(WriteState(answer, present, session, online, detailCode, state, reason));
     }
     if (read >= kCachedStateFirst && read <= kCachedStateLast) {
-        return xdmr2NormalizeResult(WriteState(answer, present, session, session->online, session->detailCode,
-                                               session->printerState, session->stateReason));
+        const CachedState cached = ReadCachedState(session);
+        return xdmr2NormalizeResult(WriteState(answer, present, session, cached.online, cached.detailCode,
+                                               cached.state, cached.reason));
     }
     // The device could not be read: the failure answers, whose writes do not decide the result.
     if (present.online) {
@@ -164,13 +177,14 @@ intptr_t xdmr2AnswerPrinterStateNotComm(Xdmr2Session* session, ObjHeader* reques
     if (error != 0) {
         return xdmr2NormalizeResult(error);
     }
+    const CachedState cached = ReadCachedState(session);
     Xdmr2Writes writes;
     if (online) {
-        writes += plugin::WriteTriStateByte(answer, kKeyOnlineCached, session->online);
+        writes += plugin::WriteTriStateByte(answer, kKeyOnlineCached, cached.online);
     }
     if (detailCode) {
         writes += plugin::WriteSInt32(answer, kKeyDetailCodeCached,
-                                      static_cast<int32_t>(xdmr2ConvertDetailCode(session, session->detailCode)));
+                                      static_cast<int32_t>(xdmr2ConvertDetailCode(session, cached.detailCode)));
     }
     return xdmr2NormalizeResult(writes.result());
 }

@@ -7,7 +7,7 @@
  * (the built-in printers while KRV_DEVSIM is unset) for "SimPrinter", opens an administration session
  * with "SimPrinter-1" and one with "SimPrinter-2" (a version-2 device, which the version-1 open hands
  * over to the version-2 plug-in), reads their protocol and model names and status keys and closes them.
- * On SimPrinter-1 it also asks for events, takes the printer offline and back online through
+ * On both it also asks for events, takes the printer offline and back online through
  * KRV_AdminControlInfo, and prints the event tickets that KRV_AdminIdleProc delivers.
  */
 #include <stdio.h>
@@ -286,7 +286,7 @@ static const struct {
     int events;
     const struct TableKeys* tables;
 } kSessionPrinters[] = {{"SimPrinter-1", kVersion1Keys, 1, 1, NULL},
-                        {"SimPrinter-2", kVersion2Keys, 0, 0, &kVersion2Tables}};
+                        {"SimPrinter-2", kVersion2Keys, 0, 1, &kVersion2Tables}};
 
 /*
  * Asks the open session for the keys (ended by a null key) and prints them: texts and tri-states as text,

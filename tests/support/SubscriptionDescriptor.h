@@ -1,11 +1,14 @@
-// The parameter bytes of a version-2 event subscription as the plug-ins build them: u16 count, the u16
-// event ids, delivery mode 7, an IPv4 notify address and the u32 lease.
+// The parameter bytes of an event subscription as the plug-ins build them: u16 count, the u16 event ids,
+// delivery mode 7, an IPv4 notify address (192.0.2.99:47545 unless given) and the u32 lease.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-inline std::vector<uint8_t> SubscriptionDescriptor(const std::vector<uint16_t>& ids, uint32_t lease) {
+inline std::vector<uint8_t> SubscriptionDescriptor(const std::vector<uint16_t>& ids, uint32_t lease,
+                                                   std::array<uint8_t, 4> address = {192, 0, 2, 99},
+                                                   uint16_t port = 47545) {
     std::vector<uint8_t> bytes;
     auto put = [&](uint64_t v, int width) {
         for (int i = 0; i < width; ++i) {
@@ -20,10 +23,10 @@ inline std::vector<uint8_t> SubscriptionDescriptor(const std::vector<uint16_t>& 
     put(9, 2);
     put(2, 2);
     put(6, 1);
-    for (uint8_t b : {192, 0, 2, 99}) {
+    for (uint8_t b : address) {
         put(b, 1);
     }
-    put(47545, 2);
+    put(port, 2);
     put(lease, 4);
     return bytes;
 }

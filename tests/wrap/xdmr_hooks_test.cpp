@@ -38,7 +38,7 @@ TEST(XdmrWrapHooks, PacketSizesAre2048ForABoundHandle) {
     EXPECT_EQ(xdmr1GetComponentModel(nullptr, model), -50);
     EXPECT_EQ(xdmr2GetComponentModel(&record, nullptr), -50);
     EXPECT_EQ(xdmr1HandleDeviceEvent(&session, nullptr), 0xFFCE) << "no packet: -50 in 16 bits";
-    EXPECT_EQ(xdmr2HandleDeviceEvent(&session, nullptr), 0);
+    EXPECT_EQ(xdmr2HandleDeviceEvent(&record, nullptr), 0xFFCE) << "no packet: -50 in 16 bits";
 }
 
 uint32_t RecordingPacketSize(uint64_t binding) { return static_cast<uint32_t>(binding) + 1; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DevsimFixture.h"
+#include "EventPacketBytes.h"
 #include "SubscriptionDescriptor.h"
 #include "WrapXdmr/XdmrWrapComposite.h"
 #include "WrapXdmr/XdmrWrapEvent.h"
@@ -90,17 +91,7 @@ protected:
     // The packet's expected bytes for items: 20 zeros, the event id, the count, then each item's kind,
     // length byte and payload (devsim's wire image of its value).
     static std::vector<uint8_t> expectedPacket(uint32_t eventId, const std::vector<devsim::EventItem>& items) {
-        std::vector<uint8_t> bytes(kEventPacketItemsOffset, 0);
-        platform::StoreU32LE(bytes.data(), kEventPacketIdOffset, eventId);
-        bytes[kEventPacketCountOffset] = static_cast<uint8_t>(items.size());
-        for (const devsim::EventItem& item : items) {
-            bytes.push_back(static_cast<uint8_t>(item.kind));
-            bytes.push_back(static_cast<uint8_t>(item.kind >> 8));
-            bytes.push_back(devsim::EventItemLength(item));
-            const auto wire = devsim::WireImage(item.value);
-            bytes.insert(bytes.end(), wire->begin(), wire->end());
-        }
-        return bytes;
+        return EventPacketBytes(eventId, items);
     }
 
     // The packets recorded so far, to clear between the rounds of a test.
