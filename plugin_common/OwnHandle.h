@@ -17,8 +17,8 @@ public:
     explicit operator bool() const { return handle_ != nullptr; }
     // The block's bytes; null without a handle.
     const uint8_t* bytes() const { return handle_ ? *handle_ : nullptr; }
-    // The block as u32 words; null without a handle.
-    const uint32_t* words() const { return reinterpret_cast<const uint32_t*>(bytes()); }
+    // The block as u32 words, for reading or filling; null without a handle.
+    uint32_t* words() const { return handle_ ? reinterpret_cast<uint32_t*>(*handle_) : nullptr; }
 
 private:
     Handle handle_;

@@ -11,6 +11,7 @@
 #include "platform/bytes.h"
 #include "plugin_common/CacheLock.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_common/ProtocolReads.h"
 #include "plugin_v2/Xdmr2EventSink.h"
 #include "plugin_v2/Xdmr2Requests.h"
@@ -41,19 +42,7 @@ constexpr uint16_t kLiteIds[] = {kAttrHalftoneLite};
 constexpr uint8_t kCharacteristicLite = 2;
 constexpr size_t kRowBytes = sizeof(Xdmr2CalibrationRow);
 
-// A handle freed at scope end.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~OwnedHandle() { HandleDispose(handle_); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 // Whether attribute 129 of class 2013 lists the byte 1: 0 and *kept, or the read's status.
 int32_t ReadKept(Xdmr2Session* session, Handle answer, bool* kept) {
@@ -147,7 +136,7 @@ int32_t xdmr2FetchCalibrationList(Xdmr2Session* session, Handle handles, uint16_
     }
     *count = 0;
     xdmr2FreeCalibrationList(session);
-    OwnedHandle answer(xdmr2GetPacketSize(session->binding));
+    OwnHandle answer(xdmr2GetPacketSize(session->binding));
     Handle list = HandleNewClear(kXdmr2CalibrationRowsAt + kRowBytes);
     if (!answer || !list) {
         xdmr2DisposeCalibrationBlock(list);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "plugin_common/CacheLock.h"
+#include "plugin_common/OwnHandle.h"
 #include "plugin_v2/Xdmr2Capabilities.h"
 #include "plugin_v2/Xdmr2EventSink.h"
 #include "plugin_v2/Xdmr2Requests.h"
@@ -69,21 +70,7 @@ void SwapIn(Xdmr2Session* session, Lists& fresh) {
     }
 }
 
-// A handle freed at scope end.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(uint32_t size) : handle_(HandleNewClear(size)) {}
-    ~OwnedHandle() { HandleDispose(handle_); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    Handle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    uint32_t* words() const { return reinterpret_cast<uint32_t*>(*handle_); }
-    const uint8_t* bytes() const { return *handle_; }
-
-private:
-    Handle handle_;
-};
+using plugin::OwnHandle;
 
 uint32_t PacketSize(const Xdmr2Session* session) { return xdmr2GetPacketSize(session->binding); }
 
@@ -91,7 +78,7 @@ uint32_t PacketSize(const Xdmr2Session* session) { return xdmr2GetPacketSize(ses
 template <class Record, class Reader>
 int32_t ReadObjects(Xdmr2Session* session, const uint32_t* objects, uint16_t objectCount, const uint16_t* ids,
                     uint16_t idCount, Reader&& reader, Record** head) {
-    OwnedHandle answer(PacketSize(session));
+    OwnHandle answer(PacketSize(session));
     if (!answer) {
         return kNoRoom;
     }
@@ -119,7 +106,7 @@ template <class Record, class Reader>
 int32_t ReadParts(Xdmr2Session* session, const Xdmr2JobRecord* jobs, CopyHandles copy, const uint16_t* ids,
                   uint16_t idCount, Reader&& reader, Record** head) {
     const uint32_t bytes = std::max<uint32_t>(4, CountJobs(jobs) * kXdmr2RecordHandles * 4);
-    OwnedHandle handles(bytes);
+    OwnHandle handles(bytes);
     if (!handles) {
         return kNoRoom;
     }
@@ -135,7 +122,7 @@ int32_t ReadParts(Xdmr2Session* session, const Xdmr2JobRecord* jobs, CopyHandles
 int32_t ReadJobCache(Xdmr2Session* session, Lists& fresh) {
     uint16_t ids[kXdmr2JobAttributeIdsMax] = {};
     const uint16_t idCount = xdmr2BuildJobAttrList(session, kXdmr2JobAttributesAll, ids);
-    OwnedHandle handles(PacketSize(session));
+    OwnHandle handles(PacketSize(session));
     if (!handles) {
         return kNoRoom;
     }
