@@ -10,6 +10,7 @@
 
 #include "platform/bytes.h"
 #include "plugin_common/CacheLock.h"
+#include "plugin_common/JobCache.h"
 #include "plugin_common/OwnHandle.h"
 #include "plugin_v1/Xdmr1Capabilities.h"
 #include "plugin_v1/Xdmr1Requests.h"
@@ -38,33 +39,17 @@ constexpr uint32_t kHandlesPerRequest = 16;
 constexpr uint32_t kListBufferFirst = 0x4000;
 constexpr uint32_t kListBufferMax = 16u << 20;
 
-struct JobBit {
-    uint32_t bit;
-    uint16_t id;
-    uint32_t maskBit;  // 0: always
-};
-constexpr JobBit kJobBits[] = {{1, 4, 0},       {2, 6, 0},       {4, 27, 0},      {8, 2004, 0},
+constexpr plugin::AttributeBit kJobBits[] = {{1, 4, 0},       {2, 6, 0},       {4, 27, 0},      {8, 2004, 0},
                                {16, 2023, 0},   {32, 2006, 0},   {64, 9, 0},      {128, 8, 0},
                                {0x100, 2018, 1}, {0x200, 2027, 2}, {0x400, 2007, 4}};
-constexpr JobBit kDocumentBits[] = {{1, 2007, 1},  {2, 2009, 2},   {4, 2121, 4}, {8, 2010, 8},
+constexpr plugin::AttributeBit kDocumentBits[] = {{1, 2007, 1},  {2, 2009, 2},   {4, 2121, 4}, {8, 2010, 8},
                                     {16, 2123, 16}, {32, 2122, 32}, {64, 2008, 64}};
 
 enum class Kind { kPrint, kStored };
 
 // Three lists a refresh builds aside.
-struct Lists {
-    Xdmr1JobRecord* jobs = nullptr;
-    Xdmr1DocumentRecord* documents = nullptr;
-    Xdmr1BinderRecord* binders = nullptr;
-    void Free() {
-        xdmr1FreeJobRecords(jobs);
-        xdmr1FreeDocumentRecords(documents);
-        xdmr1FreeBinderRecords(binders);
-        jobs = nullptr;
-        documents = nullptr;
-        binders = nullptr;
-    }
-};
+using Lists = plugin::JobLists<Xdmr1JobRecord, Xdmr1DocumentRecord, Xdmr1BinderRecord, xdmr1FreeJobRecords,
+                               xdmr1FreeDocumentRecords, xdmr1FreeBinderRecords>;
 
 struct SessionLists {
     Xdmr1JobRecord** jobs;
@@ -79,19 +64,8 @@ SessionLists ListsOf(Xdmr1Session* session, Kind kind) {
 
 // Replaces the session's lists of the kind by the new ones under the lock; the old ones are freed after.
 void SwapIn(Xdmr1Session* session, Kind kind, Lists& fresh) {
-    Lists old;
-    {
-        plugin::CacheGuard hold(session->cacheLock);
-        const SessionLists held = ListsOf(session, kind);
-        old.jobs = *held.jobs;
-        old.documents = *held.documents;
-        old.binders = *held.binders;
-        *held.jobs = fresh.jobs;
-        *held.documents = fresh.documents;
-        *held.binders = fresh.binders;
-    }
-    fresh = Lists{};
-    old.Free();
+    const SessionLists held = ListsOf(session, kind);
+    plugin::SwapInJobLists(session->cacheLock, held.jobs, held.documents, held.binders, fresh);
 }
 
 using plugin::OwnHandle;
@@ -270,11 +244,7 @@ int32_t ReadJobs(Xdmr1Session* session, Kind kind, uint32_t box, uint32_t passwo
 // The document or binder handles of every job into a handle sized for them.
 using CopyHandles = int32_t (*)(const Xdmr1JobRecord*, uint32_t*, uint16_t*, uint32_t);
 int32_t CollectHandles(const Xdmr1JobRecord* jobs, CopyHandles copy, OwnHandle& out, uint16_t* count) {
-    uint32_t records = 0;
-    for (const Xdmr1JobRecord* job = jobs; job; job = job->next) {
-        ++records;
-    }
-    const uint32_t bytes = std::max<uint32_t>(4, records * kXdmr1RecordHandles * 4);
+    const uint32_t bytes = std::max<uint32_t>(4, plugin::CountRecords(jobs) * kXdmr1RecordHandles * 4);
     if (HandleSetSize(out.get(), bytes) != kMemNoError) {
         return kNoRoom;
     }
@@ -317,20 +287,7 @@ int32_t ReadDocumentsAndBinders(Xdmr1Session* session, Kind kind, Lists& fresh) 
 
 // The job handles of the list into ids->handles, made or grown to hold them all.
 int32_t CopyIds(const Xdmr1JobRecord* jobs, Xdmr1JobIds* ids) {
-    uint32_t records = 0;
-    for (const Xdmr1JobRecord* job = jobs; job; job = job->next) {
-        ++records;
-    }
-    const uint32_t bytes = std::max<uint32_t>(4, records * 4);
-    if (!ids->handles) {
-        ids->handles = HandleNewClear(bytes);
-        if (!ids->handles) {
-            return kNoRoom;
-        }
-    } else if (HandleSetSize(ids->handles, bytes) != kMemNoError) {
-        return kNoRoom;
-    }
-    return xdmr1CopyJobIds(jobs, reinterpret_cast<uint32_t*>(*ids->handles), &ids->count, bytes);
+    return plugin::CopyJobIdsIntoHandle(jobs, &ids->handles, &ids->count, xdmr1CopyJobIds);
 }
 
 int32_t FreeCache(Xdmr1Session* session, Kind kind) {
@@ -534,30 +491,13 @@ int32_t DeviceInfo(Xdmr1Session* session, Kind kind, uint32_t handle, const Xdmr
 }  // namespace
 
 uint16_t xdmr1JobAttributeIds(Xdmr1Session* session, uint32_t wanted, uint16_t* ids) {
-    uint16_t count = 0;
-    for (const JobBit& row : kJobBits) {
-        if ((wanted & row.bit) != 0 && (row.maskBit == 0 || xdmr1HasJobAttribute(session, row.maskBit))) {
-            ids[count++] = row.id;
-        }
-    }
-    return count;
+    return plugin::AppendAttributeIds(
+        kJobBits, wanted, [session](uint32_t bit) { return xdmr1HasJobAttribute(session, bit); }, ids, 0);
 }
 
 uint16_t xdmr1DocumentAttributeIds(Xdmr1Session* session, uint32_t wanted, uint16_t* ids) {
-    uint16_t count = 0;
-    ids[count++] = 36;
-    for (const JobBit& row : kDocumentBits) {
-        if ((wanted & row.bit) != 0 && xdmr1HasDocumentAttribute(session, row.maskBit)) {
-            ids[count++] = row.id;
-        }
-    }
-    if (xdmr1HasDocumentAttribute(session, 128)) {
-        ids[count++] = 2227;
-    }
-    if (xdmr1HasDocumentAttribute(session, 0x100)) {
-        ids[count++] = 2027;
-    }
-    return count;
+    return plugin::DocumentAttributeIds(
+        kDocumentBits, wanted, [session](uint32_t bit) { return xdmr1HasDocumentAttribute(session, bit); }, ids);
 }
 
 int32_t xdmr1RefreshJobList(Xdmr1Session* session, uint16_t mode, Xdmr1JobIds* ids) {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "plugin_common/CacheLock.h"
+#include "plugin_common/JobCache.h"
 #include "plugin_common/OwnHandle.h"
 #include "plugin_v2/Xdmr2Capabilities.h"
 #include "plugin_v2/Xdmr2EventSink.h"
@@ -28,46 +29,19 @@ constexpr uint32_t kJobListsDocuments = 2;   // 2018
 constexpr uint32_t kJobListsBinders = 4;     // 2027
 constexpr uint32_t kDocumentListsBinders = 0x100;  // 2027 of documents
 
-struct AttributeBit {
-    uint32_t bit;
-    uint16_t id;
-    uint32_t maskBit;  // 0: always
-};
-constexpr AttributeBit kJobBits[] = {{1, 4, 0},       {2, 6, 0},         {4, 283, 0},     {8, 275, 0},
+constexpr plugin::AttributeBit kJobBits[] = {{1, 4, 0},       {2, 6, 0},         {4, 283, 0},     {8, 275, 0},
                                      {16, 277, 0x200}, {32, 2006, 0},    {64, 9, 0},      {128, 280, 0},
                                      {0x100, 2018, 2}, {0x200, 2027, 4}, {0x400, 2007, 64}};
+constexpr plugin::AttributeBit kDocumentBits[] = {{1, 2007, 1}, {64, 2008, 64}};
 
 // Three lists a refresh or a device read builds aside.
-struct Lists {
-    Xdmr2JobRecord* jobs = nullptr;
-    Xdmr2DocumentRecord* documents = nullptr;
-    Xdmr2BinderRecord* binders = nullptr;
-    Lists() = default;
-    Lists(const Lists&) = delete;
-    Lists& operator=(const Lists&) = delete;
-    ~Lists() { Free(); }
-    void Free() {
-        xdmr2FreeJobRecords(jobs);
-        xdmr2FreeDocumentRecords(documents);
-        xdmr2FreeBinderRecords(binders);
-        jobs = nullptr;
-        documents = nullptr;
-        binders = nullptr;
-    }
-};
+using Lists = plugin::JobLists<Xdmr2JobRecord, Xdmr2DocumentRecord, Xdmr2BinderRecord, xdmr2FreeJobRecords,
+                               xdmr2FreeDocumentRecords, xdmr2FreeBinderRecords>;
 
 // Replaces the session's lists by the new ones under the lock; the old ones are freed after.
 void SwapIn(Xdmr2Session* session, Lists& fresh) {
-    Lists old;
-    {
-        plugin::CacheGuard hold(session->cacheLock);
-        std::swap(old.jobs, session->jobList);
-        std::swap(old.documents, session->documentList);
-        std::swap(old.binders, session->binderList);
-        std::swap(session->jobList, fresh.jobs);
-        std::swap(session->documentList, fresh.documents);
-        std::swap(session->binderList, fresh.binders);
-    }
+    plugin::SwapInJobLists(session->cacheLock, &session->jobList, &session->documentList, &session->binderList,
+                           fresh);
 }
 
 using plugin::OwnHandle;
@@ -91,21 +65,13 @@ int32_t ReadObjects(Xdmr2Session* session, const uint32_t* objects, uint16_t obj
     return reader(answer.bytes(), size, answered, head);
 }
 
-uint32_t CountJobs(const Xdmr2JobRecord* jobs) {
-    uint32_t records = 0;
-    for (const Xdmr2JobRecord* job = jobs; job; job = job->next) {
-        ++records;
-    }
-    return records;
-}
-
 // The document or binder handles of every job into a handle sized from the records (16 a job), not
 // from the packet size, so that no job's parts are cut off; the handles read by one paged Get2.
 using CopyHandles = int32_t (*)(const Xdmr2JobRecord*, uint32_t*, uint16_t*, uint32_t);
 template <class Record, class Reader>
 int32_t ReadParts(Xdmr2Session* session, const Xdmr2JobRecord* jobs, CopyHandles copy, const uint16_t* ids,
                   uint16_t idCount, Reader&& reader, Record** head) {
-    const uint32_t bytes = std::max<uint32_t>(4, CountJobs(jobs) * kXdmr2RecordHandles * 4);
+    const uint32_t bytes = std::max<uint32_t>(4, plugin::CountRecords(jobs) * kXdmr2RecordHandles * 4);
     OwnHandle handles(bytes);
     if (!handles) {
         return kNoRoom;
@@ -153,16 +119,7 @@ int32_t ReadJobCache(Xdmr2Session* session, Lists& fresh) {
 
 // The job handles of the list into a handle made or resized to hold them all.
 int32_t CopyIdsInto(const Xdmr2JobRecord* jobs, Handle* handles, uint16_t* count) {
-    const uint32_t bytes = std::max<uint32_t>(4, CountJobs(jobs) * 4);
-    if (!*handles) {
-        *handles = HandleNewClear(bytes);
-        if (!*handles) {
-            return kNoRoom;
-        }
-    } else if (HandleSetSize(*handles, bytes) != kMemNoError) {
-        return kNoRoom;
-    }
-    return xdmr2CopyJobIds(jobs, reinterpret_cast<uint32_t*>(**handles), count, bytes);
+    return plugin::CopyJobIdsIntoHandle(jobs, handles, count, xdmr2CopyJobIds);
 }
 
 // The refresh frame: the cache read aside, the handles copied by copy(jobs), then swapped in; any
@@ -261,31 +218,13 @@ uint32_t WantedJobBits(const Xdmr2JobValues& v, uint32_t* documentBits, bool* bi
 }  // namespace
 
 uint16_t xdmr2BuildJobAttrList(Xdmr2Session* session, uint32_t wanted, uint16_t* ids) {
-    uint16_t count = 0;
-    for (const AttributeBit& row : kJobBits) {
-        if ((wanted & row.bit) != 0 && (row.maskBit == 0 || xdmr2HasJobAttribute(session, row.maskBit))) {
-            ids[count++] = row.id;
-        }
-    }
-    return count;
+    return plugin::AppendAttributeIds(
+        kJobBits, wanted, [session](uint32_t bit) { return xdmr2HasJobAttribute(session, bit); }, ids, 0);
 }
 
 uint16_t xdmr2BuildDocumentAttrList(Xdmr2Session* session, uint32_t wanted, uint16_t* ids) {
-    uint16_t count = 0;
-    ids[count++] = 36;
-    if ((wanted & 1) != 0 && xdmr2HasDocumentAttribute(session, 1)) {
-        ids[count++] = 2007;
-    }
-    if ((wanted & 64) != 0 && xdmr2HasDocumentAttribute(session, 64)) {
-        ids[count++] = 2008;
-    }
-    if (xdmr2HasDocumentAttribute(session, 128)) {
-        ids[count++] = 2227;
-    }
-    if (xdmr2HasDocumentAttribute(session, kDocumentListsBinders)) {
-        ids[count++] = 2027;
-    }
-    return count;
+    return plugin::DocumentAttributeIds(
+        kDocumentBits, wanted, [session](uint32_t bit) { return xdmr2HasDocumentAttribute(session, bit); }, ids);
 }
 
 int32_t xdmr2ClearJobCache(Xdmr2Session* session) {

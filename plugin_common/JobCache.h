@@ -1,0 +1,119 @@
+// The pieces of a job cache both plug-ins build alike: the attribute-id lists over a (wanted bit, id,
+// mask bit) table, the three lists (jobs, documents, binders) a refresh builds aside and swaps into the
+// session under its cache lock, and the copy of the job handles into a handle sized for them.
+// Templates over each plug-in's records and mask tests.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "plist/MemHandle.h"
+#include "plugin_common/CacheLock.h"
+
+namespace plugin {
+
+inline constexpr int32_t kJobCacheNoRoom = -108;
+
+// One attribute of a list: asked for the wanted bit when the device's mask has maskBit (0: always).
+struct AttributeBit {
+    uint32_t bit;
+    uint16_t id;
+    uint32_t maskBit;
+};
+
+// Appends to ids, from ids[count] on, the id of every row whose bit is wanted and whose mask bit the
+// device has (has(maskBit)), in table order; the new count.
+template <class Has>
+uint16_t AppendAttributeIds(std::span<const AttributeBit> rows, uint32_t wanted, Has&& has, uint16_t* ids,
+                            uint16_t count) {
+    for (const AttributeBit& row : rows) {
+        if ((wanted & row.bit) != 0 && (row.maskBit == 0 || has(row.maskBit))) {
+            ids[count++] = row.id;
+        }
+    }
+    return count;
+}
+
+// The document attribute list: 36 always, the wanted rows, then 2227 with document-attribute bit 128
+// and 2027 with bit 0x100 whatever is wanted. hasDocument tests the device's document-attribute mask.
+template <class Has>
+uint16_t DocumentAttributeIds(std::span<const AttributeBit> rows, uint32_t wanted, Has&& hasDocument,
+                              uint16_t* ids) {
+    uint16_t count = 0;
+    ids[count++] = 36;
+    count = AppendAttributeIds(rows, wanted, hasDocument, ids, count);
+    if (hasDocument(128)) {
+        ids[count++] = 2227;
+    }
+    if (hasDocument(0x100)) {
+        ids[count++] = 2027;
+    }
+    return count;
+}
+
+// The number of records from head on.
+template <class Record>
+uint32_t CountRecords(const Record* head) {
+    uint32_t records = 0;
+    for (const Record* record = head; record; record = record->next) {
+        ++records;
+    }
+    return records;
+}
+
+// Three lists a refresh or a device read builds aside, freed when the holder goes unless swapped in.
+template <class Job, class Document, class Binder, void (*FreeJobs)(Job*), void (*FreeDocuments)(Document*),
+          void (*FreeBinders)(Binder*)>
+struct JobLists {
+    Job* jobs = nullptr;
+    Document* documents = nullptr;
+    Binder* binders = nullptr;
+    JobLists() = default;
+    JobLists(const JobLists&) = delete;
+    JobLists& operator=(const JobLists&) = delete;
+    ~JobLists() { Free(); }
+    void Free() {
+        FreeJobs(jobs);
+        FreeDocuments(documents);
+        FreeBinders(binders);
+        jobs = nullptr;
+        documents = nullptr;
+        binders = nullptr;
+    }
+};
+
+// Replaces the session's three lists (the fields given) by fresh's under the lock, fresh left empty;
+// the old lists are freed after the lock is released.
+template <class Lists, class Job, class Document, class Binder>
+void SwapInJobLists(CacheLock& lock, Job** jobs, Document** documents, Binder** binders, Lists& fresh) {
+    Lists old;
+    {
+        CacheGuard hold(lock);
+        std::swap(old.jobs, *jobs);
+        std::swap(old.documents, *documents);
+        std::swap(old.binders, *binders);
+        std::swap(*jobs, fresh.jobs);
+        std::swap(*documents, fresh.documents);
+        std::swap(*binders, fresh.binders);
+    }
+}
+
+// The job handles of the list into *handles, made or resized to hold them all (4 bytes a record, at
+// least 4), by copy(jobs, out, count, sizeBytes); -108 when the handle cannot be made or resized.
+template <class Job, class Copy>
+int32_t CopyJobIdsIntoHandle(const Job* jobs, Handle* handles, uint16_t* count, Copy&& copy) {
+    const uint32_t bytes = std::max<uint32_t>(4, CountRecords(jobs) * 4);
+    if (!*handles) {
+        *handles = HandleNewClear(bytes);
+        if (!*handles) {
+            return kJobCacheNoRoom;
+        }
+    } else if (HandleSetSize(*handles, bytes) != kMemNoError) {
+        return kJobCacheNoRoom;
+    }
+    return copy(jobs, reinterpret_cast<uint32_t*>(**handles), count, bytes);
+}
+
+}  // namespace plugin
