@@ -1,16 +1,20 @@
 // The pieces of a job cache both plug-ins build alike: the attribute-id lists over a (wanted bit, id,
 // mask bit) table, the three lists (jobs, documents, binders) a refresh builds aside and swaps into the
-// session under its cache lock, and the copy of the job handles into a handle sized for them.
+// session under its cache lock, the copy of the job handles into a handle sized for them, and the
+// copies and comparisons of the cached lists the idle pass makes.
 // Templates over each plug-in's records and mask tests.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 
+#include "platform/timeclock.h"
 #include "plist/MemHandle.h"
 #include "plugin_common/CacheLock.h"
+#include "plugin_common/RecordLists.h"
 
 namespace plugin {
 
@@ -115,5 +119,47 @@ int32_t CopyJobIdsIntoHandle(const Job* jobs, Handle* handles, uint16_t* count, 
     }
     return copy(jobs, reinterpret_cast<uint32_t*>(**handles), count, bytes);
 }
+
+// A copy of every record from head on appended to *out, each zero-linked and then given to fix(copy)
+// (to clear what the copy must not share); false when a record cannot be allocated (those copied stay
+// in *out for the caller to free).
+template <class Record, class Fix>
+bool CopyRecordList(const Record* head, Record** out, Fix&& fix) {
+    for (const Record* record = head; record; record = record->next) {
+        auto* copy = reinterpret_cast<Record*>(MemNewPtrClear(sizeof(Record)));
+        if (!copy) {
+            return false;
+        }
+        std::memcpy(static_cast<void*>(copy), record, sizeof(Record));
+        copy->next = nullptr;
+        fix(*copy);
+        AppendRecord(out, copy);
+    }
+    return true;
+}
+template <class Record>
+bool CopyRecordList(const Record* head, Record** out) {
+    return CopyRecordList(head, out, [](Record&) {});
+}
+
+// True when the lists differ in length or in a record (same(a, b) false).
+template <class Record, class Same>
+bool RecordListsDiffer(const Record* a, const Record* b, Same&& same) {
+    for (; a && b; a = a->next, b = b->next) {
+        if (!same(*a, *b)) {
+            return true;
+        }
+    }
+    return a || b;
+}
+
+// The same date and time to the second (the milliseconds are not compared).
+inline bool SameLocalTime(const platform::LocalTime& a, const platform::LocalTime& b) {
+    return a.year == b.year && a.month == b.month && a.dayOfWeek == b.dayOfWeek && a.day == b.day &&
+           a.hour == b.hour && a.minute == b.minute && a.second == b.second;
+}
+
+// The same Pascal text: length byte and characters.
+inline bool SamePascalText(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, a[0] + 1u) == 0; }
 
 }  // namespace plugin

@@ -13,6 +13,7 @@
 #include "plugin_common/CacheLock.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/IdleFrame.h"
+#include "plugin_common/JobCache.h"
 #include "plugin_common/RecordLists.h"
 #include "plugin_v1/Xdmr1DeviceGetters.h"
 #include "plugin_v1/Xdmr1Entry.h"
@@ -91,8 +92,8 @@ struct SavedState {
 
 bool SameState(const SavedState& a, const SavedState& b) {
     return a.stateByte1 == b.stateByte1 && a.stateByte2 == b.stateByte2 && a.online == b.online &&
-           a.detailCode == b.detailCode && std::memcmp(a.panel, b.panel, a.panel[0] + 1u) == 0 &&
-           std::memcmp(a.panel2, b.panel2, a.panel2[0] + 1u) == 0;
+           a.detailCode == b.detailCode && plugin::SamePascalText(a.panel, b.panel) &&
+           plugin::SamePascalText(a.panel2, b.panel2);
 }
 
 }  // namespace
@@ -393,42 +394,15 @@ intptr_t RefreshMarkedJobs(Xdmr1Session* session, bool printJobs, Refresh what) 
 
 // ---- Copies.
 
-template <class Record>
-Record* CopyRecord(const Record& source) {
-    auto* copy = reinterpret_cast<Record*>(MemNewPtrClear(sizeof(Record)));
-    if (copy) {
-        std::memcpy(static_cast<void*>(copy), &source, sizeof(Record));
-        copy->next = nullptr;
-    }
-    return copy;
-}
-
-template <class Record, class Fix>
-bool CopyList(const Record* head, Record** out, Fix&& fix) {
-    for (const Record* record = head; record; record = record->next) {
-        Record* copy = CopyRecord(*record);
-        if (!copy) {
-            return false;
-        }
-        fix(*copy);
-        plugin::AppendRecord(out, copy);
-    }
-    return true;
-}
-
-bool SameTime(const platform::LocalTime& a, const platform::LocalTime& b) {
-    return a.year == b.year && a.month == b.month && a.dayOfWeek == b.dayOfWeek && a.day == b.day &&
-           a.hour == b.hour && a.minute == b.minute && a.second == b.second;
-}
-
-bool SamePascal(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, a[0] + 1u) == 0; }
+using plugin::SameLocalTime;
+using plugin::SamePascalText;
 
 bool SameJob(const Xdmr1JobRecord& a, const Xdmr1JobRecord& b) {
-    return a.jobHandle == b.jobHandle && SamePascal(a.jobName, b.jobName) && SamePascal(a.jobOwner, b.jobOwner) &&
-           SamePascal(a.clientJobNumber, b.clientJobNumber) && a.jobStatus == b.jobStatus &&
+    return a.jobHandle == b.jobHandle && SamePascalText(a.jobName, b.jobName) && SamePascalText(a.jobOwner, b.jobOwner) &&
+           SamePascalText(a.clientJobNumber, b.clientJobNumber) && a.jobStatus == b.jobStatus &&
            a.jobReason == b.jobReason && a.previousJobStatus == b.previousJobStatus &&
            a.impressionCount == b.impressionCount && a.completedImpressionCount == b.completedImpressionCount &&
-           a.jobDataSize == b.jobDataSize && SameTime(a.jobTime, b.jobTime) &&
+           a.jobDataSize == b.jobDataSize && SameLocalTime(a.jobTime, b.jobTime) &&
            a.documentHandles[0] == b.documentHandles[0] && a.binderHandles[0] == b.binderHandles[0];
 }
 bool SameDocument(const Xdmr1DocumentRecord& a, const Xdmr1DocumentRecord& b) {
@@ -438,17 +412,6 @@ bool SameDocument(const Xdmr1DocumentRecord& a, const Xdmr1DocumentRecord& b) {
 }
 bool SameBinder(const Xdmr1BinderRecord& a, const Xdmr1BinderRecord& b) {
     return a.binderHandle == b.binderHandle && a.binderCopies == b.binderCopies && a.holdingJob == b.holdingJob;
-}
-
-// True when the lists differ in length or in a record.
-template <class Record, class Same>
-bool ListsDiffer(const Record* a, const Record* b, Same&& same) {
-    for (; a && b; a = a->next, b = b->next) {
-        if (!same(*a, *b)) {
-            return true;
-        }
-    }
-    return a || b;
 }
 
 }  // namespace
@@ -469,13 +432,13 @@ int32_t xdmr1CopyJobCache(Xdmr1Session* session, bool printJobs, Xdmr1JobCacheCo
     {
         plugin::CacheGuard hold(session->cacheLock);
         const SessionLists lists = ListsOf(session, printJobs);
-        copied = CopyList(*lists.jobs, &copy->jobs, [](Xdmr1JobRecord&) {}) &&
-                 CopyList(*lists.documents, &copy->documents,
-                          [](Xdmr1DocumentRecord& d) {
-                              d.kindBlock = nullptr;
-                              d.options = nullptr;
-                          }) &&
-                 CopyList(*lists.binders, &copy->binders, [](Xdmr1BinderRecord&) {});
+        copied = plugin::CopyRecordList(*lists.jobs, &copy->jobs) &&
+                 plugin::CopyRecordList(*lists.documents, &copy->documents,
+                                        [](Xdmr1DocumentRecord& d) {
+                                            d.kindBlock = nullptr;
+                                            d.options = nullptr;
+                                        }) &&
+                 plugin::CopyRecordList(*lists.binders, &copy->binders);
     }
     if (!copied) {
         copy->Free();
@@ -485,9 +448,9 @@ int32_t xdmr1CopyJobCache(Xdmr1Session* session, bool printJobs, Xdmr1JobCacheCo
 }
 
 bool xdmr1CompareJobCache(const Xdmr1JobCacheCopy& before, const Xdmr1JobCacheCopy& after) {
-    return ListsDiffer(before.jobs, after.jobs, SameJob) ||
-           ListsDiffer(before.documents, after.documents, SameDocument) ||
-           ListsDiffer(before.binders, after.binders, SameBinder);
+    return plugin::RecordListsDiffer(before.jobs, after.jobs, SameJob) ||
+           plugin::RecordListsDiffer(before.documents, after.documents, SameDocument) ||
+           plugin::RecordListsDiffer(before.binders, after.binders, SameBinder);
 }
 
 intptr_t xdmr1RefreshJobAttributes(Xdmr1Session* session, bool printJobs) {

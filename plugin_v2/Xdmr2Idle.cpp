@@ -10,6 +10,7 @@
 #include "plugin_common/CacheLock.h"
 #include "plugin_common/Fold.h"
 #include "plugin_common/IdleFrame.h"
+#include "plugin_common/JobCache.h"
 #include "plugin_common/RecordLists.h"
 #include "plugin_v2/Xdmr2DeviceGetters.h"
 #include "plugin_v2/Xdmr2Entry.h"
@@ -434,34 +435,16 @@ intptr_t RefreshMarkedJobs(Xdmr2Session* session, bool progressOnly) {
 
 // ---- Copies and the comparison.
 
-template <class Record>
-bool CopyList(const Record* head, Record** out) {
-    for (const Record* record = head; record; record = record->next) {
-        auto* copy = reinterpret_cast<Record*>(MemNewPtrClear(sizeof(Record)));
-        if (!copy) {
-            return false;
-        }
-        std::memcpy(static_cast<void*>(copy), record, sizeof(Record));
-        copy->next = nullptr;
-        plugin::AppendRecord(out, copy);
-    }
-    return true;
-}
-
-bool SameTime(const platform::LocalTime& a, const platform::LocalTime& b) {
-    return a.year == b.year && a.month == b.month && a.dayOfWeek == b.dayOfWeek && a.day == b.day &&
-           a.hour == b.hour && a.minute == b.minute && a.second == b.second;
-}
-
-bool SamePascal(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, a[0] + 1u) == 0; }
+using plugin::SameLocalTime;
+using plugin::SamePascalText;
 
 bool SameJob(const Xdmr2JobRecord& a, const Xdmr2JobRecord& b) {
-    return a.jobHandle == b.jobHandle && SamePascal(a.jobName, b.jobName) && SamePascal(a.jobOwner, b.jobOwner) &&
-           SamePascal(a.clientJobNumber, b.clientJobNumber) &&
+    return a.jobHandle == b.jobHandle && SamePascalText(a.jobName, b.jobName) && SamePascalText(a.jobOwner, b.jobOwner) &&
+           SamePascalText(a.clientJobNumber, b.clientJobNumber) &&
            std::memcmp(a.clientJobId, b.clientJobId, sizeof a.clientJobId) == 0 && a.jobStatus == b.jobStatus &&
            a.jobReason == b.jobReason && a.previousJobStatus == b.previousJobStatus &&
            a.impressionCount == b.impressionCount && a.completedImpressionCount == b.completedImpressionCount &&
-           a.jobDataSize == b.jobDataSize && SameTime(a.jobTime, b.jobTime) &&
+           a.jobDataSize == b.jobDataSize && SameLocalTime(a.jobTime, b.jobTime) &&
            a.documentHandles[0] == b.documentHandles[0] && a.binderHandles[0] == b.binderHandles[0];
 }
 bool SameDocument(const Xdmr2DocumentRecord& a, const Xdmr2DocumentRecord& b) {
@@ -470,16 +453,6 @@ bool SameDocument(const Xdmr2DocumentRecord& a, const Xdmr2DocumentRecord& b) {
 }
 bool SameBinder(const Xdmr2BinderRecord& a, const Xdmr2BinderRecord& b) {
     return a.binderHandle == b.binderHandle && a.binderCopies == b.binderCopies && a.holdingJob == b.holdingJob;
-}
-
-template <class Record, class Same>
-bool ListsDiffer(const Record* a, const Record* b, Same&& same) {
-    for (; a && b; a = a->next, b = b->next) {
-        if (!same(*a, *b)) {
-            return true;
-        }
-    }
-    return a || b;
 }
 
 }  // namespace
@@ -499,8 +472,9 @@ int32_t xdmr2CopyJobCache(Xdmr2Session* session, Xdmr2JobCacheCopy* copy) {
     bool copied = false;
     {
         plugin::CacheGuard hold(session->cacheLock);
-        copied = CopyList(session->jobList, &copy->jobs) && CopyList(session->documentList, &copy->documents) &&
-                 CopyList(session->binderList, &copy->binders);
+        copied = plugin::CopyRecordList(session->jobList, &copy->jobs) &&
+                 plugin::CopyRecordList(session->documentList, &copy->documents) &&
+                 plugin::CopyRecordList(session->binderList, &copy->binders);
     }
     if (!copied) {
         copy->Free();
@@ -510,9 +484,9 @@ int32_t xdmr2CopyJobCache(Xdmr2Session* session, Xdmr2JobCacheCopy* copy) {
 }
 
 bool xdmr2CompareJobCache(const Xdmr2JobCacheCopy& before, const Xdmr2JobCacheCopy& after) {
-    return ListsDiffer(before.jobs, after.jobs, SameJob) ||
-           ListsDiffer(before.documents, after.documents, SameDocument) ||
-           ListsDiffer(before.binders, after.binders, SameBinder);
+    return plugin::RecordListsDiffer(before.jobs, after.jobs, SameJob) ||
+           plugin::RecordListsDiffer(before.documents, after.documents, SameDocument) ||
+           plugin::RecordListsDiffer(before.binders, after.binders, SameBinder);
 }
 
 intptr_t xdmr2RefreshJobAttributes(Xdmr2Session* session) { return RefreshMarkedJobs(session, false); }
