@@ -31,4 +31,23 @@ intptr_t ReadEventItem(const EventPacketHeader& header, uint16_t n, EventItemVie
     return 0;
 }
 
+EventPacketHeader EventPacketInfo(const EventPacket* packet, uint32_t* eventId, uint16_t* count) {
+    const EventPacketHeader header = ReadEventPacketHeader(packet);
+    if (eventId) {
+        *eventId = header.eventId;
+    }
+    if (count) {
+        *count = header.itemCount;
+    }
+    return header;
+}
+
+intptr_t EventPacketItem(const EventPacketHeader& header, uint16_t n, uint16_t* kind, EventItemView* item) {
+    const intptr_t result = ReadEventItem(header, n, item);
+    if (result == 0 && kind) {
+        *kind = item->kind;
+    }
+    return result;
+}
+
 }  // namespace plugin

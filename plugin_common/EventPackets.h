@@ -34,4 +34,9 @@ struct EventItemView {
 // null header item or a null out.
 intptr_t ReadEventItem(const EventPacketHeader& header, uint16_t n, EventItemView* item);
 
+// The sinks' forms of the two reads: the header, with its event id and item count also into the outs
+// given (null outs are skipped); item n, with its kind also into *kind when the read succeeds.
+EventPacketHeader EventPacketInfo(const EventPacket* packet, uint32_t* eventId, uint16_t* count);
+intptr_t EventPacketItem(const EventPacketHeader& header, uint16_t n, uint16_t* kind, EventItemView* item);
+
 }  // namespace plugin

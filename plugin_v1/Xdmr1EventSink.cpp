@@ -396,23 +396,12 @@ uint16_t xdmr1HandleDeviceEvent(void* sessionPointer, const EventPacket* packet)
 }
 
 plugin::EventPacketHeader xdmr1EventPacketInfo(const EventPacket* packet, uint32_t* eventId, uint16_t* count) {
-    const plugin::EventPacketHeader header = plugin::ReadEventPacketHeader(packet);
-    if (eventId) {
-        *eventId = header.eventId;
-    }
-    if (count) {
-        *count = header.itemCount;
-    }
-    return header;
+    return plugin::EventPacketInfo(packet, eventId, count);
 }
 
 intptr_t xdmr1EventPacketItem(const plugin::EventPacketHeader& header, uint16_t n, uint16_t* kind,
                               plugin::EventItemView* item) {
-    const intptr_t result = plugin::ReadEventItem(header, n, item);
-    if (result == 0 && kind) {
-        *kind = item->kind;
-    }
-    return result;
+    return plugin::EventPacketItem(header, n, kind, item);
 }
 
 uint32_t xdmr1GetPacketSize(uint64_t binding) { return binding != 0 ? kPacketSize : 0; }
