@@ -5,9 +5,9 @@
 #include <span>
 
 #include "WrapXdmr/XdmrWrapComposite.h"
-#include "plist/MemHandle.h"
 #include "plugin_common/EventSubscription.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnBlock.h"
 #include "plugin_v1/Xdmr1Capabilities.h"
 #include "plugin_v1/Xdmr1EventSink.h"
 #include "plugin_v1/Xdmr1Session.h"
@@ -118,24 +118,9 @@ constexpr ClassBuilder kUnsubscribeOrder[] = {
 };
 
 // The parameter block of a session's subscriptions, one packet in size, freed at scope end.
-class ParameterBlock {
+class ParameterBlock : public plugin::OwnBlock {
 public:
-    explicit ParameterBlock(Xdmr1Session* session)
-        : size_(xdmr1GetSubscriptionPacketSize(session->binding)),
-          bytes_(size_ != 0 ? MemNewPtrClear(size_) : nullptr) {}
-    ~ParameterBlock() {
-        if (bytes_) {
-            MemDisposePtr(bytes_);
-        }
-    }
-    ParameterBlock(const ParameterBlock&) = delete;
-    ParameterBlock& operator=(const ParameterBlock&) = delete;
-    uint8_t* bytes() const { return bytes_; }
-    size_t size() const { return size_; }
-
-private:
-    size_t size_;
-    uint8_t* bytes_;
+    explicit ParameterBlock(Xdmr1Session* session) : OwnBlock(xdmr1GetSubscriptionPacketSize(session->binding)) {}
 };
 
 // The checks both directions begin with: 0 to go on.

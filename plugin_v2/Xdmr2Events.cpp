@@ -5,9 +5,9 @@
 #include <span>
 
 #include "WrapXdmr/XdmrWrapComposite.h"
-#include "plist/MemHandle.h"
 #include "plugin_common/EventSubscription.h"
 #include "plugin_common/Fold.h"
+#include "plugin_common/OwnBlock.h"
 #include "plugin_v2/Xdmr2Capabilities.h"
 #include "plugin_v2/Xdmr2EventSink.h"
 #include "plugin_v2/Xdmr2Session.h"
@@ -57,24 +57,9 @@ constexpr ClassStep kSubscribeOrder[] = {
 };
 
 // The descriptor buffer of a session's subscriptions, one packet in size, freed at scope end.
-class DescriptorBuffer {
+class DescriptorBuffer : public plugin::OwnBlock {
 public:
-    explicit DescriptorBuffer(Xdmr2Session* session)
-        : size_(xdmr2GetDescriptorBufferSize(session->binding)),
-          bytes_(size_ != 0 ? MemNewPtrClear(static_cast<uint32_t>(size_)) : nullptr) {}
-    ~DescriptorBuffer() {
-        if (bytes_) {
-            MemDisposePtr(bytes_);
-        }
-    }
-    DescriptorBuffer(const DescriptorBuffer&) = delete;
-    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
-    uint8_t* bytes() const { return bytes_; }
-    size_t size() const { return size_; }
-
-private:
-    size_t size_;
-    uint8_t* bytes_;
+    explicit DescriptorBuffer(Xdmr2Session* session) : OwnBlock(xdmr2GetDescriptorBufferSize(session->binding)) {}
 };
 
 // The checks both directions begin with: 0 to go on.
