@@ -1,6 +1,7 @@
 // Fuzzes the XML parse, in the DOM and through the bridge into value-object trees: any bytes are refused or
-// parsed; what parses writes back to a text that parses again and writes the same text; nothing leaks and
-// no object is left alive. A broken property aborts the run.
+// parsed; what parses writes back to a text that parses again and writes the same text, and a copy made
+// straight from the parsed tree is the tree that text parses into; nothing leaks and no object is left
+// alive. A broken property aborts the run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,7 +62,26 @@ ObjHeader* BridgeRoundTrip(ObjHeader* text) {
     }
     ObjHeader* written = PlistCreateXmlData(ObjDefaultAllocator(), tree);
     ObjHeader* throughDom = PlistCreateXmlDataThroughDom(ObjDefaultAllocator(), tree);
+    ObjHeader* copy = nullptr;
+    const PlistCopyResult copied = PlistCopyTree(tree, &copy);
     ObjRelease(tree);
+    if (copied == PlistCopyResult::kFailed || (copied == PlistCopyResult::kCopied) != (copy != nullptr)) {
+        std::abort();
+    }
+    if (copy) {
+        // A copy straight from the tree is the tree its text parses into: it writes the same text again.
+        ObjHeader* reparsed = written ? PlistParseData(ObjDefaultAllocator(), written, nullptr, 0, 1) : nullptr;
+        ObjHeader* fromCopy = PlistCreateXmlData(ObjDefaultAllocator(), copy);
+        ObjHeader* fromParse = reparsed ? PlistCreateXmlData(ObjDefaultAllocator(), reparsed) : nullptr;
+        if (!fromCopy || !fromParse || DataGetLength(fromCopy) != DataGetLength(fromParse) ||
+            std::memcmp(DataGetBytePtr(fromCopy), DataGetBytePtr(fromParse), DataGetLength(fromCopy)) != 0) {
+            std::abort();
+        }
+        ObjRelease(copy);
+        ObjRelease(reparsed);
+        ObjRelease(fromCopy);
+        ObjRelease(fromParse);
+    }
     if (!written || !throughDom) {
         std::abort();  // every parsed tree can be written
     }

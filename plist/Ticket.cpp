@@ -307,6 +307,21 @@ TicketStatus TicketCopy(ObjAllocator allocator, ObjHeader* ticket, ObjHeader** c
     if (!IsTree(ticket)) {
         return kTicketBadParameter;
     }
+    if (allocator && copy) {
+        // The trees the system makes are copied without their text, to the tree the text would parse into.
+        ObjHeader* tree = nullptr;
+        switch (PlistCopyTree(TreeFindRoot(ticket), &tree)) {
+        case PlistCopyResult::kCopied: {
+            const TicketStatus status = TicketGetPlistRoot(tree, copy);
+            if (status != kTicketOk) {
+                ObjRelease(tree);
+            }
+            return status;
+        }
+        case PlistCopyResult::kFailed: return kTicketXmlNotParsable;
+        case PlistCopyResult::kOther: break;
+        }
+    }
     ObjHeader* text = PlistCreateXmlData(allocator, TreeFindRoot(ticket));
     if (!text) {
         return kTicketOutOfMemory;

@@ -427,6 +427,62 @@ DirectResult WriteDirect(const ObjHeader* tree, uint32_t depth, DirectState& sta
     return sink.Failed() ? DirectResult::kFailed : DirectResult::kWritten;
 }
 
+// The copy straight from a tree: the tree that parsing its text would give, made without the text, for
+// the shapes whose way through the text is plain: an optional "xml" instruction, then one element; below
+// it containers of elements only, and leaves. The copy shares the tree's strings (strings never change);
+// its elements are elements and its texts kind 6, as a parse makes them. Any other shape is kOther and is
+// copied through the text, which gives such trees their result.
+struct CopyState {
+    LockYield yield;
+    bool failed = false;  // a node of the copy could not be made
+};
+
+bool IsElementKind(uint32_t kind) {
+    return kind != kXmlProcessingInstruction && kind != kXmlText && kind != kXmlSetterText;
+}
+
+// Copies the element below parent, while no node of the copy has failed; false when it is of another
+// shape. After a failure the walk goes on making nothing, so that a tree of another shape still goes
+// through the text and only a tree that could be copied straight reports the exhausted memory.
+bool CopyElement(const ObjHeader* source, ObjHeader* parent, uint32_t depth, CopyState& state) {
+    state.yield.Node();
+    TreeCountVisits(1);
+    const ObjHeader* xml = XmlTreeGetNodeUnlocked(source);
+    ObjHeader* name = XmlNodeGetStringUnlocked(xml);
+    const std::string_view bytes = StrTextUnlocked(name);
+    if (!IsElementKind(XmlNodeGetKindUnlocked(xml)) || depth > kDirectMaxDepth || bytes.size() > INT32_MAX ||
+        !qmx::text::IsNodeName(bytes.data(), bytes.size())) {
+        return false;
+    }
+    ObjRef element(state.failed ? nullptr : SharingTreeNodeOf(kXmlElement, name));
+    state.failed = state.failed || !element.get();
+    ObjHeader* first = TreeFirstChildUnlocked(source);
+    if (first && IsContainerBytes(bytes)) {
+        for (ObjHeader* child = first; child; child = TreeNextSiblingUnlocked(child)) {
+            if (!CopyElement(child, element.get(), depth + 1, state)) {
+                return false;
+            }
+        }
+    } else if (first) {
+        // A leaf: the text of its first child, an empty one included, whatever that child is.
+        ObjHeader* text = XmlNodeGetStringUnlocked(XmlTreeGetNodeUnlocked(first));
+        if (StrTextUnlocked(text).size() > INT32_MAX) {
+            return false;
+        }
+        if (!state.failed) {
+            ObjRef empty;
+            if (!text) {
+                empty.reset(StrCreateWithBytes(ObjDefaultAllocator(), "", 0, StrSystemEncoding(), false));
+                text = empty.get();
+            }
+            ObjRef textNode(text ? SharingTreeNodeOf(kXmlText, text) : nullptr);
+            state.failed = !textNode.get() || !TreeAppendChild(element.get(), textNode.get());
+        }
+    }
+    state.failed = state.failed || !TreeAppendChild(parent, element.get());
+    return true;
+}
+
 // The bytes of a sink in a new data object; null when there are none or memory is exhausted.
 ObjHeader* DataOfText(ObjAllocator allocator, const char* text, size_t length) {
     if (length == 0 || length > UINT32_MAX) {
@@ -535,6 +591,35 @@ ObjHeader* PlistCreateXmlDataThroughDom(ObjAllocator allocator, const ObjHeader*
         return nullptr;
     }
     return DataOfText(allocator, text.jis_str(), text.length());
+}
+
+PlistCopyResult PlistCopyTree(const ObjHeader* tree, ObjHeader** copy) {
+    ScopedLock guard(&ObjLock());
+    *copy = nullptr;
+    const ObjHeader* child = TreeFirstChildUnlocked(tree);
+    const ObjHeader* xml = XmlTreeGetNodeUnlocked(child);
+    if (child && XmlNodeGetKindUnlocked(xml) == kXmlProcessingInstruction) {
+        if (StrTextUnlocked(XmlNodeGetStringUnlocked(xml)) != kInstructionTarget) {
+            return PlistCopyResult::kOther;  // another target reads back as another kind of instruction
+        }
+        child = TreeNextSiblingUnlocked(child);
+    }
+    // One element and nothing after it; a tree without one has no text that parses.
+    if (!child || !IsElementKind(XmlNodeGetKindUnlocked(XmlTreeGetNodeUnlocked(child))) ||
+        TreeNextSiblingUnlocked(child)) {
+        return PlistCopyResult::kOther;
+    }
+    ObjRef made(XmlDocumentTreeCreate());
+    CopyState state;
+    state.failed = !made.get() || TreeChildCountUnlocked(made.get()) != 1;
+    if (!CopyElement(child, made.get(), 1, state)) {
+        return PlistCopyResult::kOther;
+    }
+    if (state.failed) {
+        return PlistCopyResult::kFailed;
+    }
+    *copy = made.release();
+    return PlistCopyResult::kCopied;
 }
 
 ObjHeader* XmlDocumentTreeCreate() {

@@ -34,6 +34,17 @@ ObjHeader* PlistCreateXmlDataUnlocked(ObjAllocator allocator, const ObjHeader* t
 // The same write through a DOM made from the tree (XmlTreeToDom) and the DOM's writer.
 ObjHeader* PlistCreateXmlDataThroughDom(ObjAllocator allocator, const ObjHeader* tree);
 
+// What PlistCopyTree did: made the copy; failed to make it (memory is exhausted; nothing is left behind);
+// or left a tree of another shape alone.
+enum class PlistCopyResult { kCopied, kFailed, kOther };
+// The tree that PlistParseData of the tree's text (PlistCreateXmlData) gives, made straight from the tree
+// without writing or parsing the text, for the trees the system makes: an optional "xml" instruction and
+// one element below the node, containers ("xml", "plist", "dict", "array") holding elements only, and
+// leaves, whose copy holds the text of their first child as a text (kind 6), or no child. The copy is a
+// new document tree in *copy, owned by the caller, sharing the tree's strings. Any other tree is kOther
+// and *copy stays null: its copy goes through the text. Takes ObjLock.
+PlistCopyResult PlistCopyTree(const ObjHeader* tree, ObjHeader** copy);
+
 // A new document tree (document node: kind 1, version 1, encoding 0x08000100) holding one child, the
 // processing instruction "xml" with the data "version=\"1.0\" encoding=\"UTF-8\"". The caller owns it.
 // Null when the document cannot be made; without the instruction when only that cannot be made.

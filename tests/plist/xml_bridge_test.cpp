@@ -223,9 +223,11 @@ ObjHeader* BareDocumentOf(const std::vector<Spec>& children) {
     return tree;
 }
 
-TEST_F(XmlBridgeTest, TheWriteGivesTheBytesOfTheDomWriteForEveryShape) {
+// Documents of every shape, those the system makes and those it never makes (instructions and texts
+// where the text cannot hold them, names it refuses, nesting about the cap).
+std::vector<std::vector<Spec>> EveryShape() {
     const Spec instruction = T("xml", kXmlProcessingInstruction);
-    const std::vector<std::vector<Spec>> documents = {
+    return {
         {},
         {instruction},
         {E("plist")},
@@ -249,7 +251,18 @@ TEST_F(XmlBridgeTest, TheWriteGivesTheBytesOfTheDomWriteForEveryShape) {
         {instruction, E("plist", {Nested(qmx::kMaxDepth - 7)})},
         {instruction, E("plist", {Nested(qmx::kMaxDepth)})},
         {instruction, E("plist", {E("dict", {Leaf("key", "k"), Nested(qmx::kMaxDepth - 3)})})},
+        {E("plist", {E("dict", {Leaf("key", "k"), Leaf("string", "v", kXmlSetterText), E("date"), E("array")})})},
+        {T("XML", kXmlProcessingInstruction), E("plist")},
+        {T("xml", kXmlText), E("plist")},
+        {instruction, E("plist", {E("dict", {E("key", {E("inner", {T("deeper")}), T("second")}), E("string", {T("")})})})},
+        {instruction, E("plist", {E("array", {E("dict", {T("text after nothing")}), Leaf("key", "k")})})},
+        {instruction, E("plist", {E("array", {Leaf("key", "k"), T("text between"), Leaf("key", "l")})})},
+        {instruction, E("plist", {E("dict", {Leaf("key", "\x01&<>\r\n \x82\xA0"), Leaf("data", AllBytes())})})},
     };
+}
+
+TEST_F(XmlBridgeTest, TheWriteGivesTheBytesOfTheDomWriteForEveryShape) {
+    const std::vector<std::vector<Spec>> documents = EveryShape();
     for (size_t i = 0; i < documents.size(); ++i) {
         ObjRef tree(BareDocumentOf(documents[i]));
         ASSERT_NE(tree.obj, nullptr) << i;
@@ -260,6 +273,70 @@ TEST_F(XmlBridgeTest, TheWriteGivesTheBytesOfTheDomWriteForEveryShape) {
             EXPECT_EQ(TextOf(text.obj), TextOf(throughDom.obj)) << i;
         }
     }
+}
+
+// A copy made straight from a tree is the tree its text parses into, node for node, kinds included; the
+// shapes whose text would change them go through the text instead (kOther), and the system's own shapes
+// never do.
+TEST_F(XmlBridgeTest, TheCopyStraightFromATreeIsTheTreeItsTextParsesInto) {
+    const std::vector<std::vector<Spec>> documents = EveryShape();
+    size_t straight = 0;
+    for (size_t i = 0; i < documents.size(); ++i) {
+        ObjRef tree(BareDocumentOf(documents[i]));
+        ASSERT_NE(tree.obj, nullptr) << i;
+        ObjRef text(PlistCreateXmlData(ObjDefaultAllocator(), tree.obj));
+        ObjRef parsed(text.obj ? PlistParseData(ObjDefaultAllocator(), text.obj, nullptr, 0, 1) : nullptr);
+        ObjHeader* copy = BoolTrue();
+        const PlistCopyResult result = PlistCopyTree(tree.obj, &copy);
+        ObjRef held(copy);
+        ASSERT_NE(result, PlistCopyResult::kFailed) << i;
+        if (result == PlistCopyResult::kOther) {
+            EXPECT_EQ(copy, nullptr) << i;
+            continue;
+        }
+        ++straight;
+        ASSERT_NE(parsed.obj, nullptr) << i << ": copied straight, but its text does not parse";
+        EXPECT_EQ(Describe(copy, false), Describe(parsed.obj, false)) << i;
+        EXPECT_EQ(XmlNodeGetKind(XmlTreeGetNode(copy)), kXmlDocument) << i;
+    }
+    EXPECT_GE(straight, 8u);
+
+    // The system's trees, and one that outlives the tree it was copied from.
+    const Spec ticketLike = E("plist", {E("dict", {Leaf("key", "k"), E("dict", {Leaf("key", "creator"),
+                              Leaf("string", "agent"), Leaf("key", "items"), E("array", {E("dict", {Leaf("key", "k"),
+                              Leaf("string", "v", kXmlSetterText), Leaf("key", "date"), E("date")})})})})});
+    ObjRef tree(DocumentOf(ticketLike));
+    ASSERT_NE(tree.obj, nullptr);
+    const std::string expected = Describe(tree.obj, true);
+    ObjHeader* copy = nullptr;
+    ASSERT_EQ(PlistCopyTree(tree.obj, &copy), PlistCopyResult::kCopied);
+    ObjRef held(copy);
+    ObjRelease(tree.obj);
+    tree.obj = nullptr;
+    EXPECT_EQ(Describe(copy, true), expected);
+    EXPECT_EQ(Describe(TreeGetChildAt(copy, 1), false), Describe(TreeGetChildAt(copy, 1), true))
+        << "setter texts come back as texts";
+    EXPECT_EQ(Describe(TreeGetChildAt(copy, 0), false), "?xml[version=\"1.0\" encoding=\"UTF-8\"]");
+}
+
+TEST_F(XmlBridgeTest, AllocationFailuresInAStraightCopyLeaveNothing) {
+    ObjRef tree(DocumentOf(E("plist", {E("dict", {Leaf("key", "k"), Leaf("string", std::string(400, 'v')),
+                                                  E("array", {Leaf("integer", "1"), E("date")}), E("key", {E("x")})})})));
+    ASSERT_NE(tree.obj, nullptr);
+    const uint64_t allocations = WalkAllocationFailures([&] {
+        ObjRuntimeStop();  // nothing kept: every chunk of the copy comes from the heap
+        ObjHeader* copy = nullptr;
+        const PlistCopyResult result = PlistCopyTree(tree.obj, &copy);
+        EXPECT_NE(result, PlistCopyResult::kOther);
+        EXPECT_EQ(copy != nullptr, result == PlistCopyResult::kCopied);
+        if (copy) {
+            EXPECT_EQ(Describe(copy, true), "?xml plist(dict(key(\"k\"#6) string(\"" + std::string(400, 'v') +
+                                                "\"#6) array(integer(\"1\"#6) date()) key(\"x\"#6)))");
+        }
+        ObjRelease(copy);
+        return copy != nullptr;
+    });
+    EXPECT_GE(allocations, 4u) << "the chunks of both node kinds and the instruction's strings";
 }
 
 TEST_F(XmlBridgeTest, WrittenFormKeepsEmptyTextsApartFromNoChild) {

@@ -23,6 +23,7 @@
 #include "plist/TreeNode.h"
 #include "plist/ValueUtil.h"
 #include "plist/XmlBridge.h"
+#include "plist/XmlNode.h"
 #include "siblings/qmx/qmx.h"
 
 namespace {
@@ -132,30 +133,77 @@ TEST_F(TicketCopyTest, BadArgumentsGiveMinus50) {
     EXPECT_EQ(copy, nullptr);
 }
 
+// A ticket of the system's own shape is copied straight from its tree: any node of the copy that cannot
+// be made fails the copy as a failed parse does (-30884). A ticket holding a text where its written form
+// cannot keep it is copied through that text: an allocation of the writing failing gives -108, one of the
+// parse -30884. Neither leaves anything behind.
 TEST_F(TicketCopyTest, FailedCopyGivesTheCodeOfTheFailedStepAndLeavesNothing) {
     ObjHeader* ticket = FullTicket();
     Keep(ticket);
-    // Allocations of the writing alone; those after them belong to the parse and its tree.
-    const uint64_t start = platform::HeapAllocationCount();
-    ObjHeader* text = PlistCreateXmlData(ObjDefaultAllocator(), TreeFindRoot(ticket));
-    const uint64_t writing = platform::HeapAllocationCount() - start;
-    ASSERT_NE(text, nullptr);
-    ObjRelease(text);
-
-    uint64_t n = 0;
-    bool sawParse = false;
-    WalkAllocationFailures([&] {
-        ++n;
+    uint64_t failures = WalkAllocationFailures([&] {
+        ObjRuntimeStop();  // nothing kept: every chunk of the copy comes from the heap
         ObjHeader* copy = nullptr;
         const TicketStatus status = TicketCopy(ObjDefaultAllocator(), ticket, &copy);
         EXPECT_EQ(copy != nullptr, status == kTicketOk);
         if (status != kTicketOk) {
-            EXPECT_EQ(status, n <= writing ? kTicketOutOfMemory : kTicketXmlNotParsable) << "allocation " << n;
-            sawParse = sawParse || status == kTicketXmlNotParsable;
+            EXPECT_EQ(status, kTicketXmlNotParsable);
         }
         TicketDispose(copy);
         return status == kTicketOk;
     });
+    EXPECT_GT(failures, 3u);
+
+    // A text among the top dictionary's elements: written, and dropped by the parse.
+    ObjHeader* other = FullTicket();
+    Keep(other);
+    ObjHeader* xml = XmlNodeCreate(ObjDefaultAllocator(), kXmlText, S("between"), nullptr, 1);
+    ObjHeader* textNode = xml ? XmlTreeCreateAdopting(ObjDefaultAllocator(), xml) : nullptr;
+    ASSERT_NE(textNode, nullptr);
+    ASSERT_TRUE(TreeAppendChild(other, textNode));
+    ObjRelease(textNode);
+    ObjHeader* copied = nullptr;
+    ASSERT_EQ(TicketCopy(ObjDefaultAllocator(), other, &copied), kTicketOk);
+    EXPECT_EQ(DescribeTree(TreeFindRoot(copied)), DescribeTree(TreeFindRoot(ticket), true)) << "the text is gone";
+    TicketDispose(copied);
+
+    // The straight copy's allocations come first and fail nothing (the copy goes on through the text),
+    // then those of the writing, then those of the parse and its tree.
+    uint64_t start = platform::HeapAllocationCount();
+    ObjHeader* none = BoolTrue();
+    ASSERT_EQ(PlistCopyTree(TreeFindRoot(other), &none), PlistCopyResult::kOther);
+    EXPECT_EQ(none, nullptr);
+    const uint64_t straight = platform::HeapAllocationCount() - start;
+    start = platform::HeapAllocationCount();
+    ObjHeader* text = PlistCreateXmlData(ObjDefaultAllocator(), TreeFindRoot(other));
+    const uint64_t writing = platform::HeapAllocationCount() - start;
+    ASSERT_NE(text, nullptr);
+    ObjRelease(text);
+    start = platform::HeapAllocationCount();
+    ObjHeader* plain = nullptr;
+    ASSERT_EQ(TicketCopy(ObjDefaultAllocator(), other, &plain), kTicketOk);
+    const uint64_t all = platform::HeapAllocationCount() - start;
+    TicketDispose(plain);
+
+    uint64_t n = 0;
+    bool sawWrite = false;
+    bool sawParse = false;
+    WalkAllocationFailures([&] {
+        ++n;
+        ObjHeader* copy = nullptr;
+        const TicketStatus status = TicketCopy(ObjDefaultAllocator(), other, &copy);
+        EXPECT_EQ(copy != nullptr, status == kTicketOk);
+        const TicketStatus expected = n <= straight             ? kTicketOk
+                                      : n <= straight + writing ? kTicketOutOfMemory
+                                                                : kTicketXmlNotParsable;
+        if (n <= all) {
+            EXPECT_EQ(status, expected) << "allocation " << n;
+        }
+        sawWrite = sawWrite || status == kTicketOutOfMemory;
+        sawParse = sawParse || status == kTicketXmlNotParsable;
+        TicketDispose(copy);
+        return status == kTicketOk;
+    }, FailedRuns::kMaySucceed);
+    EXPECT_TRUE(sawWrite);
     EXPECT_TRUE(sawParse);
 }
 
