@@ -43,8 +43,13 @@ int64_t HeapHeldBlocks();
 
 // The library keeps blocks that fall free for reuse (object chunks, the DOM's arena blocks), so a process
 // that handles one ticket or document after another takes no fresh pages each time: at most this many
-// bytes in all, half for each kind, given back when the bound is passed and at the last KRV_Terminate.
-constexpr size_t kKeptBytes = size_t{8} << 20;
+// bytes in all, given back when the bound is passed and at the last KRV_Terminate. Three quarters are for
+// object chunks, which hold the nodes of a whole ticket (about 2.5 KB an item, so a 5 000-item ticket
+// and its copy reuse what the last ones freed), the rest for the DOM's arena blocks (a few times the size
+// of the largest document parsed).
+constexpr size_t kKeptBytes = size_t{16} << 20;
+constexpr size_t kKeptChunkBytes = kKeptBytes / 4 * 3;
+constexpr size_t kKeptArenaBytes = kKeptBytes - kKeptChunkBytes;
 // A cache notes each block it starts keeping (+1) and each it hands out again or frees (-1).
 void HeapNoteKept(int64_t delta);
 

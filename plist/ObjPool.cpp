@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/heap.h"
 #include "platform/poison.h"
 
@@ -17,11 +21,11 @@ using platform::Unpoison;
 
 // A chunk stays a small request of the run-time heap (under 1 KB), which a glibc heap serves from its
 // per-thread cache and without consolidating its fast bins.
-constexpr size_t kChunkBytes = 992;
-// Classes 8 bytes apart where the objects of a ticket tree fall (an XML node takes 40 bytes, a tree node
-// 72), so those slots waste nothing: a large tree then takes about 30% less memory and stays in cache
-// longer.
-constexpr size_t kSlotSizes[] = {32, 40, 48, 64, 72, 96, 128};
+constexpr size_t kChunkBytes = 4080;
+// Classes 8 bytes apart where the objects of a ticket tree fall (a tree node takes 64 bytes, one joined
+// with its XML node 88, a separate XML node 32), so those slots waste nothing: a large tree then takes less
+// memory and stays in cache longer.
+constexpr size_t kSlotSizes[] = {32, 40, 48, 64, 72, 88, 96, 128};
 constexpr size_t kClasses = sizeof kSlotSizes / sizeof kSlotSizes[0];
 
 // A freed slot: the next freed slot of its chunk, and its own slot number, so that handing it out again
@@ -39,7 +43,8 @@ struct Chunk {
     uint32_t fresh;  // slots from here on were never handed out (still zero from the heap)
     uint32_t slots;
     uint32_t sizeClass;
-    uint64_t pad;  // keeps the first slot 16-byte aligned, so every slot is 8-byte aligned
+    uint32_t listed;  // 1 while in its class's list of chunks with room
+    uint32_t pad;     // keeps the first slot 16-byte aligned, so every slot is 8-byte aligned
 };
 static_assert(sizeof(Chunk) % 16 == 0, "the first slot stays 16-byte aligned");
 static_assert([] {
@@ -62,7 +67,7 @@ uint32_t gBypassDepth = 0;
 // Chunks whose last block was freed, kept for the next chunk any class needs, so that a process that
 // makes and frees one ticket after another does not refault their pages each time. Linked through the
 // chunk's first word; the rest of a kept chunk stays poisoned.
-constexpr size_t kKeptChunks = platform::kKeptBytes / 2 / kChunkBytes;
+constexpr size_t kKeptChunks = platform::kKeptChunkBytes / kChunkBytes;
 Chunk* gKept = nullptr;
 size_t gKeptCount = 0;
 
@@ -72,6 +77,7 @@ uint8_t* SlotAt(Chunk* chunk, uint32_t index) {
 
 void LinkWithRoom(Chunk* chunk) {
     SizeClass& cls = gClasses[chunk->sizeClass];
+    chunk->listed = 1;
     chunk->prev = nullptr;
     chunk->next = cls.withRoom;
     if (cls.withRoom) {
@@ -81,6 +87,10 @@ void LinkWithRoom(Chunk* chunk) {
 }
 
 void UnlinkWithRoom(Chunk* chunk) {
+    if (!chunk->listed) {
+        return;
+    }
+    chunk->listed = 0;
     SizeClass& cls = gClasses[chunk->sizeClass];
     if (chunk->prev) {
         chunk->prev->next = chunk->next;
@@ -132,10 +142,26 @@ Chunk* NewChunk(uint32_t sizeClass) {
 }
 
 // Zeroes a slot of the class with a store sequence of its fixed size: a memset of a size known only at
-// run time becomes a string store, whose start-up costs more than the few words of a slot.
+// run time, or of one past 64 bytes, becomes a string store, whose start-up costs more than the few words
+// of a slot. Sixteen bytes a store where the target has SSE2 (every x64 build).
+template <size_t Bytes>
+void ZeroFixed(uint8_t* slot) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    size_t at = 0;
+    for (; at + 16 <= Bytes; at += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + at), zero);
+    }
+    if constexpr (Bytes % 16 != 0) {
+        std::memset(slot + Bytes - Bytes % 16, 0, Bytes % 16);
+    }
+#else
+    std::memset(slot, 0, Bytes);
+#endif
+}
 template <size_t... Class>
 void ZeroSlotOf(uint8_t* slot, uint32_t sizeClass, std::index_sequence<Class...>) {
-    (void)((sizeClass == Class && (std::memset(slot, 0, kSlotSizes[Class]), true)) || ...);
+    (void)((sizeClass == Class && (ZeroFixed<kSlotSizes[Class]>(slot), true)) || ...);
 }
 void ZeroSlot(uint8_t* slot, uint32_t sizeClass) { ZeroSlotOf(slot, sizeClass, std::make_index_sequence<kClasses>()); }
 
@@ -197,8 +223,8 @@ void ObjBlockFree(ObjHeader* block) {
     }
     Chunk* chunk = ChunkOf(block);
     auto* slot = reinterpret_cast<uint8_t*>(block);
-    if (chunk->used == chunk->slots) {
-        LinkWithRoom(chunk);
+    if (!chunk->listed) {
+        LinkWithRoom(chunk);  // it was full, or set aside
     }
     const uint32_t slotNumber = block->poolSlot;
     auto* freed = reinterpret_cast<FreeSlot*>(slot);
@@ -209,6 +235,14 @@ void ObjBlockFree(ObjHeader* block) {
     if (--chunk->used == 0) {
         UnlinkWithRoom(chunk);
         KeepOrFree(chunk);
+    }
+}
+
+void ObjPoolSetAside() {
+    for (SizeClass& cls : gClasses) {
+        while (cls.withRoom) {
+            UnlinkWithRoom(cls.withRoom);
+        }
     }
 }
 

@@ -17,6 +17,11 @@ namespace {
 constexpr size_t kFormatMaxBytes = 399;
 constexpr size_t kFormatOutputBytes = 1024;  // at most 1023 characters and the terminator
 constexpr uint32_t kPascalMaxLength = 255;
+// Texts up to this length are kept in the string's own block (the pool's largest slot holds the object and
+// them).
+constexpr uint32_t kInlineBytes = 96;
+
+uint8_t* InlineBytes(StringObject* string) { return reinterpret_cast<uint8_t*>(string + 1); }
 
 const StringObject* AsString(const ObjHeader* obj) {
     return obj && obj->typeId == kObjTypeString ? reinterpret_cast<const StringObject*>(obj) : nullptr;
@@ -52,14 +57,16 @@ ObjHeader* StrCreateWithBytes(ObjAllocator allocator, const void* bytes, uint32_
         return nullptr;
     }
     ScopedLock guard(&ObjLock());
-    ObjHeader* obj = ObjCreate(allocator, kObjTypeString, 0);
+    // A short text lies in the object's own block, right after it: one block a string instead of two.
+    const bool inlined = length <= kInlineBytes;
+    ObjHeader* obj = ObjCreate(allocator, kObjTypeString, inlined ? length : 0);
     if (!obj) {
         return nullptr;
     }
     auto* string = reinterpret_cast<StringObject*>(obj);
     string->immutable = 1;
     if (length > 0) {
-        string->bytes = static_cast<uint8_t*>(platform::HeapAllocZeroed(length));
+        string->bytes = inlined ? InlineBytes(string) : static_cast<uint8_t*>(platform::HeapAllocZeroed(length));
         if (!string->bytes) {
             ObjDiscard(obj);
             return nullptr;
@@ -242,7 +249,9 @@ bool ObjBytesEqual(const ObjHeader* a, const ObjHeader* b) {
 
 void StrKindDeallocate(ObjHeader* obj) {
     auto* string = reinterpret_cast<StringObject*>(obj);
-    platform::HeapFree(string->bytes);
+    if (string->bytes != InlineBytes(string)) {
+        platform::HeapFree(string->bytes);
+    }
     string->bytes = nullptr;
     string->length = 0;
 }

@@ -12,7 +12,7 @@
 // The layout behind a string (type id 16); read it through the calls below.
 struct StringObject {
     ObjHeader header;
-    uint8_t* bytes;  // owned; not NUL-terminated; null for the empty string
+    uint8_t* bytes;  // owned, or right after the object for a short text; not NUL-terminated; null when empty
     uint32_t length;
     uint8_t immutable;  // 1 from every creator
 };

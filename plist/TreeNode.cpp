@@ -3,9 +3,13 @@
 // child chain is told to the entry indexes above it (EntryIndex.h).
 #include "plist/TreeNode.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "plist/EntryIndex.h"
 #include "plist/Lock.h"
 #include "plist/ObjKinds.h"
+#include "plist/XmlNode.h"
 
 namespace {
 
@@ -65,20 +69,40 @@ ObjHeader* XmlTreeCreateAdopting(ObjAllocator allocator, ObjHeader* xmlNode) {
     return obj;
 }
 
+ObjHeader* XmlTreeCreateJoined(ObjAllocator allocator, uint32_t kind, ObjHeader* string, bool share) {
+    ScopedLock guard(&ObjLock());
+    // The XML node takes the place of the info field and the bytes after the node.
+    static_assert(offsetof(TreeNode, info) + sizeof(ObjHeader*) == sizeof(TreeNode), "the info field comes last");
+    static_assert(offsetof(TreeNode, info) % alignof(XmlNode) == 0, "the joined XML node is aligned");
+    ObjHeader* obj = ObjCreate(allocator, kObjTypeTree, sizeof(XmlNode) - sizeof(ObjHeader*));
+    if (!obj) {
+        return nullptr;
+    }
+    auto* xml = reinterpret_cast<ObjHeader*>(&reinterpret_cast<TreeNode*>(obj)->info);
+    if (!XmlNodeInitJoined(allocator, xml, kind, string, share)) {
+        std::memset(xml, 0, sizeof(XmlNode));
+        ObjDiscard(obj);
+        return nullptr;
+    }
+    obj->kind = kTreeJoinedInfo;
+    TreeCountVisits(1);
+    return obj;
+}
+
 void TreeGetContext(const ObjHeader* obj, TreeContext* context) {
     ScopedLock guard(&ObjLock());
     const TreeNode* node = AsTree(obj);
     if (!node || !context) {
         return;
     }
-    *context = TreeContext{0, node->info, static_cast<uint8_t>(TreeNodeFlag(node, kTreeRetainInfo) ? 1 : 0),
+    *context = TreeContext{0, TreeNodeInfo(node), static_cast<uint8_t>(TreeNodeFlag(node, kTreeRetainInfo) ? 1 : 0),
                            static_cast<uint8_t>(TreeNodeFlag(node, kTreeReleaseInfo) ? 1 : 0)};
 }
 
 ObjHeader* XmlTreeGetNode(const ObjHeader* obj) {
     ScopedLock guard(&ObjLock());
     const TreeNode* node = AsTree(obj);
-    return node ? node->info : nullptr;
+    return node ? TreeNodeInfo(node) : nullptr;
 }
 
 int32_t TreeGetChildCount(const ObjHeader* obj) {
@@ -112,8 +136,9 @@ bool TreeAppendChild(ObjHeader* parentObj, ObjHeader* childObj) {
     if (!parent || !child || child->parent) {
         return false;
     }
-    // A child that is the parent or one of its ancestors would close a cycle that no release could free.
-    for (const TreeNode* up = parent; up; up = up->parent) {
+    // A child that is the parent or one of its ancestors would close a cycle that no release could free;
+    // a child without children can only be the parent itself.
+    for (const TreeNode* up = parent; up; up = child->firstChild ? up->parent : nullptr) {
         if (up == child) {
             return false;
         }
@@ -236,7 +261,7 @@ uint32_t TreeChildCountUnlocked(const ObjHeader* obj) {
 
 ObjHeader* XmlTreeGetNodeUnlocked(const ObjHeader* obj) {
     const TreeNode* node = AsTree(obj);
-    return node ? node->info : nullptr;
+    return node ? TreeNodeInfo(node) : nullptr;
 }
 
 ObjHeader* TreeGetFirstChild(const ObjHeader* obj) {
@@ -296,6 +321,10 @@ void TreeKindDeallocate(ObjHeader* obj) {
         }
         child->header.retainCount = 0;
         ObjDiscard(AsObj(child));
+    }
+    if (TreeNodeFlag(node, kTreeJoinedInfo)) {
+        XmlKindDeallocate(TreeNodeInfo(node));
+        return;
     }
     if (TreeNodeFlag(node, kTreeReleaseInfo)) {
         ObjRelease(node->info);

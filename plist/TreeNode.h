@@ -10,16 +10,17 @@
 #include "plist/ObjRuntime.h"
 
 // The layout behind a tree node (type id 10); read it through the calls below. The header's kind word,
-// which a tree node has no other use for, holds the child count and the two flags of the info object, so
-// that a node fills one 64-byte block.
+// which a tree node has no other use for, holds the child count and the flags of the info object, so
+// that a node fills one 64-byte block. The info object comes last: a node joined with its XML node
+// (XmlTreeCreateJoined) has that node in its place and after it, and no info field.
 struct TreeNode {
     ObjHeader header;
     TreeNode* parent;  // null for a root or a detached node
     TreeNode* nextSibling;
     TreeNode* firstChild;
-    ObjHeader* info;
     TreeNode* lastChild;  // null for a leaf
     struct EntryIndex* entryIndex;  // the key index of the entry search from this node (EntryIndex.h); owned
+    ObjHeader* info;  // read through TreeNodeInfo
 };
 static_assert(sizeof(TreeNode) == 64, "a tree node fills one 64-byte block");
 
@@ -27,12 +28,19 @@ static_assert(sizeof(TreeNode) == 64, "a tree node fills one 64-byte block");
 // 2^30 children in memory), and the flags above it.
 constexpr uint32_t kTreeReleaseInfo = 1u << 31;  // the info object is released when the node is freed
 constexpr uint32_t kTreeRetainInfo = 1u << 30;   // the info object was retained at creation
-constexpr uint32_t kTreeCountMask = kTreeRetainInfo - 1;
+constexpr uint32_t kTreeJoinedInfo = 1u << 29;   // the info object lies in the node's own block (below)
+constexpr uint32_t kTreeCountMask = kTreeJoinedInfo - 1;
 inline uint32_t TreeNodeChildCount(const TreeNode* node) { return node->header.kind & kTreeCountMask; }
 inline void TreeNodeSetChildCount(TreeNode* node, uint32_t count) {
     node->header.kind = (node->header.kind & ~kTreeCountMask) | (count & kTreeCountMask);
 }
 inline bool TreeNodeFlag(const TreeNode* node, uint32_t flag) { return (node->header.kind & flag) != 0; }
+// The info object of a node: its own field, or the XML node joined in the node's block.
+inline ObjHeader* TreeNodeInfo(const TreeNode* node) {
+    return TreeNodeFlag(node, kTreeJoinedInfo)
+               ? reinterpret_cast<ObjHeader*>(const_cast<ObjHeader**>(&node->info))
+               : node->info;
+}
 
 // What a tree node is made from.
 struct TreeContext {
@@ -51,6 +59,13 @@ ObjHeader* XmlTreeCreateWithNode(ObjAllocator allocator, ObjHeader* xmlNode);
 // The same node, made with the caller's reference to the XML node instead of one more: from a non-null
 // return on, the tree node holds that reference; on null the caller still does.
 ObjHeader* XmlTreeCreateAdopting(ObjAllocator allocator, ObjHeader* xmlNode);
+// A tree node and its XML node in one block, for an element or a text: the XML node (kind, version 1, the
+// string held as XmlNodeCreate holds it, or retained with share) lies right after the tree node and lives
+// exactly as long as it. It is handed out by XmlTreeGetNode like any other and answers every XML node call,
+// but it is constant: retaining or releasing it changes nothing, so nobody may keep it past its tree node.
+// Half the blocks of a tree made of separate nodes. Null for a kind with an information block or when
+// memory is exhausted.
+ObjHeader* XmlTreeCreateJoined(ObjAllocator allocator, uint32_t kind, ObjHeader* string, bool share);
 // Writes version 0, the info object (no reference) and the node's flags.
 void TreeGetContext(const ObjHeader* node, TreeContext* context);
 // The info object, without a reference; null when not a tree node.

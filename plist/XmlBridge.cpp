@@ -89,9 +89,12 @@ ObjHeader* TreeNodeHolding(ObjHeader* xml) {
     return tree;
 }
 
-// An XML node of the kind with the string in a new tree node; the caller owns it. Null when a node
-// cannot be made.
+// An XML node of the kind with (a copy of) the string in a new tree node; the caller owns it. Elements and
+// texts share their tree node's block. Null when a node cannot be made.
 ObjHeader* TreeNodeOf(uint32_t kind, const ObjHeader* string, const void* info) {
+    if (kind == kXmlElement || kind == kXmlText || kind == kXmlSetterText) {
+        return XmlTreeCreateJoined(ObjDefaultAllocator(), kind, const_cast<ObjHeader*>(string), false);
+    }
     return TreeNodeHolding(XmlNodeCreate(ObjDefaultAllocator(), kind, string, info, kNodeVersion));
 }
 
@@ -149,9 +152,10 @@ private:
     uint32_t count_ = 0;
 };
 
-// A tree node holding a new XML node of the kind that shares string; the caller owns it.
+// A tree node joined with a new XML node of the kind (element or text) that shares string; the caller
+// owns it.
 ObjHeader* SharingTreeNodeOf(uint32_t kind, ObjHeader* string) {
-    return TreeNodeHolding(XmlNodeCreateSharing(ObjDefaultAllocator(), kind, string));
+    return XmlTreeCreateJoined(ObjDefaultAllocator(), kind, string, true);
 }
 
 // The texts met in one parse by their bytes, so that a text that comes back (the keys and creators every

@@ -79,6 +79,24 @@ ObjHeader* XmlNodeCreateSharing(ObjAllocator allocator, uint32_t kind, ObjHeader
     return obj;
 }
 
+bool XmlNodeInitJoined(ObjAllocator allocator, ObjHeader* xml, uint32_t kind, ObjHeader* string, bool share) {
+    if (InfoSize(kind) > 0) {
+        return false;
+    }
+    auto* node = reinterpret_cast<XmlNode*>(xml);
+    if (share) {
+        node->string = ObjGetTypeIdUnlocked(string) == kObjTypeString ? ObjRetain(string) : nullptr;
+    } else if (!CopyStringIfAny(allocator, string, &node->string)) {
+        return false;
+    }
+    xml->typeId = kObjTypeXml;
+    xml->retainCount = 1;
+    xml->constant = 1;  // freed with its tree node, never on its own
+    xml->kind = 1;
+    node->kind = kind;
+    return true;
+}
+
 uint32_t XmlNodeGetKindUnlocked(const ObjHeader* obj) {
     const XmlNode* node = AsXml(obj);
     return node ? node->kind : 0;

@@ -18,7 +18,7 @@ namespace qmx {
 
 namespace {
 
-constexpr size_t kKeptArenaBytes = platform::kKeptBytes / 2;
+constexpr size_t kKeptArenaBytes = platform::kKeptArenaBytes;
 
 // The kept blocks, newest first, linked through their heads; the rest of each stays poisoned.
 struct KeptArena {

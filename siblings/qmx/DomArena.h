@@ -1,5 +1,5 @@
 // The blocks a parse lays a document out in. Blocks that fall free are kept for the next parse, up to a
-// bound (half of platform::kKeptBytes), so a process that parses one document after another takes no
+// bound (platform::kKeptArenaBytes), so a process that parses one document after another takes no
 // fresh pages each time; a kept block is handed out again before the heap is asked, and is not counted
 // among the heap's live blocks. Safe to call from any thread.
 #pragma once

@@ -5,6 +5,7 @@
 #include "AdminSessionFixture.h"
 #include "FailureWalk.h"
 #include "devsim/events.h"
+#include "plist/Lock.h"
 #include "plist/ObjPool.h"
 #include "plist/ObjRuntime.h"
 
@@ -72,8 +73,13 @@ TEST_F(V1EventFailureTest, AnIdlePassWhoseTicketCannotBeMadeReportsTheFailureOnc
         SCOPED_TRACE("allocation " + std::to_string(n) + " of the pass fails");
         device.emit(101, {devsim::ev::componentState73(0, static_cast<uint32_t>(n), n % 2)});
         net().flushCallbacks();
-        // Kept chunks of the object pool go back to the heap, so that the ticket's objects ask it anew.
+        // Kept chunks of the object pool go back to the heap and those with room are set aside, so that
+        // the ticket's objects ask it anew.
         ObjPoolReleaseKept();
+        {
+            ScopedLock guard(&ObjLock());
+            ObjPoolSetAside();
+        }
         const int64_t blocks = platform::HeapLiveBlocks();
         const int64_t objects = ObjLiveCount();
         delivered_ = 0;
@@ -87,7 +93,8 @@ TEST_F(V1EventFailureTest, AnIdlePassWhoseTicketCannotBeMadeReportsTheFailureOnc
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
         EXPECT_EQ(ObjLiveCount(), objects);
         if (failed) {
-            EXPECT_EQ(result, -108);
+            // -30891: the new ticket's tree node could not be made, as its creation reports it.
+            EXPECT_TRUE(result == -108 || result == -30891) << result;
             EXPECT_EQ(delivered_, 0) << "a ticket without its items is never delivered";
         } else {
             EXPECT_EQ(result, 0);

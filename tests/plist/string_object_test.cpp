@@ -295,9 +295,14 @@ TEST_F(StringObjectTest, AllocationFailuresInCreatorsLeaveNothing) {
         ObjRelease(obj);
         return obj != nullptr;
     };
-    ExpectAllocations(WalkAllocationFailures([&] { return made(Str("text")); }), 2u);
-    ExpectAllocations(WalkAllocationFailures([&] { return made(StrCreateCopy(0, source.obj)); }), 2u);
-    ExpectAllocations(WalkAllocationFailures([&] { return made(StrCreateWithFormat(0, nullptr, "%d", 5)); }), 2u);
+    // A short text lies in its string's own block; a long one has a block of its own besides.
+    ExpectAllocations(WalkAllocationFailures([&] { return made(Str("text")); }), 1u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(StrCreateCopy(0, source.obj)); }), 1u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(StrCreateWithFormat(0, nullptr, "%d", 5)); }), 1u);
+    const std::string longText(200, 'l');
+    ObjRef longSource(Str(longText.c_str()));
+    ExpectAllocations(WalkAllocationFailures([&] { return made(Str(longText.c_str())); }), 2u);
+    ExpectAllocations(WalkAllocationFailures([&] { return made(StrCreateCopy(0, longSource.obj)); }), 2u);
     ExpectAllocations(WalkAllocationFailures([&] { return made(Str("")); }), 1u);
     ExpectAllocations(WalkAllocationFailures([&] { return made(DataCreate(0, bytes, 3)); }), 2u);
     ExpectAllocations(WalkAllocationFailures([&] { return made(DataCreateCopy(0, sourceData.obj)); }), 2u);

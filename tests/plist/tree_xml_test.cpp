@@ -282,20 +282,21 @@ TEST_F(TreeXmlTest, AllocationFailuresInCreatorsLeaveNothing) {
         ObjRelease(obj);
         return obj != nullptr;
     };
-    // Objects come from chunks that other objects may already have made: a creator makes at least the
-    // blocks of its strings' bytes and at most one block per object besides.
+    // Objects come from chunks that other objects may already have made, and short strings keep their
+    // bytes in their own block: a creator makes at least the blocks of its long strings' bytes (none
+    // here) and at most one block per object besides.
     const auto expectBetween = [](uint64_t made, uint64_t least, uint64_t most) {
         EXPECT_GE(made, least);
         EXPECT_LE(made, most);
     };
     expectBetween(WalkAllocationFailures([&] { return made(XmlNodeCreate(0, kXmlElement, name.obj, nullptr, 1)); }),
-                  1u, 3u);
+                  0u, 3u);
     expectBetween(WalkAllocationFailures(
                       [&] { return made(XmlNodeCreate(0, kXmlProcessingInstruction, name.obj, &piInfo, 1)); }),
-                  2u, 5u);
+                  0u, 5u);
     expectBetween(WalkAllocationFailures([&] { return made(XmlNodeCreate(0, kXmlDocument, nullptr, &docInfo, 1)); }),
                   0u, 1u);
-    expectBetween(WalkAllocationFailures([&] { return made(Element("tree")); }), 1u, 6u);
+    expectBetween(WalkAllocationFailures([&] { return made(Element("tree")); }), 0u, 6u);
     WalkAllocationFailures([&] {
         ObjHeader* root = Element("plist");
         if (!root) {

@@ -139,7 +139,10 @@ TEST_F(ValueUtilTest, ArrayCopyValuesCopiesScalarsOnly) {
 }
 
 TEST_F(ValueUtilTest, ArrayCopyValuesFailsWhole) {
-    ObjHeader* source = BuiltArray({Int(7), Str("text"), Str("more"), DataCreate(ObjDefaultAllocator(), nullptr, 0)});
+    // Texts past the length a string keeps in its own block, so that their bytes take blocks of their own.
+    const std::string text(120, 't');
+    const std::string more(130, 'm');
+    ObjHeader* source = BuiltArray({Int(7), Str(text.c_str()), Str(more.c_str()), DataCreate(ObjDefaultAllocator(), nullptr, 0)});
     const uint64_t allocations = WalkAllocationFailures([&] {
         ObjHeader* copy = ArrayCopyValues(source);
         const bool whole = copy && ArrayGetCount(copy) == 4;

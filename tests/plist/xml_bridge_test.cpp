@@ -13,6 +13,8 @@
 #include "LeakCheck.h"
 #include "ObjRef.h"
 #include "plist/DataObject.h"
+#include "plist/Lock.h"
+#include "plist/ObjPool.h"
 #include "plist/StringObject.h"
 #include "plist/TreeNode.h"
 #include "plist/XmlBridge.h"
@@ -324,7 +326,11 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAStraightCopyLeaveNothing) {
                                                   E("array", {Leaf("integer", "1"), E("date")}), E("key", {E("x")})})})));
     ASSERT_NE(tree.obj, nullptr);
     const uint64_t allocations = WalkAllocationFailures([&] {
-        ObjRuntimeStop();  // nothing kept: every chunk of the copy comes from the heap
+        ObjRuntimeStop();  // nothing kept and nothing with room: every chunk of the copy comes from the heap
+        {
+            ScopedLock guard(&ObjLock());
+            ObjPoolSetAside();
+        }
         ObjHeader* copy = nullptr;
         const PlistCopyResult result = PlistCopyTree(tree.obj, &copy);
         EXPECT_NE(result, PlistCopyResult::kOther);
@@ -336,7 +342,7 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAStraightCopyLeaveNothing) {
         ObjRelease(copy);
         return copy != nullptr;
     });
-    EXPECT_GE(allocations, 4u) << "the chunks of both node kinds and the instruction's strings";
+    EXPECT_GE(allocations, 2u) << "the chunks of the document's nodes and of the copied ones";
 }
 
 TEST_F(XmlBridgeTest, WrittenFormKeepsEmptyTextsApartFromNoChild) {
@@ -462,13 +468,14 @@ TEST_F(XmlBridgeTest, AppendElementMakesWholeElementsOrNone) {
     EXPECT_EQ(refused, nullptr);
 
     const uint64_t allocations = WalkAllocationFailures([&] {
+        ObjRuntimeStop();  // nothing kept: a chunk the nodes need comes from the heap
         ObjHeader* made = nullptr;
         const bool ok = XmlTreeAppendElement(nullptr, &made, name.obj, text.obj, 0);
         EXPECT_EQ(ok, made != nullptr);
         ObjRelease(made);
         return ok;
     });
-    EXPECT_GE(allocations, 2u) << "at least the bytes of the name's and the text's copies";
+    EXPECT_LE(allocations, 1u) << "at most a chunk for the two nodes, which hold the name and the text as they are";
 }
 
 TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
@@ -477,6 +484,7 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
     const std::string expected = "?xml plist(dict(key(\"k\"#6) string(\"v\"#6) key(\"e\"#6) string(\"\"#6) "
                                  "array(integer(\"1\"#6) date())))";
     const uint64_t allocations = WalkAllocationFailures([&] {
+        ObjRuntimeStop();  // nothing kept: every chunk of the tree comes from the heap
         ObjHeader* tree = PlistParseData(ObjDefaultAllocator(), text.obj, nullptr, 0, 1);
         if (tree) {
             EXPECT_EQ(Describe(tree, true), expected);
@@ -484,7 +492,7 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAParseGiveNullNeverAShortTree) {
         ObjRelease(tree);
         return tree != nullptr;
     });
-    EXPECT_GT(allocations, 15u);
+    EXPECT_GT(allocations, 5u);
 }
 
 TEST_F(XmlBridgeTest, AllocationFailuresInAWriteGiveNull) {

@@ -9,6 +9,7 @@
 #include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
 #include "devsim/events.h"
+#include "plist/Lock.h"
 #include "plist/ObjPool.h"
 #include "plist/ObjRuntime.h"
 
@@ -58,6 +59,10 @@ protected:
             int64_t objects = ObjLiveCount();
             before();
             ObjPoolReleaseKept();
+            {
+                ScopedLock guard(&ObjLock());
+                ObjPoolSetAside();  // the operation's objects ask the heap for their chunks
+            }
             if (!opFreesWhatBeforeMade) {
                 blocks = platform::HeapLiveBlocks();
                 objects = ObjLiveCount();
@@ -156,8 +161,9 @@ TEST_F(V2EventFailureTest, AnIdlePassWithEveryKindPendingWithoutMemory) {
                     return;
                 }
                 // A failed refresh marks the session lost and is reported as a component change, not
-                // through the result; only a ticket that cannot be made is returned, and never delivered.
-                EXPECT_TRUE(result == 0 || result == -108) << result;
+                // through the result; only a ticket that cannot be made is returned, and never delivered
+                // (-30891 when its tree node could not be made, as its creation reports it).
+                EXPECT_TRUE(result == 0 || result == -108 || result == -30891) << result;
                 EXPECT_EQ(delivered_, result == 0 ? 1 : 0);
             });
         EXPECT_GT(runs, 10u) << "the refreshes' requests and the ticket's items were walked";

@@ -2,6 +2,7 @@
 // open's failures, the printer state's failure forms, and the plug-in's own entries.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -306,7 +307,10 @@ TEST_F(Xdmr2EntryTest, TheClassWritersAnswer15851WhenTheirObjectCannotBeMade) {
     ObjHeader* textKey = StrCreateWithCString(ObjDefaultAllocator(), "Quellan.Text", StrSystemEncoding());
     auto* answer = static_cast<ObjHeader*>(NewTicket());
     const uint8_t time[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    const uint8_t text[] = {3, 'a', 'b', 'c'};
+    // A text past the length a string keeps in its own block, so that its bytes are the first block made.
+    const std::string textBytes(200, 't');
+    uint8_t text[201] = {200};
+    std::memcpy(text + 1, textBytes.data(), textBytes.size());
     {
         platform::HeapFailureScope failFirst(1);
         EXPECT_EQ(xdmr2SetClassTime(answer, classKey, key, time), 15851);
@@ -320,7 +324,7 @@ TEST_F(Xdmr2EntryTest, TheClassWritersAnswer15851WhenTheirObjectCannotBeMade) {
     EXPECT_EQ(xdmr2SetClassPString(answer, classKey, textKey, text), 0);
     EXPECT_EQ(AnswerClassData(answer, "Quellan.LogRecord", "Quellan.Time"),
               std::string(reinterpret_cast<const char*>(time), sizeof time));
-    EXPECT_EQ(AnswerClassText(answer, "Quellan.LogRecord", "Quellan.Text"), "abc");
+    EXPECT_EQ(AnswerClassText(answer, "Quellan.LogRecord", "Quellan.Text"), textBytes);
     ObjRelease(textKey);
     ObjRelease(key);
     ObjRelease(classKey);

@@ -549,7 +549,12 @@ uint64_t AllocationsOfAString(const char* text) {
 }
 
 TEST_F(TicketExportsTest, KeyOrValueThatCannotBeMadeAnswers10554AndChangesNothing) {
-    const uint64_t key = AllocationsOfAString("Quellan.Key");
+    // Keys past the length a string keeps in its own block, so that each takes a block of the heap.
+    const std::string longKey = "Quellan.Key" + std::string(100, 'k');
+    const std::string longClass = "Quellan.Cls" + std::string(100, 'k');
+    const char* const keyText = longKey.c_str();
+    const char* const classText = longClass.c_str();
+    const uint64_t key = AllocationsOfAString(keyText);
     ASSERT_GT(key, 0u);
     const int32_t values[] = {1};
     char text[8] = "canary";
@@ -565,33 +570,33 @@ TEST_F(TicketExportsTest, KeyOrValueThatCannotBeMadeAnswers10554AndChangesNothin
     };
     // Class keys and keys have the same length, so each takes as many allocations as the other.
     const std::vector<Case> cases = {
-        {"SetAttribute key", 1, [&] { return KRV_TicketSetAttribute(t, "Quellan.Key", 1); }},
-        {"SetCString key", 1, [&] { return KRV_TicketSetCString(t, "Quellan.Key", "Quellan.Key"); }},
-        {"SetCString value", key + 1, [&] { return KRV_TicketSetCString(t, "Quellan.Key", "Quellan.Key"); }},
-        {"SetSInt32 key", 1, [&] { return KRV_TicketSetSInt32(t, "Quellan.Key", 1); }},
-        {"SetData key", 1, [&] { return KRV_TicketSetData(t, "Quellan.Key", "ab", 2); }},
-        {"SetData copy", key + 1, [&] { return KRV_TicketSetData(t, "Quellan.Key", "ab", 2); }},
-        {"SetSInt32Array key", 1, [&] { return KRV_TicketSetSInt32Array(t, "Quellan.Key", values, 1); }},
-        {"GetCString key", 1, [&] { return KRV_TicketGetCString(t, "Quellan.Key", text, 8); }},
-        {"GetSInt32 key", 1, [&] { return KRV_TicketGetSInt32(t, "Quellan.Key", &integer); }},
-        {"GetBoolean key", 1, [&] { return KRV_TicketGetBoolean(t, "Quellan.Key", &flag); }},
-        {"GetData key", 1, [&] { return KRV_TicketGetData(t, "Quellan.Key", text, &size); }},
-        {"GetArray key", 1, [&] { return KRV_TicketGetArray(t, "Quellan.Key", &array); }},
-        {"Set2ClassAttribute class key", 1, [&] { return KRV_TicketSet2ClassAttribute(t, "Quellan.Cls", "Quellan.Key", 1); }},
+        {"SetAttribute key", 1, [&] { return KRV_TicketSetAttribute(t, keyText, 1); }},
+        {"SetCString key", 1, [&] { return KRV_TicketSetCString(t, keyText, keyText); }},
+        {"SetCString value", key + 1, [&] { return KRV_TicketSetCString(t, keyText, keyText); }},
+        {"SetSInt32 key", 1, [&] { return KRV_TicketSetSInt32(t, keyText, 1); }},
+        {"SetData key", 1, [&] { return KRV_TicketSetData(t, keyText, "ab", 2); }},
+        {"SetData copy", key + 1, [&] { return KRV_TicketSetData(t, keyText, "ab", 2); }},
+        {"SetSInt32Array key", 1, [&] { return KRV_TicketSetSInt32Array(t, keyText, values, 1); }},
+        {"GetCString key", 1, [&] { return KRV_TicketGetCString(t, keyText, text, 8); }},
+        {"GetSInt32 key", 1, [&] { return KRV_TicketGetSInt32(t, keyText, &integer); }},
+        {"GetBoolean key", 1, [&] { return KRV_TicketGetBoolean(t, keyText, &flag); }},
+        {"GetData key", 1, [&] { return KRV_TicketGetData(t, keyText, text, &size); }},
+        {"GetArray key", 1, [&] { return KRV_TicketGetArray(t, keyText, &array); }},
+        {"Set2ClassAttribute class key", 1, [&] { return KRV_TicketSet2ClassAttribute(t, classText, keyText, 1); }},
         {"Set2ClassAttribute key", key + 1,
-         [&] { return KRV_TicketSet2ClassAttribute(t, "Quellan.Cls", "Quellan.Key", 1); }},
+         [&] { return KRV_TicketSet2ClassAttribute(t, classText, keyText, 1); }},
         {"Get2ClassCString class key", 1,
-         [&] { return KRV_TicketGet2ClassCString(t, "Quellan.Cls", "Quellan.Key", text, 8); }},
+         [&] { return KRV_TicketGet2ClassCString(t, classText, keyText, text, 8); }},
         {"Get2ClassCString key", key + 1,
-         [&] { return KRV_TicketGet2ClassCString(t, "Quellan.Cls", "Quellan.Key", text, 8); }},
+         [&] { return KRV_TicketGet2ClassCString(t, classText, keyText, text, 8); }},
         {"Get2ClassSInt32 key", key + 1,
-         [&] { return KRV_TicketGet2ClassSInt32(t, "Quellan.Cls", "Quellan.Key", &integer); }},
+         [&] { return KRV_TicketGet2ClassSInt32(t, classText, keyText, &integer); }},
         {"Get2ClassBoolean key", key + 1,
-         [&] { return KRV_TicketGet2ClassBoolean(t, "Quellan.Cls", "Quellan.Key", &flag); }},
+         [&] { return KRV_TicketGet2ClassBoolean(t, classText, keyText, &flag); }},
         {"Get2ClassData key", key + 1,
-         [&] { return KRV_TicketGet2ClassData(t, "Quellan.Cls", "Quellan.Key", text, &size); }},
+         [&] { return KRV_TicketGet2ClassData(t, classText, keyText, text, &size); }},
         {"Get2ClassArray key", key + 1,
-         [&] { return KRV_TicketGet2ClassArray(t, "Quellan.Cls", "Quellan.Key", &array); }},
+         [&] { return KRV_TicketGet2ClassArray(t, classText, keyText, &array); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -609,7 +614,7 @@ TEST_F(TicketExportsTest, KeyOrValueThatCannotBeMadeAnswers10554AndChangesNothin
     EXPECT_EQ(flag, 0xAA);
     EXPECT_EQ(size, 8);
     EXPECT_EQ(array, &integer);
-    EXPECT_EQ(KRV_TicketGetCString(t, "Quellan.Key", text, 8), -9589) << "nothing was written into the ticket";
+    EXPECT_EQ(KRV_TicketGetCString(t, keyText, text, 8), -9589) << "nothing was written into the ticket";
 }
 
 // Walks an allocation failure through op, which checks every result it got and returns whether all of them

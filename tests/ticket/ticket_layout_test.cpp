@@ -122,6 +122,7 @@ TEST_F(TicketLayoutTest, CreationFailingAtEachAllocationLeavesNothing) {
     ObjHeader* type = S(kTicketJobTicketType);
     std::set<TicketStatus> codes;
     WalkAllocationFailures([&] {
+        ObjRuntimeStop();  // nothing kept: the chunks of the ticket's nodes come from the heap
         ObjHeader* ticket = nullptr;
         const TicketStatus status = TicketCreate(ObjDefaultAllocator(), type, &ticket);
         codes.insert(status);
