@@ -9,6 +9,7 @@
 #include "plist/Ticket.h"
 #include "plist/TicketAnswers.h"
 #include "plugin_common/Dispatch.h"
+#include "plugin_common/EventEntries.h"
 #include "plugin_v1/Xdmr1Events.h"
 #include "plugin_v1/Xdmr1GetInfo.h"
 #include "plugin_v1/Xdmr1Idle.h"
@@ -137,25 +138,12 @@ KRV_STATUS xdmr1AdminClose(void* context) {
  * cannot be made (the event state is then as it was).
  */
 KRV_STATUS xdmr1AdminSetEventCallBack(void* context, KRV_TICKET eventRequest) {
-    if (!context || !eventRequest) {
-        return kXdmr1BadParameter;
-    }
-    Xdmr1Context* events = Context(context);
-    if (!events->session) {
-        return kXdmr1NoSession;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    ObjHeader* copy = nullptr;
-    const TicketStatus copied = TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(eventRequest), &copy);
-    if (copied != kTicketOk) {
-        return copied;
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = copy;
-    events->storeBoxNumber.store(xdmr1ReadStoreBoxNumber(copy));
-    xdmr1ResetEventState(events);
-    xdmr1ReadEventTiming(events);
-    return xdmr1RegisterEvents(events);
+    return plugin::SetEventRequest<Xdmr1Context>(context, eventRequest, [](Xdmr1Context* events) {
+        events->storeBoxNumber.store(xdmr1ReadStoreBoxNumber(events->eventTicket));
+        xdmr1ResetEventState(events);
+        xdmr1ReadEventTiming(events);
+        return xdmr1RegisterEvents(events);
+    });
 }
 
 /*
@@ -167,23 +155,10 @@ KRV_STATUS xdmr1AdminResetEventCallBack(void* context) {
     if (!context) {
         return kXdmr1BadParameter;
     }
-    Xdmr1Context* events = Context(context);
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    if (Xdmr1Session* session = events->session) {
-        uint32_t detailCode = 0;
-        {
-            plugin::CacheGuard guard(session->cacheLock);
-            detailCode = session->detailCode;
-        }
-        if (detailCode != plugin::kDetailLost) {
-            xdmr1UnsubscribeEvents(session);  // its result is not looked at
-            events->eventFlags.store(0);
-        }
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = nullptr;
-    events->storeBoxNumber.store(0);
-    xdmr1ResetEventState(events);
+    plugin::ResetEventRequest(Context(context), xdmr1UnsubscribeEvents, [](Xdmr1Context* events) {
+        events->storeBoxNumber.store(0);
+        xdmr1ResetEventState(events);
+    });
     return 0;
 }
 
@@ -193,18 +168,7 @@ KRV_STATUS xdmr1AdminResetEventCallBack(void* context) {
  * a session, and while another thread's pass runs on the context (that pass reports what is pending).
  */
 KRV_STATUS xdmr1AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDLE handle) {
-    if (!context || !block) {
-        return kXdmr1BadParameter;
-    }
-    Xdmr1Context* events = Context(context);
-    if (!events->session) {
-        return 0;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, false);
-    if (!hold.entered()) {
-        return 0;
-    }
-    return xdmr1RunIdlePass(events, block, handle);
+    return plugin::IdleEntry<Xdmr1Context>(context, block, handle, xdmr1RunIdlePass);
 }
 
 /*

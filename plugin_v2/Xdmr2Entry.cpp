@@ -9,8 +9,8 @@
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketItems.h"
-#include "plugin_common/CacheLock.h"
 #include "plugin_common/Dispatch.h"
+#include "plugin_common/EventEntries.h"
 #include "plugin_common/IdleFrame.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2ControlInfo.h"
@@ -154,23 +154,10 @@ KRV_STATUS xdmr2AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET a
  * made (the event state is then as it was).
  */
 KRV_STATUS xdmr2AdminSetEventCallBack(void* context, KRV_TICKET eventRequest) {
-    if (!context || !eventRequest) {
-        return kXdmr2BadParameter;
-    }
-    Xdmr2Context* events = Context(context);
-    if (!events->session) {
-        return kXdmr2NoSession;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    ObjHeader* copy = nullptr;
-    const TicketStatus copied = TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(eventRequest), &copy);
-    if (copied != kTicketOk) {
-        return copied;
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = copy;
-    xdmr2ResetEventState(events);
-    return xdmr2SubscribeFromTicket(events);
+    return plugin::SetEventRequest<Xdmr2Context>(context, eventRequest, [](Xdmr2Context* events) {
+        xdmr2ResetEventState(events);
+        return xdmr2SubscribeFromTicket(events);
+    });
 }
 
 /*
@@ -183,24 +170,15 @@ KRV_STATUS xdmr2AdminResetEventCallBack(void* context) {
         return kXdmr2BadParameter;
     }
     Xdmr2Context* events = Context(context);
-    Xdmr2Session* session = events->session;
-    if (!session) {
+    if (!events->session) {
         return kXdmr2NoSession;
     }
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    uint32_t detailCode = 0;
-    {
-        plugin::CacheGuard guard(session->cacheLock);
-        detailCode = session->detailCode;
-    }
-    if (detailCode != plugin::kDetailLost) {
-        // Its result is not looked at: the reset goes on whatever the device answers.
-        xdmr2UnsubscribeEvents(session, (events->eventFlags.load() & kXdmr2SubscribedLogs) != 0);
-        events->eventFlags.store(0);
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = nullptr;
-    xdmr2ResetEventState(events);
+    plugin::ResetEventRequest(
+        events,
+        [events](Xdmr2Session* session) {
+            xdmr2UnsubscribeEvents(session, (events->eventFlags.load() & kXdmr2SubscribedLogs) != 0);
+        },
+        xdmr2ResetEventState);
     return 0;
 }
 
@@ -211,18 +189,7 @@ KRV_STATUS xdmr2AdminResetEventCallBack(void* context) {
  * is pending).
  */
 KRV_STATUS xdmr2AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDLE handle) {
-    if (!context || !block) {
-        return kXdmr2BadParameter;
-    }
-    Xdmr2Context* events = Context(context);
-    if (!events->session) {
-        return 0;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, false);
-    if (!hold.entered()) {
-        return 0;
-    }
-    return xdmr2RunIdlePass(events, block, handle);
+    return plugin::IdleEntry<Xdmr2Context>(context, block, handle, xdmr2RunIdlePass);
 }
 
 /*
