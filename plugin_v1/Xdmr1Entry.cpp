@@ -8,6 +8,7 @@
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketAnswers.h"
+#include "plugin_common/ContextEntries.h"
 #include "plugin_common/Dispatch.h"
 #include "plugin_common/EventEntries.h"
 #include "plugin_v1/Xdmr1Events.h"
@@ -38,12 +39,6 @@ uint32_t ReadProtBufferSize(KRV_TICKET openTicket) {
     return status == kTicketOk ? static_cast<uint32_t>(value) : 0;
 }
 
-void DisposeTicket(KRV_TICKET ticket) {
-    if (ticket) {
-        TicketDispose(static_cast<ObjHeader*>(ticket));
-    }
-}
-
 }  // namespace
 
 const ProtocolPlugInTable xdmr1PlugInTable = {
@@ -70,39 +65,14 @@ const ProtocolPlugInTable xdmr1PlugInTable = {
  * when the context cannot be had (out stays null).
  */
 KRV_STATUS xdmr1CreateContext(void** outContext, KRV_TICKET openTicket) {
-    if (!outContext) {
-        return kXdmr1BadParameter;
-    }
-    *outContext = nullptr;
-    Handle handle = HandleNewClear(sizeof(Xdmr1Context));
-    if (!handle) {
-        return kXdmr1OutOfMemory;
-    }
-    Xdmr1Context* context = Context(*handle);
-    if (openTicket) {
-        ObjHeader* copy = nullptr;
-        if (TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(openTicket), &copy) == kTicketOk) {
-            context->openTicket = copy;
-        }
-    }
-    context->protBufferSize = ReadProtBufferSize(openTicket);
-    *outContext = context;
-    return 0;
+    return plugin::CreateContext<Xdmr1Context>(outContext, openTicket, ReadProtBufferSize);
 }
 
 /*
  * xdmr1DisposeContext: frees the context's tickets and its handle; null is ignored. It closes no session:
  * the caller closes first.
  */
-KRV_STATUS xdmr1DisposeContext(void* context) {
-    if (!context) {
-        return 0;
-    }
-    DisposeTicket(Context(context)->eventTicket);
-    DisposeTicket(Context(context)->openTicket);
-    HandleDispose(HandleRecover(context));
-    return 0;
-}
+KRV_STATUS xdmr1DisposeContext(void* context) { return plugin::DisposeContext<Xdmr1Context>(context); }
 
 /*
  * xdmr1AdminOpen: opens the administration session (kind 2) into the context. -50 for a missing context,
@@ -111,24 +81,17 @@ KRV_STATUS xdmr1DisposeContext(void* context) {
  */
 KRV_STATUS xdmr1AdminOpen(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument,
                            void* outValue) {
-    if (!context || !address || bindArgument == 0 || !outValue) {
+    if (!outValue) {
         return kXdmr1BadParameter;
     }
-    return xdmr1OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenAdministration,
-                            &Context(context)->session, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenAdministration, &Xdmr1Context::session,
+                                   xdmr1OpenSession);
 }
 
 /* xdmr1AdminClose: -50 for a null context; 15831 while no session is open; else 0, the session closed and
  * gone whatever its unbinding answered. */
 KRV_STATUS xdmr1AdminClose(void* context) {
-    if (!context) {
-        return kXdmr1BadParameter;
-    }
-    if (!Context(context)->session) {
-        return kXdmr1NoSession;
-    }
-    xdmr1CloseSessionEntry(&Context(context)->session);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr1Context::session, xdmr1CloseSessionEntry);
 }
 
 /*
@@ -176,11 +139,8 @@ KRV_STATUS xdmr1AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDL
  * for a missing context, address or bind argument; otherwise what xdmr1OpenSession answers.
  */
 KRV_STATUS xdmr1OpenBindOnly(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument) {
-    if (!context || !address || bindArgument == 0) {
-        return kXdmr1BadParameter;
-    }
-    return xdmr1OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenBindOnly,
-                            &Context(context)->bindOnlySession, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenBindOnly,
+                                   &Xdmr1Context::bindOnlySession, xdmr1OpenSession);
 }
 
 /* xdmr1CheckBindOnly: -50 for a missing argument; 0 when the bind-only session is open, else 15831. */
@@ -194,12 +154,5 @@ KRV_STATUS xdmr1CheckBindOnly(void* context, void* first, void* second) {
 /* xdmr1CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open; else 0, the session
  * closed and gone whatever its unbinding answered. */
 KRV_STATUS xdmr1CloseBindOnly(void* context) {
-    if (!context) {
-        return kXdmr1BadParameter;
-    }
-    if (!Context(context)->bindOnlySession) {
-        return kXdmr1NoSession;
-    }
-    xdmr1CloseSessionEntry(&Context(context)->bindOnlySession);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr1Context::bindOnlySession, xdmr1CloseSessionEntry);
 }

@@ -9,6 +9,7 @@
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketItems.h"
+#include "plugin_common/ContextEntries.h"
 #include "plugin_common/Dispatch.h"
 #include "plugin_common/EventEntries.h"
 #include "plugin_common/IdleFrame.h"
@@ -44,12 +45,6 @@ uint32_t ReadProtBufferSize(KRV_TICKET openTicket) {
     return status == kTicketOk ? static_cast<uint32_t>(value) : 0;
 }
 
-void DisposeTicket(KRV_TICKET ticket) {
-    if (ticket) {
-        TicketDispose(static_cast<ObjHeader*>(ticket));
-    }
-}
-
 }  // namespace
 
 const ProtocolPlugInTable xdmr2PlugInTable = {
@@ -76,39 +71,14 @@ const ProtocolPlugInTable xdmr2PlugInTable = {
  * when the context cannot be had (out stays null).
  */
 KRV_STATUS xdmr2CreateContext(void** outContext, KRV_TICKET openTicket) {
-    if (!outContext) {
-        return kXdmr2BadParameter;
-    }
-    *outContext = nullptr;
-    Handle handle = HandleNewClear(sizeof(Xdmr2Context));
-    if (!handle) {
-        return kXdmr2OutOfMemory;
-    }
-    Xdmr2Context* context = Context(*handle);
-    if (openTicket) {
-        ObjHeader* copy = nullptr;
-        if (TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(openTicket), &copy) == kTicketOk) {
-            context->openTicket = copy;
-        }
-    }
-    context->protBufferSize = ReadProtBufferSize(openTicket);
-    *outContext = context;
-    return 0;
+    return plugin::CreateContext<Xdmr2Context>(outContext, openTicket, ReadProtBufferSize);
 }
 
 /*
  * xdmr2DisposeContext: frees the context's tickets and its handle; null is ignored. It closes no session:
  * the caller closes first.
  */
-KRV_STATUS xdmr2DisposeContext(void* context) {
-    if (!context) {
-        return 0;
-    }
-    DisposeTicket(Context(context)->eventTicket);
-    DisposeTicket(Context(context)->openTicket);
-    HandleDispose(HandleRecover(context));
-    return 0;
-}
+KRV_STATUS xdmr2DisposeContext(void* context) { return plugin::DisposeContext<Xdmr2Context>(context); }
 
 /*
  * xdmr2AdminOpen: opens the administration session (kind 2) into the context. -50 for a missing context,
@@ -117,24 +87,17 @@ KRV_STATUS xdmr2DisposeContext(void* context) {
  */
 KRV_STATUS xdmr2AdminOpen(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument,
                            void* outValue) {
-    if (!context || !address || bindArgument == 0 || !outValue) {
+    if (!outValue) {
         return kXdmr2BadParameter;
     }
-    return xdmr2OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenAdministration,
-                            &Context(context)->session, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenAdministration, &Xdmr2Context::session,
+                                   xdmr2OpenSession);
 }
 
 /* xdmr2AdminClose: -50 for a null context; 15831 while no session is open; else 0, the session closed and
  * gone whatever its unbinding answered. */
 KRV_STATUS xdmr2AdminClose(void* context) {
-    if (!context) {
-        return kXdmr2BadParameter;
-    }
-    if (!Context(context)->session) {
-        return kXdmr2NoSession;
-    }
-    xdmr2CloseSessionEntry(&Context(context)->session);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr2Context::session, xdmr2CloseSessionEntry);
 }
 
 /* SetInfo and ControlInfo: the dispatch frame over the set and control handlers; -50 for a null
@@ -197,11 +160,8 @@ KRV_STATUS xdmr2AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDL
  * for a missing context, address or bind argument; otherwise what xdmr2OpenSession answers.
  */
 KRV_STATUS xdmr2OpenBindOnly(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument) {
-    if (!context || !address || bindArgument == 0) {
-        return kXdmr2BadParameter;
-    }
-    return xdmr2OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenBindOnly,
-                            &Context(context)->bindOnlySession, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenBindOnly,
+                                   &Xdmr2Context::bindOnlySession, xdmr2OpenSession);
 }
 
 /* xdmr2CheckBindOnly: -50 for a missing argument; 0 when the bind-only session is open, else 15831. */
@@ -215,14 +175,7 @@ KRV_STATUS xdmr2CheckBindOnly(void* context, void* first, void* second) {
 /* xdmr2CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open; else 0, the session
  * closed and gone whatever its unbinding answered. */
 KRV_STATUS xdmr2CloseBindOnly(void* context) {
-    if (!context) {
-        return kXdmr2BadParameter;
-    }
-    if (!Context(context)->bindOnlySession) {
-        return kXdmr2NoSession;
-    }
-    xdmr2CloseSessionEntry(&Context(context)->bindOnlySession);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr2Context::bindOnlySession, xdmr2CloseSessionEntry);
 }
 
 intptr_t xdmr2SetClassTime(ObjHeader* answer, ObjHeader* classKey, ObjHeader* key, const uint8_t bytes[16]) {
