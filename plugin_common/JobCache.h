@@ -1,7 +1,7 @@
 // The pieces of a job cache both plug-ins build alike: the attribute-id lists over a (wanted bit, id,
 // mask bit) table, the three lists (jobs, documents, binders) a refresh builds aside and swaps into the
-// session under its cache lock, the copy of the job handles into a handle sized for them, and the
-// copies and comparisons of the cached lists the idle pass makes around its fetch.
+// session under its cache lock, the copy of the job handles into a handle sized for them, the copies and
+// comparisons of the cached lists the idle pass makes around its fetch, and the handles of the marked jobs.
 // Templates over each plug-in's records and mask tests.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/bytes.h"
 #include "platform/timeclock.h"
 #include "plist/MemHandle.h"
 #include "plugin_common/CacheLock.h"
@@ -175,6 +176,34 @@ bool RecordListsDiffer(const Record* a, const Record* b, Same&& same) {
         }
     }
     return a || b;
+}
+
+// The job handles of the records at the session's field given whose marks have any of the bits, read under
+// the lock into a new handle of little-endian u32s (*out, the caller's to dispose; null when none is
+// marked) and their number in *count: 0, or -108 when the handle cannot be made.
+template <class Job>
+int32_t MarkedJobHandles(CacheLock& lock, Job* const* jobs, uint32_t marks, Handle* out, uint32_t* count) {
+    *out = nullptr;
+    *count = 0;
+    CacheGuard hold(lock);
+    uint32_t n = 0;
+    for (const Job* job = *jobs; job; job = job->next) {
+        n += (job->refreshMarks & marks) != 0 ? 1 : 0;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    Handle handles = HandleNewClear(n * sizeof(uint32_t));
+    if (!handles) {
+        return kJobCacheNoRoom;
+    }
+    for (const Job* job = *jobs; job; job = job->next) {
+        if ((job->refreshMarks & marks) != 0) {
+            platform::StoreU32LE(*handles, 4 * (*count)++, job->jobHandle);
+        }
+    }
+    *out = handles;
+    return 0;
 }
 
 // The job-list poll's comparison around a fetch of the lists: copy(&before), fetch() and copy(&after),

@@ -225,34 +225,6 @@ SessionLists ListsOf(Xdmr1Session* session, bool printJobs) {
                      : SessionLists{&session->storeJobList, &session->storeDocumentList, &session->storeBinderList};
 }
 
-// The handles of the job records whose marks have any of the bits, in a handle of u32s; -108 when it
-// cannot be made.
-int32_t MarkedJobs(Xdmr1Session* session, bool printJobs, uint16_t marks, Handle* out, uint32_t* count) {
-    *out = nullptr;
-    *count = 0;
-    plugin::CacheGuard hold(session->cacheLock);
-    const Xdmr1JobRecord* head = *ListsOf(session, printJobs).jobs;
-    uint32_t n = 0;
-    for (const Xdmr1JobRecord* job = head; job; job = job->next) {
-        n += (job->refreshMarks & marks) != 0 ? 1 : 0;
-    }
-    if (n == 0) {
-        return 0;
-    }
-    Handle handles = HandleNewClear(n * sizeof(uint32_t));
-    if (!handles) {
-        return kOutOfMemory;
-    }
-    auto* words = reinterpret_cast<uint32_t*>(*handles);
-    for (const Xdmr1JobRecord* job = head; job; job = job->next) {
-        if ((job->refreshMarks & marks) != 0) {
-            words[(*count)++] = job->jobHandle;
-        }
-    }
-    *out = handles;
-    return 0;
-}
-
 // What a refresh reads of one job.
 struct ReadJob {
     uint8_t name[kXdmr1JobNameMax + 1] = {};
@@ -359,9 +331,10 @@ intptr_t RefreshMarkedJobs(Xdmr1Session* session, bool printJobs, Refresh what) 
     const uint16_t marks = what == Refresh::kProgress ? kXdmr1MarkProgress : 0xFFFF;
     Handle handles = nullptr;
     uint32_t count = 0;
-    int32_t result = MarkedJobs(session, printJobs, marks, &handles, &count);
+    int32_t result = plugin::MarkedJobHandles(session->cacheLock, ListsOf(session, printJobs).jobs, marks, &handles,
+                                              &count);
     for (uint32_t i = 0; i < count && result == 0; ++i) {
-        const uint32_t handle = reinterpret_cast<const uint32_t*>(*handles)[i];
+        const uint32_t handle = platform::LoadU32LE(*handles, 4 * i);
         ReadJob read;
         const Xdmr1JobInfo info = InfoFor(read, what);
         result = printJobs ? xdmr1GetJobInfo(session, handle, &info) : xdmr1GetStoreJobInfo(session, handle, &info);

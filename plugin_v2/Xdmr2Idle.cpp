@@ -272,32 +272,6 @@ intptr_t TransferLogs(Xdmr2Context* context, uint32_t& events) {
 
 // ---- The refreshes.
 
-// The handles of the job records whose marks have any of the bits, in a handle of u32s; -108 when it
-// cannot be made.
-int32_t MarkedJobs(Xdmr2Session* session, uint32_t marks, Handle* out, uint32_t* count) {
-    *out = nullptr;
-    *count = 0;
-    plugin::CacheGuard hold(session->cacheLock);
-    uint32_t n = 0;
-    for (const Xdmr2JobRecord* job = session->jobList; job; job = job->next) {
-        n += (job->refreshMarks & marks) != 0 ? 1 : 0;
-    }
-    if (n == 0) {
-        return 0;
-    }
-    Handle handles = HandleNewClear(n * sizeof(uint32_t));
-    if (!handles) {
-        return kOutOfMemory;
-    }
-    for (const Xdmr2JobRecord* job = session->jobList; job; job = job->next) {
-        if ((job->refreshMarks & marks) != 0) {
-            platform::StoreU32LE(reinterpret_cast<uint8_t*>(*handles), 4 * (*count)++, job->jobHandle);
-        }
-    }
-    *out = handles;
-    return 0;
-}
-
 // What a refresh reads of one job.
 struct ReadJob {
     uint8_t name[kXdmr2JobNameMax + 1] = {};
@@ -392,7 +366,8 @@ intptr_t RefreshMarkedJobs(Xdmr2Session* session, bool progressOnly) {
     }
     Handle handles = nullptr;
     uint32_t count = 0;
-    intptr_t result = MarkedJobs(session, progressOnly ? kXdmr2MarkState : kXdmr2RefreshMarks, &handles, &count);
+    intptr_t result = plugin::MarkedJobHandles(session->cacheLock, &session->jobList,
+                                               progressOnly ? kXdmr2MarkState : kXdmr2RefreshMarks, &handles, &count);
     for (uint32_t i = 0; i < count && result == 0; ++i) {
         const uint32_t handle = platform::LoadU32LE(reinterpret_cast<const uint8_t*>(*handles), 4 * i);
         ReadJob read;
