@@ -1,6 +1,7 @@
-// The frame of both plug-ins' idle procedures: the tick clock and its timers, the atomic taking of the
-// pending-event bits the event sinks set, the gate that lets one idle pass run on a context at a time,
-// the runner of the pass's steps with its rule for failures, and the event ticket handed to the host.
+// The frame of both plug-ins' idle procedures: the tick clock, its timers and the test that a poll is due,
+// the atomic taking of the pending-event bits the event sinks set, the gate that lets one idle pass run on
+// a context at a time, the runner of the pass's steps with its rule for failures, and the event ticket
+// handed to the host.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,18 @@ uint64_t NowTicks();
 // overflow); a stamp in the future is never due.
 constexpr bool TimerDue(uint64_t now, uint64_t stamp, uint64_t interval) {
     return now > stamp && now - stamp > interval;
+}
+
+// True when a poll is due at tick now: flags hold one of its requested bits, and more than its own
+// interval passed since stamp (the renewal interval instead while flags hold one of its subscribed bits:
+// the device then sends the events itself). A due poll's stamp becomes now.
+inline bool PollDue(uint32_t flags, uint32_t requested, uint32_t subscribed, uint64_t renewal, uint64_t interval,
+                    uint64_t now, uint64_t& stamp) {
+    if ((flags & requested) == 0 || !TimerDue(now, stamp, (flags & subscribed) != 0 ? renewal : interval)) {
+        return false;
+    }
+    stamp = now;
+    return true;
 }
 
 // Clears the bits in pending and answers which of them were set, in one step: a bit the sink sets

@@ -1,7 +1,7 @@
 // The pieces of a job cache both plug-ins build alike: the attribute-id lists over a (wanted bit, id,
 // mask bit) table, the three lists (jobs, documents, binders) a refresh builds aside and swaps into the
-// session under its cache lock, the copy of the job handles into a handle sized for them, and the
-// copies and comparisons of the cached lists the idle pass makes.
+// session under its cache lock, the copy of the job handles into a handle sized for them, the copies and
+// comparisons of the cached lists the idle pass makes around its fetch, and the handles of the marked jobs.
 // Templates over each plug-in's records and mask tests.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/bytes.h"
 #include "platform/timeclock.h"
 #include "plist/MemHandle.h"
 #include "plugin_common/CacheLock.h"
@@ -142,6 +143,30 @@ bool CopyRecordList(const Record* head, Record** out) {
     return CopyRecordList(head, out, [](Record&) {});
 }
 
+// Copies the three lists at the session's fields given into copy (empty on entry) under the lock, each
+// copied document given to fixDocument(document): 0, or -108 with copy left empty when a record cannot be
+// allocated.
+template <class Lists, class Job, class Document, class Binder, class FixDocument>
+int32_t CopyJobLists(CacheLock& lock, Job* const* jobs, Document* const* documents, Binder* const* binders,
+                     Lists& copy, FixDocument&& fixDocument) {
+    bool copied = false;
+    {
+        CacheGuard hold(lock);
+        copied = CopyRecordList(*jobs, &copy.jobs) && CopyRecordList(*documents, &copy.documents, fixDocument) &&
+                 CopyRecordList(*binders, &copy.binders);
+    }
+    if (!copied) {
+        copy.Free();
+        return kJobCacheNoRoom;
+    }
+    return 0;
+}
+template <class Lists, class Job, class Document, class Binder>
+int32_t CopyJobLists(CacheLock& lock, Job* const* jobs, Document* const* documents, Binder* const* binders,
+                     Lists& copy) {
+    return CopyJobLists(lock, jobs, documents, binders, copy, [](Document&) {});
+}
+
 // True when the lists differ in length or in a record (same(a, b) false).
 template <class Record, class Same>
 bool RecordListsDiffer(const Record* a, const Record* b, Same&& same) {
@@ -151,6 +176,56 @@ bool RecordListsDiffer(const Record* a, const Record* b, Same&& same) {
         }
     }
     return a || b;
+}
+
+// The job handles of the records at the session's field given whose marks have any of the bits, read under
+// the lock into a new handle of little-endian u32s (*out, the caller's to dispose; null when none is
+// marked) and their number in *count: 0, or -108 when the handle cannot be made.
+template <class Job>
+int32_t MarkedJobHandles(CacheLock& lock, Job* const* jobs, uint32_t marks, Handle* out, uint32_t* count) {
+    *out = nullptr;
+    *count = 0;
+    CacheGuard hold(lock);
+    uint32_t n = 0;
+    for (const Job* job = *jobs; job; job = job->next) {
+        n += (job->refreshMarks & marks) != 0 ? 1 : 0;
+    }
+    if (n == 0) {
+        return 0;
+    }
+    Handle handles = HandleNewClear(n * sizeof(uint32_t));
+    if (!handles) {
+        return kJobCacheNoRoom;
+    }
+    for (const Job* job = *jobs; job; job = job->next) {
+        if ((job->refreshMarks & marks) != 0) {
+            platform::StoreU32LE(*handles, 4 * (*count)++, job->jobHandle);
+        }
+    }
+    *out = handles;
+    return 0;
+}
+
+// The job-list poll's comparison around a fetch of the lists: copy(&before), fetch() and copy(&after),
+// each only after the one before answered 0, and bits raised in events when the copies (JobLists, freed
+// when they go) differ (differ(before, after)). The first non-zero result (a copy's -108 among them),
+// else 0.
+template <class Lists, class Copy, class Fetch, class Differ>
+int32_t PollJobCache(Copy&& copy, Fetch&& fetch, Differ&& differ, uint32_t bits, uint32_t& events) {
+    Lists before;
+    int32_t result = copy(&before);
+    if (result != 0) {
+        return result;
+    }
+    result = fetch();
+    if (result == 0) {
+        Lists after;
+        result = copy(&after);
+        if (result == 0 && differ(before, after)) {
+            events |= bits;
+        }
+    }
+    return result;
 }
 
 // The same date and time to the second (the milliseconds are not compared).

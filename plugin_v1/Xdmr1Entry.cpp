@@ -8,7 +8,9 @@
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketAnswers.h"
+#include "plugin_common/ContextEntries.h"
 #include "plugin_common/Dispatch.h"
+#include "plugin_common/EventEntries.h"
 #include "plugin_v1/Xdmr1Events.h"
 #include "plugin_v1/Xdmr1GetInfo.h"
 #include "plugin_v1/Xdmr1Idle.h"
@@ -37,12 +39,6 @@ uint32_t ReadProtBufferSize(KRV_TICKET openTicket) {
     return status == kTicketOk ? static_cast<uint32_t>(value) : 0;
 }
 
-void DisposeTicket(KRV_TICKET ticket) {
-    if (ticket) {
-        TicketDispose(static_cast<ObjHeader*>(ticket));
-    }
-}
-
 }  // namespace
 
 const ProtocolPlugInTable xdmr1PlugInTable = {
@@ -69,39 +65,14 @@ const ProtocolPlugInTable xdmr1PlugInTable = {
  * when the context cannot be had (out stays null).
  */
 KRV_STATUS xdmr1CreateContext(void** outContext, KRV_TICKET openTicket) {
-    if (!outContext) {
-        return kXdmr1BadParameter;
-    }
-    *outContext = nullptr;
-    Handle handle = HandleNewClear(sizeof(Xdmr1Context));
-    if (!handle) {
-        return kXdmr1OutOfMemory;
-    }
-    Xdmr1Context* context = Context(*handle);
-    if (openTicket) {
-        ObjHeader* copy = nullptr;
-        if (TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(openTicket), &copy) == kTicketOk) {
-            context->openTicket = copy;
-        }
-    }
-    context->protBufferSize = ReadProtBufferSize(openTicket);
-    *outContext = context;
-    return 0;
+    return plugin::CreateContext<Xdmr1Context>(outContext, openTicket, ReadProtBufferSize);
 }
 
 /*
  * xdmr1DisposeContext: frees the context's tickets and its handle; null is ignored. It closes no session:
  * the caller closes first.
  */
-KRV_STATUS xdmr1DisposeContext(void* context) {
-    if (!context) {
-        return 0;
-    }
-    DisposeTicket(Context(context)->eventTicket);
-    DisposeTicket(Context(context)->openTicket);
-    HandleDispose(HandleRecover(context));
-    return 0;
-}
+KRV_STATUS xdmr1DisposeContext(void* context) { return plugin::DisposeContext<Xdmr1Context>(context); }
 
 /*
  * xdmr1AdminOpen: opens the administration session (kind 2) into the context. -50 for a missing context,
@@ -110,24 +81,17 @@ KRV_STATUS xdmr1DisposeContext(void* context) {
  */
 KRV_STATUS xdmr1AdminOpen(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument,
                            void* outValue) {
-    if (!context || !address || bindArgument == 0 || !outValue) {
+    if (!outValue) {
         return kXdmr1BadParameter;
     }
-    return xdmr1OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenAdministration,
-                            &Context(context)->session, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenAdministration, &Xdmr1Context::session,
+                                   xdmr1OpenSession);
 }
 
 /* xdmr1AdminClose: -50 for a null context; 15831 while no session is open; else 0, the session closed and
  * gone whatever its unbinding answered. */
 KRV_STATUS xdmr1AdminClose(void* context) {
-    if (!context) {
-        return kXdmr1BadParameter;
-    }
-    if (!Context(context)->session) {
-        return kXdmr1NoSession;
-    }
-    xdmr1CloseSessionEntry(&Context(context)->session);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr1Context::session, xdmr1CloseSessionEntry);
 }
 
 /*
@@ -137,25 +101,12 @@ KRV_STATUS xdmr1AdminClose(void* context) {
  * cannot be made (the event state is then as it was).
  */
 KRV_STATUS xdmr1AdminSetEventCallBack(void* context, KRV_TICKET eventRequest) {
-    if (!context || !eventRequest) {
-        return kXdmr1BadParameter;
-    }
-    Xdmr1Context* events = Context(context);
-    if (!events->session) {
-        return kXdmr1NoSession;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    ObjHeader* copy = nullptr;
-    const TicketStatus copied = TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(eventRequest), &copy);
-    if (copied != kTicketOk) {
-        return copied;
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = copy;
-    events->storeBoxNumber.store(xdmr1ReadStoreBoxNumber(copy));
-    xdmr1ResetEventState(events);
-    xdmr1ReadEventTiming(events);
-    return xdmr1RegisterEvents(events);
+    return plugin::SetEventRequest<Xdmr1Context>(context, eventRequest, [](Xdmr1Context* events) {
+        events->storeBoxNumber.store(xdmr1ReadStoreBoxNumber(events->eventTicket));
+        xdmr1ResetEventState(events);
+        xdmr1ReadEventTiming(events);
+        return xdmr1RegisterEvents(events);
+    });
 }
 
 /*
@@ -167,23 +118,10 @@ KRV_STATUS xdmr1AdminResetEventCallBack(void* context) {
     if (!context) {
         return kXdmr1BadParameter;
     }
-    Xdmr1Context* events = Context(context);
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    if (Xdmr1Session* session = events->session) {
-        uint32_t detailCode = 0;
-        {
-            plugin::CacheGuard guard(session->cacheLock);
-            detailCode = session->detailCode;
-        }
-        if (detailCode != plugin::kDetailLost) {
-            xdmr1UnsubscribeEvents(session);  // its result is not looked at
-            events->eventFlags.store(0);
-        }
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = nullptr;
-    events->storeBoxNumber.store(0);
-    xdmr1ResetEventState(events);
+    plugin::ResetEventRequest(Context(context), xdmr1UnsubscribeEvents, [](Xdmr1Context* events) {
+        events->storeBoxNumber.store(0);
+        xdmr1ResetEventState(events);
+    });
     return 0;
 }
 
@@ -193,18 +131,7 @@ KRV_STATUS xdmr1AdminResetEventCallBack(void* context) {
  * a session, and while another thread's pass runs on the context (that pass reports what is pending).
  */
 KRV_STATUS xdmr1AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDLE handle) {
-    if (!context || !block) {
-        return kXdmr1BadParameter;
-    }
-    Xdmr1Context* events = Context(context);
-    if (!events->session) {
-        return 0;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, false);
-    if (!hold.entered()) {
-        return 0;
-    }
-    return xdmr1RunIdlePass(events, block, handle);
+    return plugin::IdleEntry<Xdmr1Context>(context, block, handle, xdmr1RunIdlePass);
 }
 
 /*
@@ -212,11 +139,8 @@ KRV_STATUS xdmr1AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDL
  * for a missing context, address or bind argument; otherwise what xdmr1OpenSession answers.
  */
 KRV_STATUS xdmr1OpenBindOnly(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument) {
-    if (!context || !address || bindArgument == 0) {
-        return kXdmr1BadParameter;
-    }
-    return xdmr1OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenBindOnly,
-                            &Context(context)->bindOnlySession, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenBindOnly,
+                                   &Xdmr1Context::bindOnlySession, xdmr1OpenSession);
 }
 
 /* xdmr1CheckBindOnly: -50 for a missing argument; 0 when the bind-only session is open, else 15831. */
@@ -230,12 +154,5 @@ KRV_STATUS xdmr1CheckBindOnly(void* context, void* first, void* second) {
 /* xdmr1CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open; else 0, the session
  * closed and gone whatever its unbinding answered. */
 KRV_STATUS xdmr1CloseBindOnly(void* context) {
-    if (!context) {
-        return kXdmr1BadParameter;
-    }
-    if (!Context(context)->bindOnlySession) {
-        return kXdmr1NoSession;
-    }
-    xdmr1CloseSessionEntry(&Context(context)->bindOnlySession);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr1Context::bindOnlySession, xdmr1CloseSessionEntry);
 }

@@ -102,57 +102,40 @@ bool SameState(const SavedState& a, const SavedState& b) {
 
 intptr_t xdmr1PollJobList(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events) {
     const uint32_t flags = context->eventFlags.load();
-    if ((flags & (kXdmr1RequestedJobState | kXdmr1RequestedStoreJobState)) == 0) {
-        return 0;
-    }
-    const bool subscribed = (flags & (kXdmr1SubscribedJobState | kXdmr1SubscribedStoreJobState)) != 0;
-    const uint64_t interval = subscribed ? context->reregisterInterval : context->jobPollInterval;
-    if (!plugin::TimerDue(now, context->jobPollTick, interval)) {
+    if (!plugin::PollDue(flags, kXdmr1RequestedJobState | kXdmr1RequestedStoreJobState,
+                         kXdmr1SubscribedJobState | kXdmr1SubscribedStoreJobState, context->reregisterInterval,
+                         context->jobPollInterval, now, context->jobPollTick)) {
         return 0;
     }
     const bool printJobs = (flags & kXdmr1RequestedJobState) != 0;
-    context->jobPollTick = now;
-    Xdmr1JobCacheCopy before;
-    int32_t result = xdmr1CopyJobCache(session, printJobs, &before);
-    if (result != 0) {
-        return result;
-    }
-    Xdmr1JobIds ids{};
-    if (printJobs) {
-        result = xdmr1FetchJobListEx(session, &ids, session->reducedMode);
-    } else {
-        ObjHeader* ticket = Ticket(context);
-        result = xdmr1FetchStoreJobList(session, GetStoreJobListValue(ticket, kKeyFileBoxHandle, kBoxAbsent),
-                                        GetStoreJobListValue(ticket, kKeyFileBoxPassword, kBoxAbsent), &ids);
-    }
-    if (ids.handles) {
-        HandleDispose(ids.handles);
-    }
-    if (result == 0) {
-        Xdmr1JobCacheCopy after;
-        result = xdmr1CopyJobCache(session, printJobs, &after);
-        if (result == 0 && xdmr1CompareJobCache(before, after)) {
-            events |= printJobs ? kEventJobs : kEventStoreJobs;
+    const auto copy = [&](Xdmr1JobCacheCopy* out) { return xdmr1CopyJobCache(session, printJobs, out); };
+    const auto fetch = [&] {
+        Xdmr1JobIds ids{};
+        int32_t result = 0;
+        if (printJobs) {
+            result = xdmr1FetchJobListEx(session, &ids, session->reducedMode);
+        } else {
+            ObjHeader* ticket = Ticket(context);
+            result = xdmr1FetchStoreJobList(session, GetStoreJobListValue(ticket, kKeyFileBoxHandle, kBoxAbsent),
+                                            GetStoreJobListValue(ticket, kKeyFileBoxPassword, kBoxAbsent), &ids);
         }
-        after.Free();
-    }
-    before.Free();
-    return xdmr1FoldResult(result);
+        if (ids.handles) {
+            HandleDispose(ids.handles);
+        }
+        return result;
+    };
+    return xdmr1FoldResult(plugin::PollJobCache<Xdmr1JobCacheCopy>(copy, fetch, xdmr1CompareJobCache,
+                                                                   printJobs ? kEventJobs : kEventStoreJobs, events));
 }
 
 // ---- The component poll.
 
 intptr_t xdmr1PollComponentState(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events) {
-    const uint32_t flags = context->eventFlags.load();
-    if ((flags & kXdmr1RequestedComponent) == 0) {
+    if (!plugin::PollDue(context->eventFlags.load(), kXdmr1RequestedComponent, kXdmr1SubscribedComponent,
+                         context->reregisterInterval, context->componentPollInterval, now,
+                         context->componentPollTick)) {
         return 0;
     }
-    const uint64_t interval =
-        (flags & kXdmr1SubscribedComponent) != 0 ? context->reregisterInterval : context->componentPollInterval;
-    if (!plugin::TimerDue(now, context->componentPollTick, interval)) {
-        return 0;
-    }
-    context->componentPollTick = now;
     SavedState read{};
     uint32_t stateWord1 = 0;
     uint32_t statusCode = 0;
@@ -240,34 +223,6 @@ struct SessionLists {
 SessionLists ListsOf(Xdmr1Session* session, bool printJobs) {
     return printJobs ? SessionLists{&session->jobList, &session->documentList, &session->binderList}
                      : SessionLists{&session->storeJobList, &session->storeDocumentList, &session->storeBinderList};
-}
-
-// The handles of the job records whose marks have any of the bits, in a handle of u32s; -108 when it
-// cannot be made.
-int32_t MarkedJobs(Xdmr1Session* session, bool printJobs, uint16_t marks, Handle* out, uint32_t* count) {
-    *out = nullptr;
-    *count = 0;
-    plugin::CacheGuard hold(session->cacheLock);
-    const Xdmr1JobRecord* head = *ListsOf(session, printJobs).jobs;
-    uint32_t n = 0;
-    for (const Xdmr1JobRecord* job = head; job; job = job->next) {
-        n += (job->refreshMarks & marks) != 0 ? 1 : 0;
-    }
-    if (n == 0) {
-        return 0;
-    }
-    Handle handles = HandleNewClear(n * sizeof(uint32_t));
-    if (!handles) {
-        return kOutOfMemory;
-    }
-    auto* words = reinterpret_cast<uint32_t*>(*handles);
-    for (const Xdmr1JobRecord* job = head; job; job = job->next) {
-        if ((job->refreshMarks & marks) != 0) {
-            words[(*count)++] = job->jobHandle;
-        }
-    }
-    *out = handles;
-    return 0;
 }
 
 // What a refresh reads of one job.
@@ -376,9 +331,10 @@ intptr_t RefreshMarkedJobs(Xdmr1Session* session, bool printJobs, Refresh what) 
     const uint16_t marks = what == Refresh::kProgress ? kXdmr1MarkProgress : 0xFFFF;
     Handle handles = nullptr;
     uint32_t count = 0;
-    int32_t result = MarkedJobs(session, printJobs, marks, &handles, &count);
+    int32_t result = plugin::MarkedJobHandles(session->cacheLock, ListsOf(session, printJobs).jobs, marks, &handles,
+                                              &count);
     for (uint32_t i = 0; i < count && result == 0; ++i) {
-        const uint32_t handle = reinterpret_cast<const uint32_t*>(*handles)[i];
+        const uint32_t handle = platform::LoadU32LE(*handles, 4 * i);
         ReadJob read;
         const Xdmr1JobInfo info = InfoFor(read, what);
         result = printJobs ? xdmr1GetJobInfo(session, handle, &info) : xdmr1GetStoreJobInfo(session, handle, &info);
@@ -416,35 +372,19 @@ bool SameBinder(const Xdmr1BinderRecord& a, const Xdmr1BinderRecord& b) {
 
 }  // namespace
 
-void Xdmr1JobCacheCopy::Free() {
-    xdmr1FreeJobRecords(jobs);
-    xdmr1FreeDocumentRecords(documents);
-    xdmr1FreeBinderRecords(binders);
-    *this = Xdmr1JobCacheCopy{};
-}
-
 int32_t xdmr1CopyJobCache(Xdmr1Session* session, bool printJobs, Xdmr1JobCacheCopy* copy) {
     if (!session || !copy) {
         return -50;
     }
-    *copy = Xdmr1JobCacheCopy{};
-    bool copied = false;
-    {
-        plugin::CacheGuard hold(session->cacheLock);
-        const SessionLists lists = ListsOf(session, printJobs);
-        copied = plugin::CopyRecordList(*lists.jobs, &copy->jobs) &&
-                 plugin::CopyRecordList(*lists.documents, &copy->documents,
-                                        [](Xdmr1DocumentRecord& d) {
-                                            d.kindBlock = nullptr;
-                                            d.options = nullptr;
-                                        }) &&
-                 plugin::CopyRecordList(*lists.binders, &copy->binders);
-    }
-    if (!copied) {
-        copy->Free();
-        return kOutOfMemory;
-    }
-    return 0;
+    copy->Free();
+    const SessionLists lists = ListsOf(session, printJobs);
+    // The copied documents leave out their kind blocks and option lists, which stay the cache's own: the
+    // comparison does not look at them.
+    return plugin::CopyJobLists(session->cacheLock, lists.jobs, lists.documents, lists.binders, *copy,
+                                [](Xdmr1DocumentRecord& d) {
+                                    d.kindBlock = nullptr;
+                                    d.options = nullptr;
+                                });
 }
 
 bool xdmr1CompareJobCache(const Xdmr1JobCacheCopy& before, const Xdmr1JobCacheCopy& after) {

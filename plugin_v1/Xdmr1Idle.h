@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "krvsrvc/krvsrvc.h"
+#include "plugin_common/JobCache.h"
 #include "plugin_v1/Xdmr1JobRecords.h"
 
 struct Xdmr1Context;
@@ -48,15 +49,12 @@ intptr_t xdmr1RunIdlePass(Xdmr1Context* context, const IdleCallBackBlock* block,
 intptr_t xdmr1PollJobList(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events);
 intptr_t xdmr1PollComponentState(Xdmr1Context* context, Xdmr1Session* session, uint64_t now, uint32_t& events);
 
-// A copy of the three lists of print jobs or of stored jobs.
-struct Xdmr1JobCacheCopy {
-    Xdmr1JobRecord* jobs = nullptr;
-    Xdmr1DocumentRecord* documents = nullptr;
-    Xdmr1BinderRecord* binders = nullptr;
-    void Free();
-};
-// Copies the session's lists of the kind under its cache lock (documents without their kind blocks and
-// option lists, which the comparison does not look at): 0, or -108 with nothing copied.
+// A copy of the three lists of print jobs or of stored jobs, freed when it goes.
+using Xdmr1JobCacheCopy = plugin::JobLists<Xdmr1JobRecord, Xdmr1DocumentRecord, Xdmr1BinderRecord,
+                                           xdmr1FreeJobRecords, xdmr1FreeDocumentRecords, xdmr1FreeBinderRecords>;
+// Copies the session's lists of the kind under its cache lock into copy, after freeing what it held
+// (documents without their kind blocks and option lists, which the comparison does not look at): 0, or
+// -108 with nothing copied.
 int32_t xdmr1CopyJobCache(Xdmr1Session* session, bool printJobs, Xdmr1JobCacheCopy* copy);
 // True when the two sets of lists differ in length or in a compared field: jobs by handle, name, owner,
 // client number, the three state bytes, impressions, completed impressions, data size, the job time

@@ -9,8 +9,9 @@
 #include "plist/StringObject.h"
 #include "plist/Ticket.h"
 #include "plist/TicketItems.h"
-#include "plugin_common/CacheLock.h"
+#include "plugin_common/ContextEntries.h"
 #include "plugin_common/Dispatch.h"
+#include "plugin_common/EventEntries.h"
 #include "plugin_common/IdleFrame.h"
 #include "plugin_common/TicketKeys.h"
 #include "plugin_v2/Xdmr2ControlInfo.h"
@@ -44,12 +45,6 @@ uint32_t ReadProtBufferSize(KRV_TICKET openTicket) {
     return status == kTicketOk ? static_cast<uint32_t>(value) : 0;
 }
 
-void DisposeTicket(KRV_TICKET ticket) {
-    if (ticket) {
-        TicketDispose(static_cast<ObjHeader*>(ticket));
-    }
-}
-
 }  // namespace
 
 const ProtocolPlugInTable xdmr2PlugInTable = {
@@ -76,39 +71,14 @@ const ProtocolPlugInTable xdmr2PlugInTable = {
  * when the context cannot be had (out stays null).
  */
 KRV_STATUS xdmr2CreateContext(void** outContext, KRV_TICKET openTicket) {
-    if (!outContext) {
-        return kXdmr2BadParameter;
-    }
-    *outContext = nullptr;
-    Handle handle = HandleNewClear(sizeof(Xdmr2Context));
-    if (!handle) {
-        return kXdmr2OutOfMemory;
-    }
-    Xdmr2Context* context = Context(*handle);
-    if (openTicket) {
-        ObjHeader* copy = nullptr;
-        if (TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(openTicket), &copy) == kTicketOk) {
-            context->openTicket = copy;
-        }
-    }
-    context->protBufferSize = ReadProtBufferSize(openTicket);
-    *outContext = context;
-    return 0;
+    return plugin::CreateContext<Xdmr2Context>(outContext, openTicket, ReadProtBufferSize);
 }
 
 /*
  * xdmr2DisposeContext: frees the context's tickets and its handle; null is ignored. It closes no session:
  * the caller closes first.
  */
-KRV_STATUS xdmr2DisposeContext(void* context) {
-    if (!context) {
-        return 0;
-    }
-    DisposeTicket(Context(context)->eventTicket);
-    DisposeTicket(Context(context)->openTicket);
-    HandleDispose(HandleRecover(context));
-    return 0;
-}
+KRV_STATUS xdmr2DisposeContext(void* context) { return plugin::DisposeContext<Xdmr2Context>(context); }
 
 /*
  * xdmr2AdminOpen: opens the administration session (kind 2) into the context. -50 for a missing context,
@@ -117,24 +87,17 @@ KRV_STATUS xdmr2DisposeContext(void* context) {
  */
 KRV_STATUS xdmr2AdminOpen(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument,
                            void* outValue) {
-    if (!context || !address || bindArgument == 0 || !outValue) {
+    if (!outValue) {
         return kXdmr2BadParameter;
     }
-    return xdmr2OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenAdministration,
-                            &Context(context)->session, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenAdministration, &Xdmr2Context::session,
+                                   xdmr2OpenSession);
 }
 
 /* xdmr2AdminClose: -50 for a null context; 15831 while no session is open; else 0, the session closed and
  * gone whatever its unbinding answered. */
 KRV_STATUS xdmr2AdminClose(void* context) {
-    if (!context) {
-        return kXdmr2BadParameter;
-    }
-    if (!Context(context)->session) {
-        return kXdmr2NoSession;
-    }
-    xdmr2CloseSessionEntry(&Context(context)->session);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr2Context::session, xdmr2CloseSessionEntry);
 }
 
 /* SetInfo and ControlInfo: the dispatch frame over the set and control handlers; -50 for a null
@@ -154,23 +117,10 @@ KRV_STATUS xdmr2AdminControlInfo(void* context, KRV_TICKET request, KRV_TICKET a
  * made (the event state is then as it was).
  */
 KRV_STATUS xdmr2AdminSetEventCallBack(void* context, KRV_TICKET eventRequest) {
-    if (!context || !eventRequest) {
-        return kXdmr2BadParameter;
-    }
-    Xdmr2Context* events = Context(context);
-    if (!events->session) {
-        return kXdmr2NoSession;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    ObjHeader* copy = nullptr;
-    const TicketStatus copied = TicketCopy(ObjDefaultAllocator(), static_cast<ObjHeader*>(eventRequest), &copy);
-    if (copied != kTicketOk) {
-        return copied;
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = copy;
-    xdmr2ResetEventState(events);
-    return xdmr2SubscribeFromTicket(events);
+    return plugin::SetEventRequest<Xdmr2Context>(context, eventRequest, [](Xdmr2Context* events) {
+        xdmr2ResetEventState(events);
+        return xdmr2SubscribeFromTicket(events);
+    });
 }
 
 /*
@@ -183,24 +133,15 @@ KRV_STATUS xdmr2AdminResetEventCallBack(void* context) {
         return kXdmr2BadParameter;
     }
     Xdmr2Context* events = Context(context);
-    Xdmr2Session* session = events->session;
-    if (!session) {
+    if (!events->session) {
         return kXdmr2NoSession;
     }
-    const plugin::IdleGateHold hold(events->idleGate, true);
-    uint32_t detailCode = 0;
-    {
-        plugin::CacheGuard guard(session->cacheLock);
-        detailCode = session->detailCode;
-    }
-    if (detailCode != plugin::kDetailLost) {
-        // Its result is not looked at: the reset goes on whatever the device answers.
-        xdmr2UnsubscribeEvents(session, (events->eventFlags.load() & kXdmr2SubscribedLogs) != 0);
-        events->eventFlags.store(0);
-    }
-    DisposeTicket(events->eventTicket);
-    events->eventTicket = nullptr;
-    xdmr2ResetEventState(events);
+    plugin::ResetEventRequest(
+        events,
+        [events](Xdmr2Session* session) {
+            xdmr2UnsubscribeEvents(session, (events->eventFlags.load() & kXdmr2SubscribedLogs) != 0);
+        },
+        xdmr2ResetEventState);
     return 0;
 }
 
@@ -211,18 +152,7 @@ KRV_STATUS xdmr2AdminResetEventCallBack(void* context) {
  * is pending).
  */
 KRV_STATUS xdmr2AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDLE handle) {
-    if (!context || !block) {
-        return kXdmr2BadParameter;
-    }
-    Xdmr2Context* events = Context(context);
-    if (!events->session) {
-        return 0;
-    }
-    const plugin::IdleGateHold hold(events->idleGate, false);
-    if (!hold.entered()) {
-        return 0;
-    }
-    return xdmr2RunIdlePass(events, block, handle);
+    return plugin::IdleEntry<Xdmr2Context>(context, block, handle, xdmr2RunIdlePass);
 }
 
 /*
@@ -230,11 +160,8 @@ KRV_STATUS xdmr2AdminIdleProc(void* context, IdleCallBackBlock* block, KRV_HANDL
  * for a missing context, address or bind argument; otherwise what xdmr2OpenSession answers.
  */
 KRV_STATUS xdmr2OpenBindOnly(void* context, KRV_TICKET, const PrinterAddress* address, intptr_t bindArgument) {
-    if (!context || !address || bindArgument == 0) {
-        return kXdmr2BadParameter;
-    }
-    return xdmr2OpenSession(address, static_cast<uint64_t>(bindArgument), plugin::kOpenBindOnly,
-                            &Context(context)->bindOnlySession, context);
+    return plugin::OpenSessionSlot(context, address, bindArgument, plugin::kOpenBindOnly,
+                                   &Xdmr2Context::bindOnlySession, xdmr2OpenSession);
 }
 
 /* xdmr2CheckBindOnly: -50 for a missing argument; 0 when the bind-only session is open, else 15831. */
@@ -248,14 +175,7 @@ KRV_STATUS xdmr2CheckBindOnly(void* context, void* first, void* second) {
 /* xdmr2CloseBindOnly: -50 for a null context; 15831 while no bind-only session is open; else 0, the session
  * closed and gone whatever its unbinding answered. */
 KRV_STATUS xdmr2CloseBindOnly(void* context) {
-    if (!context) {
-        return kXdmr2BadParameter;
-    }
-    if (!Context(context)->bindOnlySession) {
-        return kXdmr2NoSession;
-    }
-    xdmr2CloseSessionEntry(&Context(context)->bindOnlySession);
-    return 0;
+    return plugin::CloseSessionSlot(context, &Xdmr2Context::bindOnlySession, xdmr2CloseSessionEntry);
 }
 
 intptr_t xdmr2SetClassTime(ObjHeader* answer, ObjHeader* classKey, ObjHeader* key, const uint8_t bytes[16]) {

@@ -162,49 +162,30 @@ intptr_t xdmr2SubscribeFromTicket(Xdmr2Context* context) {
 
 intptr_t xdmr2PollJobList(Xdmr2Context* context, Xdmr2Session* session, uint64_t now, uint32_t& events) {
     const uint32_t flags = context->eventFlags.load();
-    if ((flags & kXdmr2RequestedJobs) == 0) {
+    if (!plugin::PollDue(flags, kXdmr2RequestedJobs, kXdmr2SubscribedJobs, kXdmr2RenewTicks, context->jobPollInterval,
+                         now, context->jobPollTick)) {
         return 0;
     }
-    const uint64_t interval = (flags & kXdmr2SubscribedJobs) ? kXdmr2RenewTicks : context->jobPollInterval;
-    if (!plugin::TimerDue(now, context->jobPollTick, interval)) {
-        return 0;
-    }
-    context->jobPollTick = now;
-    Xdmr2JobCacheCopy before;
-    int32_t result = xdmr2CopyJobCache(session, &before);
-    if (result != 0) {
-        return result;
-    }
-    // The job-id handle is sized from the listing, so that no listing is cut at a buffer's size.
-    Handle ids = nullptr;
-    uint16_t count = 0;
-    result = xdmr2RefreshJobIds(session, &ids, &count);
-    if (ids) {
-        HandleDispose(ids);
-    }
-    if (result == 0) {
-        Xdmr2JobCacheCopy after;
-        result = xdmr2CopyJobCache(session, &after);
-        if (result == 0 && xdmr2CompareJobCache(before, after)) {
-            events |= JobBits(flags);
+    const auto copy = [&](Xdmr2JobCacheCopy* out) { return xdmr2CopyJobCache(session, out); };
+    const auto fetch = [&] {
+        // The job-id handle is sized from the listing, so that no listing is cut at a buffer's size.
+        Handle ids = nullptr;
+        uint16_t count = 0;
+        const int32_t result = xdmr2RefreshJobIds(session, &ids, &count);
+        if (ids) {
+            HandleDispose(ids);
         }
-        after.Free();
-    }
-    before.Free();
-    return xdmr2NormalizeResult(result);
+        return result;
+    };
+    return xdmr2NormalizeResult(
+        plugin::PollJobCache<Xdmr2JobCacheCopy>(copy, fetch, xdmr2CompareJobCache, JobBits(flags), events));
 }
 
 intptr_t xdmr2PollComponentState(Xdmr2Context* context, Xdmr2Session* session, uint64_t now, uint32_t& events) {
-    const uint32_t flags = context->eventFlags.load();
-    if ((flags & kXdmr2RequestedComponent) == 0) {
+    if (!plugin::PollDue(context->eventFlags.load(), kXdmr2RequestedComponent, kXdmr2SubscribedComponent,
+                         kXdmr2RenewTicks, context->componentPollInterval, now, context->componentPollTick)) {
         return 0;
     }
-    const uint64_t interval =
-        (flags & kXdmr2SubscribedComponent) ? kXdmr2RenewTicks : context->componentPollInterval;
-    if (!plugin::TimerDue(now, context->componentPollTick, interval)) {
-        return 0;
-    }
-    context->componentPollTick = now;
     PrinterState read{};
     const int32_t result = xdmr2GetPrinterState(session, &read.state, &read.reason, &read.online, &read.detailCode);
     if (result == 0) {
@@ -239,11 +220,8 @@ intptr_t xdmr2PollLogPointers(Xdmr2Context* context, Xdmr2Session* session, uint
     const uint32_t flags = context->eventFlags.load();
     int32_t result = 0;
     for (const LogPoll& poll : kPolls) {
-        if ((flags & poll.requested) == 0) {
-            continue;
-        }
-        const uint64_t interval = (flags & kXdmr2SubscribedLogs) ? kXdmr2RenewTicks : context->*poll.interval;
-        if (!plugin::TimerDue(now, context->*poll.tick, interval)) {
+        if (!plugin::PollDue(flags, poll.requested, kXdmr2SubscribedLogs, kXdmr2RenewTicks, context->*poll.interval,
+                             now, context->*poll.tick)) {
             continue;
         }
         uint32_t pointer = 0;
@@ -251,7 +229,6 @@ intptr_t xdmr2PollLogPointers(Xdmr2Context* context, Xdmr2Session* session, uint
         if (result == 0 && (context->*poll.pointer).exchange(pointer) != pointer) {
             events |= poll.event;
         }
-        context->*poll.tick = now;
     }
     return xdmr2NormalizeResult(result);
 }
@@ -294,32 +271,6 @@ intptr_t TransferLogs(Xdmr2Context* context, uint32_t& events) {
 }
 
 // ---- The refreshes.
-
-// The handles of the job records whose marks have any of the bits, in a handle of u32s; -108 when it
-// cannot be made.
-int32_t MarkedJobs(Xdmr2Session* session, uint32_t marks, Handle* out, uint32_t* count) {
-    *out = nullptr;
-    *count = 0;
-    plugin::CacheGuard hold(session->cacheLock);
-    uint32_t n = 0;
-    for (const Xdmr2JobRecord* job = session->jobList; job; job = job->next) {
-        n += (job->refreshMarks & marks) != 0 ? 1 : 0;
-    }
-    if (n == 0) {
-        return 0;
-    }
-    Handle handles = HandleNewClear(n * sizeof(uint32_t));
-    if (!handles) {
-        return kOutOfMemory;
-    }
-    for (const Xdmr2JobRecord* job = session->jobList; job; job = job->next) {
-        if ((job->refreshMarks & marks) != 0) {
-            platform::StoreU32LE(reinterpret_cast<uint8_t*>(*handles), 4 * (*count)++, job->jobHandle);
-        }
-    }
-    *out = handles;
-    return 0;
-}
 
 // What a refresh reads of one job.
 struct ReadJob {
@@ -415,7 +366,8 @@ intptr_t RefreshMarkedJobs(Xdmr2Session* session, bool progressOnly) {
     }
     Handle handles = nullptr;
     uint32_t count = 0;
-    intptr_t result = MarkedJobs(session, progressOnly ? kXdmr2MarkState : kXdmr2RefreshMarks, &handles, &count);
+    intptr_t result = plugin::MarkedJobHandles(session->cacheLock, &session->jobList,
+                                               progressOnly ? kXdmr2MarkState : kXdmr2RefreshMarks, &handles, &count);
     for (uint32_t i = 0; i < count && result == 0; ++i) {
         const uint32_t handle = platform::LoadU32LE(reinterpret_cast<const uint8_t*>(*handles), 4 * i);
         ReadJob read;
@@ -457,30 +409,13 @@ bool SameBinder(const Xdmr2BinderRecord& a, const Xdmr2BinderRecord& b) {
 
 }  // namespace
 
-void Xdmr2JobCacheCopy::Free() {
-    xdmr2FreeJobRecords(jobs);
-    xdmr2FreeDocumentRecords(documents);
-    xdmr2FreeBinderRecords(binders);
-    *this = Xdmr2JobCacheCopy{};
-}
-
 int32_t xdmr2CopyJobCache(Xdmr2Session* session, Xdmr2JobCacheCopy* copy) {
     if (!session || !copy) {
         return static_cast<int32_t>(kBadParameter);
     }
-    *copy = Xdmr2JobCacheCopy{};
-    bool copied = false;
-    {
-        plugin::CacheGuard hold(session->cacheLock);
-        copied = plugin::CopyRecordList(session->jobList, &copy->jobs) &&
-                 plugin::CopyRecordList(session->documentList, &copy->documents) &&
-                 plugin::CopyRecordList(session->binderList, &copy->binders);
-    }
-    if (!copied) {
-        copy->Free();
-        return static_cast<int32_t>(kOutOfMemory);
-    }
-    return 0;
+    copy->Free();
+    return plugin::CopyJobLists(session->cacheLock, &session->jobList, &session->documentList, &session->binderList,
+                                *copy);
 }
 
 bool xdmr2CompareJobCache(const Xdmr2JobCacheCopy& before, const Xdmr2JobCacheCopy& after) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "krvsrvc/krvsrvc.h"
+#include "plugin_common/JobCache.h"
 #include "plugin_v2/Xdmr2JobRecords.h"
 
 struct Xdmr2Context;
@@ -46,14 +47,11 @@ intptr_t xdmr2PollJobList(Xdmr2Context* context, Xdmr2Session* session, uint64_t
 intptr_t xdmr2PollComponentState(Xdmr2Context* context, Xdmr2Session* session, uint64_t now, uint32_t& events);
 intptr_t xdmr2PollLogPointers(Xdmr2Context* context, Xdmr2Session* session, uint64_t now, uint32_t& events);
 
-// A copy of the session's three job lists.
-struct Xdmr2JobCacheCopy {
-    Xdmr2JobRecord* jobs = nullptr;
-    Xdmr2DocumentRecord* documents = nullptr;
-    Xdmr2BinderRecord* binders = nullptr;
-    void Free();
-};
-// Copies the session's lists under its cache lock: 0, or -108 with nothing copied; -50 for a null argument.
+// A copy of the session's three job lists, freed when it goes.
+using Xdmr2JobCacheCopy = plugin::JobLists<Xdmr2JobRecord, Xdmr2DocumentRecord, Xdmr2BinderRecord,
+                                           xdmr2FreeJobRecords, xdmr2FreeDocumentRecords, xdmr2FreeBinderRecords>;
+// Copies the session's lists under its cache lock into copy, after freeing what it held: 0, or -108 with
+// nothing copied; -50 for a null argument.
 int32_t xdmr2CopyJobCache(Xdmr2Session* session, Xdmr2JobCacheCopy* copy);
 // True when the two sets of lists differ in length or in a compared field: jobs by handle, name, owner,
 // client number, client job identifier, the three state bytes, impressions, completed impressions, data

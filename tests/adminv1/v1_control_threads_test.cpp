@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
-#include "plist/ClassValues.h"
-#include "plist/StringObject.h"
-#include "plist/Ticket.h"
 
 namespace {
 
@@ -23,18 +20,7 @@ protected:
     static void SetUpTestSuite() {
         AdminSessionTest::SetUpTestSuite();
         // The UNKNOWN lists the requests carry are made once for the process.
-        ObjHeader* ticket = nullptr;
-        if (TicketCreate(ObjDefaultAllocator(), nullptr, &ticket) != 0) {
-            return;
-        }
-        ObjHeader* classKey = StrCreateWithCString(ObjDefaultAllocator(), "Warm.Class", StrSystemEncoding());
-        ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), "Warm", StrSystemEncoding());
-        for (UnknownTypeCode code : {kUnknownCodeTextList, kUnknownCodeSInt32List}) {
-            TicketSet2ClassUnknown(ticket, classKey, key, code);
-        }
-        ObjRelease(classKey);
-        ObjRelease(key);
-        TicketDispose(ticket);
+        WarmClassUnknowns({kUnknownCodeTextList, kUnknownCodeSInt32List});
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AdminSessionFixture.h"
+#include "EventSuite.h"
 #include "FailureWalk.h"
 #include "devsim/events.h"
 #include "plist/Lock.h"
@@ -14,23 +15,9 @@ namespace {
 constexpr const char* kJobEvent = "Quellan.AppendJobStateEvent";
 constexpr const char* kComponentEvent = "Quellan.AppendComponentStateEvent";
 
-class V1EventFailureTest : public AdminSessionTest {
+class V1EventFailureTest : public EventSuite<AdminSessionTest> {
 protected:
-    static void SetUpTestSuite() {
-        AdminSessionTest::SetUpTestSuite();
-        for (const char* key : {kJobEvent, kComponentEvent, "Quellan.AppendStoreJobStateEvent",
-                                "Quellan.AppendJobCompleteEvent", "Quellan.AppendJobWarningEvent",
-                                "com.apple.print.JobTicket", "UNKNOWN", "Quellan.EventAvailableSecStr",
-                                "Quellan.EventReregistSec", "Quellan.StoreJobList", "Quellan.FileBoxHandle",
-                                "Quellan.FileBoxPassword", "Quellan.FileBoxNumber"}) {
-            ObjConstString(key);
-        }
-    }
-    // Counts the tickets delivered; reads nothing, so that it allocates nothing of its own.
-    static KRV_STATUS Count(void* user, KRV_TICKET) {
-        ++*static_cast<int*>(user);
-        return 0;
-    }
+    static void SetUpTestSuite() { SetUpEventSuite(kV1EventStrings); }
     KRV_TICKET EventRequest() {
         KRV_TICKET ticket = NewTicket();
         SetSInt32(ticket, kJobEvent, 60);

@@ -10,60 +10,19 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
+#include "EventSuite.h"
 #include "devsim/events.h"
-#include "plist/ClassValues.h"
-#include "plist/ObjRuntime.h"
-#include "plist/StringObject.h"
-#include "plist/Ticket.h"
 
 namespace {
 
 using devsim::Op;
 
-constexpr const char* kJobEvent = "Quellan.AppendJobStateEvent";
-constexpr const char* kComponentEvent = "Quellan.AppendComponentStateEvent";
-
-struct Reports {
-    std::atomic<int> tickets{0};
-    std::atomic<int> component{0};
-    std::atomic<int> jobs{0};
-};
-
-class V1EventThreads : public AdminSessionTest {
+class V1EventThreads : public EventSuite<AdminSessionTest> {
 protected:
     static void SetUpTestSuite() {
-        AdminSessionTest::SetUpTestSuite();
-        for (const char* key : {kJobEvent, kComponentEvent, "Quellan.AppendStoreJobStateEvent",
-                                "Quellan.AppendJobCompleteEvent", "Quellan.AppendJobWarningEvent",
-                                "com.apple.print.JobTicket", "UNKNOWN", "Quellan.EventAvailableSecStr",
-                                "Quellan.EventReregistSec", "Quellan.StoreJobList", "Quellan.FileBoxHandle",
-                                "Quellan.FileBoxPassword", "Quellan.FileBoxNumber"}) {
-            ObjConstString(key);
-        }
+        SetUpEventSuite(kV1EventStrings);
         // The UNKNOWN lists the job-list requests carry are made once for the process.
-        ObjHeader* ticket = nullptr;
-        if (TicketCreate(ObjDefaultAllocator(), nullptr, &ticket) != 0) {
-            return;
-        }
-        ObjHeader* classKey = StrCreateWithCString(ObjDefaultAllocator(), "Warm.Class", StrSystemEncoding());
-        ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), "Warm", StrSystemEncoding());
-        for (UnknownTypeCode code : {kUnknownCodeTextList, kUnknownCodeSInt32List}) {
-            TicketSet2ClassUnknown(ticket, classKey, key, code);
-        }
-        ObjRelease(classKey);
-        ObjRelease(key);
-        TicketDispose(ticket);
-    }
-    static KRV_STATUS OnEvent(void* user, KRV_TICKET ticket) {
-        auto* reports = static_cast<Reports*>(user);
-        reports->tickets.fetch_add(1);
-        if (AnswerText(ticket, kComponentEvent) == "UNKNOWN") {
-            reports->component.fetch_add(1);
-        }
-        if (AnswerText(ticket, kJobEvent) == "UNKNOWN") {
-            reports->jobs.fetch_add(1);
-        }
-        return 0;
+        WarmClassUnknowns({kUnknownCodeTextList, kUnknownCodeSInt32List});
     }
     KRV_TICKET AskJobs(const char* key) {
         KRV_TICKET ticket = NewTicket();
@@ -83,13 +42,8 @@ TEST_F(V1EventThreads, EventsMeetTheHostsThreadsAndNoneIsLostOrReportedTwice) {
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
     ASSERT_NE(handle, 0u);
     Reports reports;
-    KRV_TICKET request = NewTicket();
-    SetSInt32(request, kJobEvent, 60);
-    SetSInt32(request, kComponentEvent, 60);
-    ASSERT_EQ(KRV_AdminSetEventCallBack(handle, request, OnEvent, &reports), 0);
-    ASSERT_EQ(KRV_AdminIdleProc(handle), 0);  // the first polls, before the count starts
-    reports.component = 0;
-    reports.jobs = 0;
+    KRV_TICKET request = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CountReportsFrom(handle, &reports, &request));
 
     constexpr int kRounds = 16;
     constexpr int kReads = 12;

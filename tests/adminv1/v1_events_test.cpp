@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
-#include "ClockRun.h"
+#include "EventSuite.h"
 #include "devsim/events.h"
-#include "plist/ObjRuntime.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ constexpr const char* kStoreJobEvent = "Quellan.AppendStoreJobStateEvent";
 constexpr const char* kComponentEvent = "Quellan.AppendComponentStateEvent";
 constexpr const char* kEventKeys[] = {kJobEvent, kStoreJobEvent, kComponentEvent, "Quellan.AppendJobCompleteEvent",
                                       "Quellan.AppendJobWarningEvent"};
-constexpr uint64_t kTickMs = 16;
 
 struct Subscription {
     uint32_t cls;
@@ -36,44 +34,13 @@ void PrintTo(const Subscription& s, std::ostream* out) {
     *out << " } lease " << s.lease;
 }
 
-class V1EventsTest : public AdminSessionTest {
+class V1EventsTest : public EventSuite<AdminSessionTest> {
 protected:
-    static void SetUpTestSuite() {
-        AdminSessionTest::SetUpTestSuite();
-        // The keys and the ticket type the event layer reads and writes are constant strings, made once
-        // for the process.
-        for (const char* key : kEventKeys) {
-            ObjConstString(key);
-        }
-        for (const char* key : {"com.apple.print.JobTicket", "UNKNOWN", "Quellan.EventAvailableSecStr",
-                                "Quellan.EventReregistSec", "Quellan.StoreJobList", "Quellan.FileBoxHandle",
-                                "Quellan.FileBoxPassword", "Quellan.FileBoxNumber"}) {
-            ObjConstString(key);
-        }
-    }
+    static void SetUpTestSuite() { SetUpEventSuite(kV1EventStrings); }
     // What the host's callback saw: the event keys of each ticket, in order.
     static KRV_STATUS OnEvent(void* user, KRV_TICKET ticket) {
-        auto* seen = static_cast<std::vector<std::vector<std::string>>*>(user);
-        std::vector<std::string> keys;
-        for (const char* key : kEventKeys) {
-            if (AnswerText(ticket, key) == "UNKNOWN") {
-                keys.push_back(key);
-            }
-        }
-        seen->push_back(keys);
+        static_cast<std::vector<std::vector<std::string>>*>(user)->push_back(EventKeysOf(ticket, kEventKeys));
         return 0;
-    }
-    // The event request of the keys with their SInt32 values, then the text keys.
-    KRV_TICKET EventRequest(std::vector<std::pair<const char*, int32_t>> numbers,
-                            std::vector<std::pair<const char*, const char*>> texts = {}) {
-        KRV_TICKET ticket = NewTicket();
-        for (const auto& [key, value] : numbers) {
-            SetSInt32(ticket, key, value);
-        }
-        for (const auto& [key, text] : texts) {
-            SetText(ticket, key, text);
-        }
-        return ticket;
     }
     KRV_STATUS SetEvents(KRV_HANDLE handle, KRV_TICKET request) {
         return KRV_AdminSetEventCallBack(handle, request, OnEvent, &seen_);
@@ -91,16 +58,6 @@ protected:
         }
         return made;
     }
-    // The requests made, without the endpoint queries and callbacks.
-    static std::vector<Op> Requests() {
-        std::vector<Op> ops;
-        for (const Op op : log().ops()) {
-            if (op != Op::Callback) {
-                ops.push_back(op);
-            }
-        }
-        return ops;
-    }
     std::string Cached(KRV_HANDLE handle, const char* key) {
         KRV_TICKET answer = NewTicket();
         EXPECT_EQ(KRV_AdminGetInfo(handle, Request({key}), answer), 0);
@@ -113,13 +70,6 @@ protected:
         EXPECT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
         return AnswerSInt32(answer, key);
     }
-    // One control operation through ControlInfo, which must succeed.
-    void Control(KRV_HANDLE handle, const char* key, int32_t value) {
-        KRV_TICKET request = NewTicket();
-        SetSInt32(request, key, value);
-        EXPECT_EQ(KRV_AdminControlInfo(handle, request, NewTicket()), 0) << key;
-    }
-    static void Advance(uint64_t ticks) { platform::TestClockAdvance(ticks * kTickMs); }
 
     using Tickets = std::vector<std::vector<std::string>>;
     Tickets seen_;
@@ -221,24 +171,9 @@ TEST_F(V1EventsTest, AUsbSessionCannotSubscribeAndPollsAtTheAskedInterval) {
 
 TEST_F(V1EventsTest, AnIpxSessionSubscribesNothingAndPollsAtTheAskedIntervals) {
     net().add(devsim::profileV1().ipx(0x00000051, {0x00, 0x00, 0x5E, 0x00, 0x00, 0x11}));
-    KRV_SEARCHKEYLIST keys = nullptr;
-    ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-    ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
     KRV_PRINTERLIST list = nullptr;
-    KRV_STATUS searched = -1;
-    runOnClock([&] {
-        const uint32_t parameters[3] = {0, 0, 0};
-        searched = KRV_PrinterListCreate("NetWare", parameters, keys, &list);
-    });
-    ASSERT_EQ(searched, 0);
-    ASSERT_GE(KRV_PrinterListGetCount(list), 1u);
-    char name[1025] = {};
-    PrinterAddress* address = nullptr;
-    ASSERT_EQ(KRV_PrinterListGetAddress(list, 0, name, &address), 0);
     KRV_HANDLE handle = 0;
-    ASSERT_EQ(Open(address, &handle), 0) << name;
-    ASSERT_TRUE(log().last(Op::Bind).has_value());
-    EXPECT_EQ(log().last(Op::Bind)->addressType(), 3) << "bound over IPX";
+    ASSERT_NO_FATAL_FAILURE(OpenOverIpx(&list, &handle));
     log().clear();
     EXPECT_EQ(SetEvents(handle, EventRequest({{kJobEvent, 60}, {kComponentEvent, 90}})), 0);
     EXPECT_EQ(log().count(Op::SubscribeEvent), 0u) << "an IPX address has no notify address";
@@ -256,7 +191,6 @@ TEST_F(V1EventsTest, AnIpxSessionSubscribesNothingAndPollsAtTheAskedIntervals) {
     EXPECT_GT(Requests().size(), jobPoll) << "the state after 91 ticks";
     EXPECT_EQ(KRV_AdminClose(handle), 0);
     KRV_PrinterListDispose(list);
-    KRV_SearchKeyListDispose(keys);
 }
 
 TEST_F(V1EventsTest, APollThatFailsMarksTheSessionLostUntilTheEventsAreSetAgain) {

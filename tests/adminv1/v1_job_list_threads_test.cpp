@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "AdminSessionFixture.h"
-#include "plist/ClassValues.h"
-#include "plist/StringObject.h"
-#include "plist/Ticket.h"
 
 namespace {
 
@@ -24,18 +21,7 @@ protected:
     static void SetUpTestSuite() {
         AdminSessionTest::SetUpTestSuite();
         // The UNKNOWN lists the requests carry are made once for the process.
-        ObjHeader* ticket = nullptr;
-        if (TicketCreate(ObjDefaultAllocator(), nullptr, &ticket) != 0) {
-            return;
-        }
-        ObjHeader* classKey = StrCreateWithCString(ObjDefaultAllocator(), "Warm.Class", StrSystemEncoding());
-        ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), "Warm", StrSystemEncoding());
-        for (UnknownTypeCode code : {kUnknownCodeTextList, kUnknownCodeSInt32List}) {
-            TicketSet2ClassUnknown(ticket, classKey, key, code);
-        }
-        ObjRelease(classKey);
-        ObjRelease(key);
-        TicketDispose(ticket);
+        WarmClassUnknowns({kUnknownCodeTextList, kUnknownCodeSInt32List});
     }
     KRV_TICKET Ask(const char* key) {
         KRV_TICKET ticket = NewTicket();
@@ -67,26 +53,8 @@ TEST_F(V1JobListThreads, TwoThreadsRefreshTheJobListAtOnce) {
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
     ASSERT_NE(handle, 0u);
     constexpr int kRounds = 4;
-    std::array<std::vector<KRV_TICKET>, 2> requests;
-    std::array<std::vector<KRV_TICKET>, 2> answers;
-    for (int t = 0; t < 2; ++t) {
-        for (int i = 0; i < kRounds; ++i) {
-            requests[t].push_back(Ask(kJobList));
-            answers[t].push_back(NewTicket());
-        }
-    }
-    std::array<std::vector<KRV_STATUS>, 2> results;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kRounds; ++i) {
-                results[t].push_back(KRV_AdminGetInfo(handle, requests[t][i], answers[t][i]));
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    const TwoThreadRuns runs = GetInfoOnTwoThreads(handle, kRounds, [&] { return Ask(kJobList); });
+    const auto& [answers, results] = runs;
     for (int t = 0; t < 2; ++t) {
         for (int i = 0; i < kRounds; ++i) {
             SCOPED_TRACE("thread " + std::to_string(t) + ", round " + std::to_string(i));

@@ -36,22 +36,6 @@ protected:
         EXPECT_EQ(KRV_AdminGetInfo(handle, request_, NewTicket()), 0);
         return handle;
     }
-    KRV_STATUS GetInfoOnce(KRV_HANDLE handle) {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request_, answer);
-        KRV_TicketDispose(answer);
-        return result;
-    }
-    static devsim::Counters Open() {
-        devsim::Counters counters;
-        counters.bindings = 1;
-        return counters;
-    }
-
     KRV_TICKET request_ = nullptr;
 };
 
@@ -61,11 +45,11 @@ TEST_F(V1NumberedFailureTest, EveryFamilyWithoutMemory) {
     std::set<KRV_STATUS> seen;
     const uint64_t allocations = WalkAllocationFailures(
         [&] {
-            const KRV_STATUS result = GetInfoOnce(handle);
+            const KRV_STATUS result = GetInfoOnce(handle, request_);
             // 10554: the answer ticket itself could not be made; -32759: the wrapper's own out-of-memory.
             EXPECT_TRUE(result == 0 || result == -108 || result == 15851 || result == 10554 || result == -32759)
                 << result;
-            EXPECT_EQ(net().counters(), Open()) << "the client holds no answer";
+            EXPECT_EQ(net().counters(), OneBinding()) << "the client holds no answer";
             seen.insert(result);
             return result == 0;
         },
@@ -79,18 +63,18 @@ TEST_F(V1NumberedFailureTest, EveryFamilyWithoutClientMemory) {
     const KRV_HANDLE handle = Prepare();
     ASSERT_NE(handle, 0u);
     log().clear();
-    ASSERT_EQ(GetInfoOnce(handle), 0);
+    ASSERT_EQ(GetInfoOnce(handle, request_), 0);
     const size_t requests = log().count(Op::ListAttributes) + log().count(Op::ExecuteMethod);
     const int64_t blocks = platform::HeapLiveBlocks();
     for (unsigned n = 1; n <= requests + 1; ++n) {
         SCOPED_TRACE("client allocation " + std::to_string(n) + " fails");
         net().failAlloc(n);
-        const KRV_STATUS result = GetInfoOnce(handle);
+        const KRV_STATUS result = GetInfoOnce(handle, request_);
         net().failAlloc(0);
         // The client's 0x8009 reaches the host as -32759, or is answered as a state that could not be
         // read (the state handler goes on).
         EXPECT_TRUE(result == 0 || result == -32759) << result;
-        EXPECT_EQ(net().counters(), Open()) << "the client holds no answer";
+        EXPECT_EQ(net().counters(), OneBinding()) << "the client holds no answer";
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
     }
     EXPECT_EQ(KRV_AdminClose(handle), 0);

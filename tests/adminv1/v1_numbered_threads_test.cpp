@@ -36,27 +36,8 @@ TEST_F(V1NumberedThreads, TwoThreadsAskEveryFamilyOfOneSessionAtOnce) {
     const KRV_HANDLE handle = OpenPrinter(kIpPrinter);
     ASSERT_NE(handle, 0u);
     constexpr int kRounds = 6;
-    // Each thread has tickets of its own: a ticket is never changed by two threads at a time.
-    std::array<std::vector<KRV_TICKET>, 2> requests;
-    std::array<std::vector<KRV_TICKET>, 2> answers;
-    for (int t = 0; t < 2; ++t) {
-        for (int i = 0; i < kRounds; ++i) {
-            requests[t].push_back(EveryFamily());
-            answers[t].push_back(NewTicket());
-        }
-    }
-    std::array<std::vector<KRV_STATUS>, 2> results;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 2; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kRounds; ++i) {
-                results[t].push_back(KRV_AdminGetInfo(handle, requests[t][i], answers[t][i]));
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    const TwoThreadRuns runs = GetInfoOnTwoThreads(handle, kRounds, [&] { return EveryFamily(); });
+    const auto& [answers, results] = runs;
     for (int t = 0; t < 2; ++t) {
         for (int i = 0; i < kRounds; ++i) {
             SCOPED_TRACE("thread " + std::to_string(t) + ", round " + std::to_string(i));

@@ -54,16 +54,6 @@ protected:
         AdminSessionTest::SetUpTestSuite();
         WarmAnswers();
     }
-    KRV_STATUS GetInfoOnce(KRV_HANDLE handle, KRV_TICKET request) {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
-        KRV_TicketDispose(answer);
-        return result;
-    }
 };
 
 TEST_F(V1TraysListsFailureTest, EachKeyWithoutMemory) {

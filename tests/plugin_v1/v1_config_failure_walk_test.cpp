@@ -31,22 +31,6 @@ protected:
         EXPECT_EQ(KRV_AdminGetInfo(handle, request_, NewTicket()), 0);
         return handle;
     }
-    KRV_STATUS GetInfoOnce(KRV_HANDLE handle) {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request_, answer);
-        KRV_TicketDispose(answer);
-        return result;
-    }
-    static devsim::Counters Open() {
-        devsim::Counters counters;
-        counters.bindings = 1;
-        return counters;
-    }
-
     KRV_TICKET request_ = nullptr;
 };
 
@@ -56,12 +40,12 @@ TEST_F(V1ConfigFailureTest, EveryConfigurationKeyWithoutMemory) {
     std::set<KRV_STATUS> seen;
     const uint64_t allocations = WalkAllocationFailures(
         [&] {
-            const KRV_STATUS result = GetInfoOnce(handle);
+            const KRV_STATUS result = GetInfoOnce(handle, request_);
             // 10554: the answer ticket itself could not be made; -32759: the wrapper's own out-of-memory,
             // handed on by the handler whose request it was.
             EXPECT_TRUE(result == 0 || result == -108 || result == 15851 || result == 10554 || result == -32759)
                 << result;
-            EXPECT_EQ(net().counters(), Open()) << "the client holds no answer";
+            EXPECT_EQ(net().counters(), OneBinding()) << "the client holds no answer";
             seen.insert(result);
             return result == 0;
         },
@@ -81,11 +65,11 @@ TEST_F(V1ConfigFailureTest, TheRankAndFaxLinePathsWithoutMemory) {
     SetUnknown(request_, "Quellan.BlackRank", kUnknownCodeSInt32);
     SetUnknown(request_, "Quellan.FAXLineTypeList", kUnknownCodeSInt32List);
     SetUnknown(request_, "Quellan.FAXLineIdentifierList", kUnknownCodeSInt32List);
-    ASSERT_EQ(GetInfoOnce(handle), 0);
+    ASSERT_EQ(GetInfoOnce(handle, request_), 0);
     std::set<KRV_STATUS> seen;
     WalkAllocationFailures(
         [&] {
-            const KRV_STATUS result = GetInfoOnce(handle);
+            const KRV_STATUS result = GetInfoOnce(handle, request_);
             EXPECT_TRUE(result == 0 || result == -108 || result == 15851 || result == 10554 || result == -32759)
                 << result;
             seen.insert(result);
@@ -103,19 +87,19 @@ TEST_F(V1ConfigFailureTest, EveryConfigurationKeyWithoutClientMemory) {
     const KRV_HANDLE handle = Prepare();
     ASSERT_NE(handle, 0u);
     log().clear();
-    ASSERT_EQ(GetInfoOnce(handle), 0);
+    ASSERT_EQ(GetInfoOnce(handle, request_), 0);
     const size_t requests = log().count(Op::ListAttributes) + log().count(Op::ExecuteMethod) +
                             log().count(Op::ListEx) + log().count(Op::ListObjects);
     const int64_t blocks = platform::HeapLiveBlocks();
     for (unsigned n = 1; n <= requests + 1; ++n) {
         SCOPED_TRACE("client allocation " + std::to_string(n) + " fails");
         net().failAlloc(n);
-        const KRV_STATUS result = GetInfoOnce(handle);
+        const KRV_STATUS result = GetInfoOnce(handle, request_);
         net().failAlloc(0);
         // The client's 0x8009 reaches the host as -32759, or is swallowed where a failed read counts as
         // a key left out (the first two texts of a handler).
         EXPECT_TRUE(result == 0 || result == -32759) << result;
-        EXPECT_EQ(net().counters(), Open()) << "the client holds no answer";
+        EXPECT_EQ(net().counters(), OneBinding()) << "the client holds no answer";
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
     }
     EXPECT_EQ(KRV_AdminClose(handle), 0);

@@ -28,24 +28,6 @@ protected:
         EXPECT_EQ(KRV_AdminGetInfo(handle, request_, NewTicket()), 0);
         return handle;
     }
-    // One GetInfo into an answer of its own, disposed again: its result.
-    KRV_STATUS GetInfoOnce(KRV_HANDLE handle) {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request_, answer);
-        KRV_TicketDispose(answer);
-        return result;
-    }
-
-    // What the client holds for one open session: its binding.
-    static devsim::Counters Open() {
-        devsim::Counters counters;
-        counters.bindings = 1;
-        return counters;
-    }
 
     KRV_TICKET request_ = nullptr;
 };
@@ -55,12 +37,12 @@ TEST_F(V1StatusFailureTest, EveryStatusKeyWithoutMemory) {
     ASSERT_NE(handle, 0u);
     const uint64_t allocations = WalkAllocationFailures(
         [&] {
-            const KRV_STATUS result = GetInfoOnce(handle);
+            const KRV_STATUS result = GetInfoOnce(handle, request_);
             // 10554: the answer ticket itself could not be made; -32759: the wrapper's own out-of-memory
             // in the model read, whose handler hands it on.
             EXPECT_TRUE(result == 0 || result == -108 || result == 15851 || result == 10554 || result == -32759)
                 << result;
-            EXPECT_EQ(net().counters(), Open()) << "the client holds no answer";
+            EXPECT_EQ(net().counters(), OneBinding()) << "the client holds no answer";
             return result == 0;
         },
         FailedRuns::kMaySucceed);
@@ -77,13 +59,13 @@ TEST_F(V1StatusFailureTest, EveryStatusKeyWithoutClientMemory) {
     for (unsigned n = 1; n <= kReads + 1; ++n) {
         SCOPED_TRACE("client allocation " + std::to_string(n) + " fails");
         net().failAlloc(n);
-        const KRV_STATUS result = GetInfoOnce(handle);
+        const KRV_STATUS result = GetInfoOnce(handle, request_);
         net().failAlloc(0);
         // The client's 0x8009 reaches the host as -32759 from every handler but the printer state's
         // (reads 2 and 3), which answers the failure forms and lets the dispatch go on.
         const bool answered = n == 2 || n == 3 || n == kReads + 1;
         EXPECT_EQ(result, answered ? 0 : -32759);
-        EXPECT_EQ(net().counters(), Open()) << "the client holds no answer";
+        EXPECT_EQ(net().counters(), OneBinding()) << "the client holds no answer";
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
     }
     EXPECT_EQ(KRV_AdminClose(handle), 0);

@@ -28,18 +28,7 @@ protected:
     // The value kinds of the class items made once for the process, before any count.
     static void SetUpTestSuite() {
         Xdmr2Test::SetUpTestSuite();
-        ObjHeader* ticket = nullptr;
-        if (TicketCreate(ObjDefaultAllocator(), nullptr, &ticket) != 0) {
-            return;
-        }
-        ObjHeader* classKey = StrCreateWithCString(ObjDefaultAllocator(), "Warm.Class", StrSystemEncoding());
-        ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), "Warm", StrSystemEncoding());
-        for (UnknownTypeCode code : {kUnknownCodeTextList, kUnknownCodeSInt32List, kUnknownCodeDataList}) {
-            TicketSet2ClassUnknown(ticket, classKey, key, code);
-        }
-        ObjRelease(classKey);
-        ObjRelease(key);
-        TicketDispose(ticket);
+        WarmClassUnknowns({kUnknownCodeTextList, kUnknownCodeSInt32List, kUnknownCodeDataList});
     }
     KRV_TICKET AskColumns(const char* key, const std::vector<ColumnAsk>& columns) {
         KRV_TICKET ticket = NewTicket();
@@ -52,17 +41,6 @@ protected:
         *answer = NewTicket();
         log().clear();
         return KRV_AdminGetInfo(handle, request, *answer);
-    }
-    // GetInfo on an answer of its own, disposed.
-    static KRV_STATUS GetInfoOnce(KRV_HANDLE handle, KRV_TICKET request) {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
-        KRV_TicketDispose(answer);
-        return result;
     }
     // The requests of the op since the log was cleared.
     static std::vector<devsim::LoggedCall> Calls(devsim::Op op) {

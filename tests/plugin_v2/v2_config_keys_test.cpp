@@ -365,19 +365,9 @@ TEST_F(Xdmr2ConfigKeysTest, EveryConfigurationKeyWithoutMemory) {
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);
     ASSERT_NE(handle, 0u);
     KRV_TICKET request = Ask(ConfigKeys());
-    const auto getInfoOnce = [&] {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
-        KRV_TicketDispose(answer);
-        return result;
-    };
+    const auto getInfoOnce = [&] { return GetInfoOnce(handle, request); };
     ASSERT_EQ(getInfoOnce(), 0) << "the masks loaded before the walk";
-    devsim::Counters oneBinding;
-    oneBinding.bindings = 1;
+    const devsim::Counters oneBinding = OneBinding();
     WalkAllocationFailures(
         [&] {
             const KRV_STATUS result = getInfoOnce();

@@ -37,25 +37,8 @@ TEST_F(Xdmr2Test, ATcpipSearchNamesTheVersionTwoPrinterAndItsEntryOpens) {
     ASSERT_EQ(KRV_Initialize(), 0);
 }
 
-class Xdmr2FailureTest : public Xdmr2Test {
-protected:
-    // One GetInfo into an answer of its own, disposed again: its result.
-    KRV_STATUS GetInfoOnce(KRV_HANDLE handle, KRV_TICKET request) {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
-        KRV_TicketDispose(answer);
-        return result;
-    }
-    static devsim::Counters OneBinding() {
-        devsim::Counters counters;
-        counters.bindings = 1;
-        return counters;
-    }
-};
+// The allocation-failure walks, on the session fixture's GetInfoOnce and OneBinding.
+class Xdmr2FailureTest : public Xdmr2Test {};
 
 TEST_F(Xdmr2FailureTest, AnOpenWithoutMemoryFailsCleanly) {
     profileV2();

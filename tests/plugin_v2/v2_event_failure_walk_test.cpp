@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "EventSuite.h"
 #include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
 #include "devsim/events.h"
@@ -19,22 +20,9 @@ constexpr const char* kEventKeys[] = {"Quellan.AppendJobStateEvent", "Quellan.Ap
                                       "Quellan.AppendStoreJobStateEvent", "Quellan.AppendJobLogEvent",
                                       "Quellan.AppendSVCLogEvent"};
 
-class V2EventFailureTest : public Xdmr2Test {
+class V2EventFailureTest : public EventSuite<Xdmr2Test> {
 protected:
-    static void SetUpTestSuite() {
-        Xdmr2Test::SetUpTestSuite();
-        for (const char* key : kEventKeys) {
-            ObjConstString(key);
-        }
-        for (const char* key : {"Quellan.RefreshViewEvent", "com.apple.print.JobTicket", "UNKNOWN"}) {
-            ObjConstString(key);
-        }
-    }
-    // Counts the tickets delivered; reads nothing, so that it allocates nothing of its own.
-    static KRV_STATUS Count(void* user, KRV_TICKET) {
-        ++*static_cast<int*>(user);
-        return 0;
-    }
+    static void SetUpTestSuite() { SetUpEventSuite(kV2EventStrings); }
     // Every key of the event request; the store-job key's interval is far off, so that the idle passes
     // poll nothing after the first.
     KRV_TICKET EventRequest() {

@@ -9,42 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "EventSuite.h"
 #include "V2JobLists.h"
 #include "devsim/events.h"
-#include "plist/ObjRuntime.h"
 
 namespace {
 
-constexpr const char* kJobEvent = "Quellan.AppendJobStateEvent";
-constexpr const char* kComponentEvent = "Quellan.AppendComponentStateEvent";
-
-struct Reports {
-    std::atomic<int> tickets{0};
-    std::atomic<int> component{0};
-    std::atomic<int> jobs{0};
-};
-
-class Xdmr2EventThreads : public V2JobListsTest {
+class Xdmr2EventThreads : public EventSuite<V2JobListsTest> {
 protected:
-    static void SetUpTestSuite() {
-        V2JobListsTest::SetUpTestSuite();
-        for (const char* key : {kJobEvent, kComponentEvent, "Quellan.AppendStoreJobStateEvent",
-                                "Quellan.RefreshViewEvent", "Quellan.AppendJobLogEvent", "Quellan.AppendSVCLogEvent",
-                                "com.apple.print.JobTicket", "UNKNOWN"}) {
-            ObjConstString(key);
-        }
-    }
-    static KRV_STATUS OnEvent(void* user, KRV_TICKET ticket) {
-        auto* reports = static_cast<Reports*>(user);
-        reports->tickets.fetch_add(1);
-        if (AnswerText(ticket, kComponentEvent) == "UNKNOWN") {
-            reports->component.fetch_add(1);
-        }
-        if (AnswerText(ticket, kJobEvent) == "UNKNOWN") {
-            reports->jobs.fetch_add(1);
-        }
-        return 0;
-    }
+    static void SetUpTestSuite() { SetUpEventSuite(kV2EventStrings); }
 };
 
 TEST_F(Xdmr2EventThreads, EventsMeetTheHostsThreadAndNoneIsLostOrReportedTwice) {
@@ -58,14 +31,8 @@ TEST_F(Xdmr2EventThreads, EventsMeetTheHostsThreadAndNoneIsLostOrReportedTwice) 
     const KRV_HANDLE handle = OpenPrinter(kV2Printer);
     ASSERT_NE(handle, 0u);
     Reports reports;
-    KRV_TICKET request = NewTicket();
-    SetSInt32(request, kJobEvent, 60);
-    SetSInt32(request, kComponentEvent, 60);
-    ASSERT_EQ(KRV_AdminSetEventCallBack(handle, request, OnEvent, &reports), 0);
-    ASSERT_EQ(KRV_AdminIdleProc(handle), 0);  // the first polls, before the count starts
-    reports.tickets = 0;
-    reports.component = 0;
-    reports.jobs = 0;
+    KRV_TICKET request = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CountReportsFrom(handle, &reports, &request));
 
     const std::vector<ColumnAsk> columns = {{"JobHandleCount", kUnknownCodeSInt32},
                                             {"JobHandle", kUnknownCodeSInt32List},
@@ -123,13 +90,13 @@ TEST_F(Xdmr2EventThreads, EventsMeetTheHostsThreadAndNoneIsLostOrReportedTwice) 
         }
     });
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(KRV_AdminSetEventCallBack(handle, request, OnEvent, &reports), 0);
+        EXPECT_EQ(KRV_AdminSetEventCallBack(handle, request, CountReports, &reports), 0);
         EXPECT_EQ(KRV_AdminIdleProc(handle), 0);
         EXPECT_EQ(KRV_AdminGetInfo(handle, asks[0], answers[0]), 0);
         EXPECT_EQ(KRV_AdminResetEventCallBack(handle), 0);
         EXPECT_EQ(KRV_AdminIdleProc(handle), 0);
     }
-    EXPECT_EQ(KRV_AdminSetEventCallBack(handle, request, OnEvent, &reports), 0);
+    EXPECT_EQ(KRV_AdminSetEventCallBack(handle, request, CountReports, &reports), 0);
     EXPECT_EQ(KRV_AdminClose(handle), 0);
     emitting = false;
     emitter.join();

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ClockRun.h"
+#include "EventSuite.h"
 #include "FailureWalk.h"
 #include "SubscriptionDescriptor.h"
 #include "Xdmr2Fixture.h"
 #include "devsim/events.h"
 #include "devsim/profiles.h"
-#include "plist/ObjRuntime.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ constexpr const char* kJobLogEvent = "Quellan.AppendJobLogEvent";
 constexpr const char* kServiceLogEvent = "Quellan.AppendSVCLogEvent";
 constexpr const char* kUnknownKeys[] = {kJobEvent, kComponentEvent, kRefreshView};
 constexpr const char* kNumberKeys[] = {kJobLogEvent, kServiceLogEvent};
-constexpr uint64_t kTickMs = 16;
 constexpr uint32_t kJobLog = 500001;
 constexpr uint16_t kAttrWritePointer = 11512;
 
@@ -46,41 +44,15 @@ void PrintTo(const Subscription& s, std::ostream* out) {
     *out << " } lease " << s.lease;
 }
 
-class V2EventsTest : public Xdmr2Test {
+class V2EventsTest : public EventSuite<Xdmr2Test> {
 protected:
-    static void SetUpTestSuite() {
-        Xdmr2Test::SetUpTestSuite();
-        // The keys and the ticket type the event layer reads and writes are constant strings, made once
-        // for the process.
-        for (const char* key : {kJobEvent, kComponentEvent, kStoreJobEvent, kRefreshView, kJobLogEvent,
-                                kServiceLogEvent, "com.apple.print.JobTicket", "UNKNOWN"}) {
-            ObjConstString(key);
-        }
-    }
+    static void SetUpTestSuite() { SetUpEventSuite(kV2EventStrings); }
     // What the host's callback saw: each ticket's event keys in the table's order, the log keys with
     // their values.
     static KRV_STATUS OnEvent(void* user, KRV_TICKET ticket) {
-        auto* seen = static_cast<std::vector<std::vector<std::string>>*>(user);
-        std::vector<std::string> keys;
-        for (const char* key : kUnknownKeys) {
-            if (AnswerText(ticket, key) == "UNKNOWN") {
-                keys.push_back(key);
-            }
-        }
-        for (const char* key : kNumberKeys) {
-            if (const std::optional<int32_t> value = AnswerSInt32(ticket, key)) {
-                keys.push_back(std::string(key) + "=" + std::to_string(*value));
-            }
-        }
-        seen->push_back(keys);
+        static_cast<std::vector<std::vector<std::string>>*>(user)->push_back(
+            EventKeysOf(ticket, kUnknownKeys, kNumberKeys));
         return 0;
-    }
-    KRV_TICKET EventRequest(std::vector<std::pair<const char*, int32_t>> numbers) {
-        KRV_TICKET ticket = NewTicket();
-        for (const auto& [key, value] : numbers) {
-            SetSInt32(ticket, key, value);
-        }
-        return ticket;
     }
     KRV_STATUS SetEvents(KRV_HANDLE handle, KRV_TICKET request) {
         return KRV_AdminSetEventCallBack(handle, request, OnEvent, &seen_);
@@ -102,16 +74,6 @@ protected:
         }
         return made;
     }
-    // The requests made, without the endpoint queries and callbacks.
-    static std::vector<Op> Requests() {
-        std::vector<Op> ops;
-        for (const Op op : log().ops()) {
-            if (op != Op::Callback) {
-                ops.push_back(op);
-            }
-        }
-        return ops;
-    }
     std::optional<int32_t> CachedDetail(KRV_HANDLE handle) {
         KRV_TICKET request = NewTicket();
         SetUnknown(request, "Quellan.PrinterDetailCodeNotComm", kUnknownCodeSInt32);
@@ -126,12 +88,6 @@ protected:
         EXPECT_EQ(KRV_AdminGetInfo(handle, request, answer), 0);
         return AnswerText(answer, "Quellan.PrinterOnlineNotComm");
     }
-    void Control(KRV_HANDLE handle, const char* key, int32_t value) {
-        KRV_TICKET request = NewTicket();
-        SetSInt32(request, key, value);
-        EXPECT_EQ(KRV_AdminControlInfo(handle, request, NewTicket()), 0) << key;
-    }
-    static void Advance(uint64_t ticks) { platform::TestClockAdvance(ticks * kTickMs); }
 
     Tickets seen_;
 };
@@ -205,24 +161,9 @@ TEST_F(V2EventsTest, AUsbSessionCannotSubscribeAndPollsAtTheAskedInterval) {
 
 TEST_F(V2EventsTest, AnIpxSessionSubscribesNothingAndPollsAtTheAskedIntervalNot3600) {
     net().add(devsim::profileV2().ipx(0x00000052, {0x00, 0x00, 0x5E, 0x00, 0x00, 0x12}));
-    KRV_SEARCHKEYLIST keys = nullptr;
-    ASSERT_EQ(KRV_SearchKeyListCreate(&keys), 0);
-    ASSERT_EQ(KRV_SearchKeyListAppend(keys, "SimPrinter"), 0);
     KRV_PRINTERLIST list = nullptr;
-    KRV_STATUS searched = -1;
-    runOnClock([&] {
-        const uint32_t parameters[3] = {0, 0, 0};
-        searched = KRV_PrinterListCreate("NetWare", parameters, keys, &list);
-    });
-    ASSERT_EQ(searched, 0);
-    ASSERT_GE(KRV_PrinterListGetCount(list), 1u);
-    char name[1025] = {};
-    PrinterAddress* address = nullptr;
-    ASSERT_EQ(KRV_PrinterListGetAddress(list, 0, name, &address), 0);
     KRV_HANDLE handle = 0;
-    ASSERT_EQ(Open(address, &handle), 0) << name;
-    ASSERT_TRUE(log().last(Op::Bind).has_value());
-    EXPECT_EQ(log().last(Op::Bind)->addressType(), 3) << "bound over IPX";
+    ASSERT_NO_FATAL_FAILURE(OpenOverIpx(&list, &handle));
     log().clear();
     EXPECT_EQ(SetEvents(handle, EventRequest({{kComponentEvent, 600}})), 0) << "nothing sent: 0";
     EXPECT_EQ(Subscriptions(), std::vector<Subscription>{}) << "an IPX address has no notify address";
@@ -236,7 +177,6 @@ TEST_F(V2EventsTest, AnIpxSessionSubscribesNothingAndPollsAtTheAskedIntervalNot3
     EXPECT_FALSE(Requests().empty()) << "polled after 601 ticks: nothing was subscribed";
     EXPECT_EQ(KRV_AdminClose(handle), 0);
     KRV_PrinterListDispose(list);
-    KRV_SearchKeyListDispose(keys);
 }
 
 TEST_F(V2EventsTest, StoredJobsAreReportedAsARefreshOfTheViewWithoutARequest) {

@@ -288,18 +288,8 @@ TEST_F(Xdmr2MethodKeysTest, EveryMethodKeyWithoutMemory) {
                               {"Quellan.ZentaiChoseiData", kUnknownCodeDataList}});
     SetSInt32(request, "Quellan.QuickFormat", 1);
     SetClassText(request, "Quellan.CalibrationInfo", "Quellan.Other", "kept");
-    const auto once = [&] {
-        KRV_TICKET answer = nullptr;
-        const KRV_STATUS created = KRV_TicketCreate(&answer);
-        if (created != 0) {
-            return created;
-        }
-        const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
-        KRV_TicketDispose(answer);
-        return result;
-    };
-    devsim::Counters oneBinding;
-    oneBinding.bindings = 1;
+    const auto once = [&] { return GetInfoOnce(handle, request); };
+    const devsim::Counters oneBinding = OneBinding();
     EXPECT_EQ(once(), 0);
     const uint64_t allocations = WalkAllocationFailures(
         [&] {

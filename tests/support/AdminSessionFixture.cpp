@@ -3,12 +3,14 @@
 #include "AdminSessionFixture.h"
 
 #include <array>
+#include <thread>
 
 #include "ObjRef.h"
 #include "TreeDescribe.h"
 #include "plist/ArrayObject.h"
 #include "plist/ClassValues.h"
 #include "plist/StringObject.h"
+#include "plist/Ticket.h"
 #include "plist/TicketItems.h"
 #include "plist/TreeNode.h"
 
@@ -116,6 +118,62 @@ void AdminSessionTest::SetUpTestSuite() {
     AnswerClassSInt32List(ticket, "Warm.Class", "SInt32List");
     HoldsNoItem(ticket);
     KRV_TicketDispose(ticket);
+}
+
+void AdminSessionTest::WarmClassUnknowns(std::initializer_list<UnknownTypeCode> codes) {
+    ObjHeader* ticket = nullptr;
+    if (TicketCreate(ObjDefaultAllocator(), nullptr, &ticket) != 0) {
+        return;
+    }
+    ObjHeader* classKey = StrCreateWithCString(ObjDefaultAllocator(), "Warm.Class", StrSystemEncoding());
+    ObjHeader* key = StrCreateWithCString(ObjDefaultAllocator(), "Warm", StrSystemEncoding());
+    for (UnknownTypeCode code : codes) {
+        TicketSet2ClassUnknown(ticket, classKey, key, code);
+    }
+    ObjRelease(classKey);
+    ObjRelease(key);
+    TicketDispose(ticket);
+}
+
+KRV_STATUS AdminSessionTest::GetInfoOnce(KRV_HANDLE handle, KRV_TICKET request) {
+    KRV_TICKET answer = nullptr;
+    const KRV_STATUS created = KRV_TicketCreate(&answer);
+    if (created != 0) {
+        return created;
+    }
+    const KRV_STATUS result = KRV_AdminGetInfo(handle, request, answer);
+    KRV_TicketDispose(answer);
+    return result;
+}
+
+devsim::Counters AdminSessionTest::OneBinding() {
+    devsim::Counters counters;
+    counters.bindings = 1;
+    return counters;
+}
+
+AdminSessionTest::TwoThreadRuns AdminSessionTest::GetInfoOnTwoThreads(KRV_HANDLE handle, int rounds,
+                                                                       const std::function<KRV_TICKET()>& request) {
+    std::array<std::vector<KRV_TICKET>, 2> requests;
+    TwoThreadRuns runs;
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < rounds; ++i) {
+            requests[t].push_back(request());
+            runs.answers[t].push_back(NewTicket());
+        }
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                runs.results[t].push_back(KRV_AdminGetInfo(handle, requests[t][i], runs.answers[t][i]));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return runs;
 }
 
 void AdminSessionTest::SetUp() {

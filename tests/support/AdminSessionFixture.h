@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -29,6 +31,9 @@ protected:
     // Starts and stops the library once and runs every request builder and answer reader once, so that
     // what lives for the whole process is made before any baseline.
     static void SetUpTestSuite();
+    // Makes the "UNKNOWN" value of each code once inside a class item of a ticket made and disposed again,
+    // so that what lives for the process for those value kinds is made before any count.
+    static void WarmClassUnknowns(std::initializer_list<UnknownTypeCode> codes);
     void SetUp() override;
     // Disposes the fixture's tickets and addresses, stops the library (which closes the sessions still
     // open), then checks the client, the wrapper and the leak counts.
@@ -95,6 +100,21 @@ protected:
                                                                        const char* key, KRV_STATUS* status = nullptr);
     static std::optional<std::vector<int32_t>> AnswerClassSInt32List(KRV_TICKET ticket, const char* classKey,
                                                                      const char* key, KRV_STATUS* status = nullptr);
+
+    // ---- Runs of GetInfo for the failure walks and the threads suites.
+    // One GetInfo of request into an answer of its own, disposed again: its result (KRV_TicketCreate's when
+    // the answer cannot be made).
+    static KRV_STATUS GetInfoOnce(KRV_HANDLE handle, KRV_TICKET request);
+    // What the client holds for one open session: its binding.
+    static devsim::Counters OneBinding();
+    // Two threads asking GetInfo of one session at once, rounds times each; each thread has tickets of its
+    // own (request() makes each request; the answers are new tickets), so that no ticket is changed by two
+    // threads at a time. Thread t's answer and result of round i are answers[t][i] and results[t][i].
+    struct TwoThreadRuns {
+        std::array<std::vector<KRV_TICKET>, 2> answers;
+        std::array<std::vector<KRV_STATUS>, 2> results;
+    };
+    TwoThreadRuns GetInfoOnTwoThreads(KRV_HANDLE handle, int rounds, const std::function<KRV_TICKET()>& request);
 
     // The whole ticket as one line (DescribeTree of its root), to show that a call left it unchanged.
     static std::string DescribeTicket(KRV_TICKET ticket);
