@@ -505,11 +505,18 @@ int main(int argc, char** argv) {
     // from the heap the first left (its time moved by up to 20% with what the first had freed).
     std::printf("\n200 items, each side in a process of its own:\n");
     std::fflush(stdout);
+    // The medians of five runs each unless the caller chose its own repetitions: a single run of a
+    // 200-item build moves by up to 15% from one process to the next.
+    bool repeated = false;
+    for (int i = 1; i < callerArgc; ++i) {
+        repeated = repeated || std::string(callerArgv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    }
+    const std::string repetitions = repeated ? "" : " --benchmark_repetitions=5 --benchmark_report_aggregates_only=true";
     std::map<std::string, double> alone;
     for (const char* side : {"Krv", "Plist"}) {
         const std::map<std::string, double> times = bench::RunInOwnProcess(
             callerArgc, callerArgv.data(),
-            std::string(kOwnProcess) + " --benchmark_filter='^BM_" + side + "(Build|Read|Copy)/200$'");
+            std::string(kOwnProcess) + repetitions + " --benchmark_filter='^BM_" + side + "(Build|Read|Copy)/200$'");
         alone.insert(times.begin(), times.end());
     }
     auto aloneTime = [&](const char* name) {
