@@ -67,14 +67,21 @@ ObjHeader* ObjCreate(ObjAllocator, uint32_t typeId, size_t extraBytes) {
     return obj;
 }
 
+void ObjDiscardUnlocked(ObjHeader* obj) {
+    if (!obj || obj->constant) {
+        return;
+    }
+    ObjKindDeallocate(obj);
+    CountLive(-1);
+    ObjBlockFree(obj);
+}
+
 void ObjDiscard(ObjHeader* obj) {
     if (!obj || obj->constant) {
         return;
     }
     ScopedLock guard(&ObjLock());
-    ObjKindDeallocate(obj);
-    CountLive(-1);
-    ObjBlockFree(obj);
+    ObjDiscardUnlocked(obj);
 }
 
 uint32_t ObjGetTypeIdUnlocked(const ObjHeader* obj) { return obj ? obj->typeId : 0; }
@@ -84,22 +91,30 @@ uint32_t ObjGetTypeId(const ObjHeader* obj) {
     return ObjGetTypeIdUnlocked(obj);
 }
 
-ObjHeader* ObjRetain(ObjHeader* obj) {
-    ScopedLock guard(&ObjLock());
+ObjHeader* ObjRetainUnlocked(ObjHeader* obj) {
     if (obj && !obj->constant) {
         ++obj->retainCount;
     }
     return obj;
 }
 
-void ObjRelease(ObjHeader* obj) {
+ObjHeader* ObjRetain(ObjHeader* obj) {
     ScopedLock guard(&ObjLock());
+    return ObjRetainUnlocked(obj);
+}
+
+void ObjReleaseUnlocked(ObjHeader* obj) {
     if (!obj || obj->constant || obj->retainCount <= 0) {
         return;
     }
     if (--obj->retainCount == 0) {
-        ObjDiscard(obj);
+        ObjDiscardUnlocked(obj);
     }
+}
+
+void ObjRelease(ObjHeader* obj) {
+    ScopedLock guard(&ObjLock());
+    ObjReleaseUnlocked(obj);
 }
 
 bool ObjEqual(const ObjHeader* a, const ObjHeader* b) {

@@ -66,6 +66,11 @@ ObjHeader* ObjRetain(ObjHeader* obj);
 // Drops one reference; at zero the object is deallocated by kind. Null, constant objects and
 // counts at or below zero are left unchanged.
 void ObjRelease(ObjHeader* obj);
+// The same three for a caller that holds ObjLock already (the freeing of a whole tree, which releases
+// every node and string of it).
+ObjHeader* ObjRetainUnlocked(ObjHeader* obj);
+void ObjReleaseUnlocked(ObjHeader* obj);
+void ObjDiscardUnlocked(ObjHeader* obj);
 bool ObjEqual(const ObjHeader* a, const ObjHeader* b);
 int32_t ObjGetRetainCount(const ObjHeader* obj);
 void ObjSetRetainCount(ObjHeader* obj, int32_t count);

@@ -143,7 +143,7 @@ bool TreeAppendChild(ObjHeader* parentObj, ObjHeader* childObj) {
             return false;
         }
     }
-    ObjRetain(childObj);
+    ObjRetainUnlocked(childObj);
     child->parent = parent;
     child->nextSibling = nullptr;
     TreeNode* previousLast = parent->lastChild;
@@ -307,7 +307,7 @@ void TreeKindDeallocate(ObjHeader* obj) {
         work = child->nextSibling;
         Unlink(child);
         if (child->header.constant || child->header.retainCount != 1) {
-            ObjRelease(AsObj(child));  // someone else holds it too: it survives detached
+            ObjReleaseUnlocked(AsObj(child));  // someone else holds it too: it survives detached
             continue;
         }
         EntryIndexFree(child->entryIndex);
@@ -320,14 +320,14 @@ void TreeKindDeallocate(ObjHeader* obj) {
             TreeNodeSetChildCount(child, 0);
         }
         child->header.retainCount = 0;
-        ObjDiscard(AsObj(child));
+        ObjDiscardUnlocked(AsObj(child));
     }
     if (TreeNodeFlag(node, kTreeJoinedInfo)) {
         XmlKindDeallocate(TreeNodeInfo(node));
         return;
     }
     if (TreeNodeFlag(node, kTreeReleaseInfo)) {
-        ObjRelease(node->info);
+        ObjReleaseUnlocked(node->info);
     }
     node->info = nullptr;
 }

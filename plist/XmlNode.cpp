@@ -148,16 +148,16 @@ bool XmlNodeCopyInfo(ObjAllocator allocator, uint32_t kind, const void* source, 
 
 void XmlKindDeallocate(ObjHeader* obj) {
     auto* node = reinterpret_cast<XmlNode*>(obj);
-    ObjRelease(node->string);
+    ObjReleaseUnlocked(node->string);
     node->string = nullptr;
     void* info = InfoOf(node);
     if (info && node->kind == kXmlDocument) {
         auto* document = static_cast<XmlDocumentInfo*>(info);
-        ObjRelease(document->source);
+        ObjReleaseUnlocked(document->source);
         document->source = nullptr;
     } else if (info && node->kind == kXmlProcessingInstruction) {
         auto* instruction = static_cast<XmlInstructionInfo*>(info);
-        ObjRelease(instruction->data);
+        ObjReleaseUnlocked(instruction->data);
         instruction->data = nullptr;
     }
 }
