@@ -1,5 +1,5 @@
 // A 100 MB print job through the job exports to a loopback LPD receiver, beside a plain blocking socket
-// send of the same bytes in 64 KB chunks (the most one KRV_JobSend takes) to the same kind of receiver in
+// send of the same bytes in 64 KB chunks (the most one KRV_JobSend takes) to the same receiver thread in
 // the same run. Each reports its rate and the processor time its side spends per MB (every thread of the
 // process but the receiver's). The ratios of the medians of the repetitions are printed at the end, also
 // as SUMMARY lines for tools/bench.sh.
@@ -49,7 +49,7 @@ double ProcessCpuSeconds() { return 0; }
 // finished connection is handed to Wait.
 class SinkReceiver {
 public:
-    explicit SinkReceiver(bool lpr) : lpr_(lpr) {
+    SinkReceiver() {
         platform::TcpListenLoopback(&listener_, &port_);
         thread_ = std::thread([this] { Serve(); });
     }
@@ -59,6 +59,8 @@ public:
         platform::TcpClose(listener_);
     }
     uint16_t Port() const { return port_; }
+    // Whether the next connections begin with the LPR preamble.
+    void ExpectPreamble(bool lpr) { lpr_ = lpr; }
     // Processor time of the receiving thread so far, seconds: the sender's time is the process's less this.
     double CpuSeconds() {
 #if defined(__linux__)
@@ -85,8 +87,7 @@ private:
             if (s == platform::kNoSocket) {
                 continue;
             }
-            size_t preamble = lpr_ ? SkipPreamble(s) : 0;
-            size_t count = 0;
+            size_t count = lpr_ ? SkipPreamble(s, buffer) : 0;
             for (;;) {
                 const long n = platform::TcpReceive(s, buffer.data(), buffer.size());
                 if (n <= 0) {
@@ -95,7 +96,6 @@ private:
                 count += static_cast<size_t>(n);
             }
             platform::TcpClose(s);
-            (void)preamble;
             std::lock_guard<std::mutex> hold(lock_);
             bytes_ = count;
             finished_ = true;
@@ -103,32 +103,40 @@ private:
         }
     }
     // Reads the receive-job line, the control-file line, the control file with its NUL and the data-file
-    // line, acknowledging each with a 0 byte.
-    size_t SkipPreamble(platform::Socket s) {
-        std::string seen;
+    // line, acknowledging each with a 0 byte. Each is taken in the receives it comes in, as a daemon
+    // that reads what its socket holds does (a receive per byte would put the peer's own system calls
+    // into the job's time); bytes received past the last one are data, and their count is the answer.
+    size_t SkipPreamble(platform::Socket s, std::vector<uint8_t>& buffer) {
+        std::string pending;  // received and not yet taken
+        std::string taken;    // the last exchange's text
         const uint8_t ack = 0;
         for (int exchange = 0; exchange < 4; ++exchange) {
-            uint8_t byte = 0;
-            if (exchange == 2) {
-                const size_t announced = std::strtoul(seen.c_str() + seen.rfind('\x02') + 1, nullptr, 10);
-                for (size_t i = 0; i < announced + 1; ++i) {
-                    platform::TcpReceive(s, &byte, 1);
-                    seen.push_back(static_cast<char>(byte));
+            size_t end = 0;
+            while (end == 0) {
+                if (exchange == 2) {
+                    // The control file and its NUL, as long as the control-file line announced.
+                    const size_t announced = std::strtoul(taken.c_str() + taken.rfind('\x02') + 1, nullptr, 10);
+                    end = pending.size() > announced ? announced + 1 : 0;
+                } else {
+                    const size_t newline = pending.find('\n');
+                    end = newline == std::string::npos ? 0 : newline + 1;
                 }
-            } else {
-                do {
-                    if (platform::TcpReceive(s, &byte, 1) != 1) {
-                        return seen.size();
+                if (end == 0) {
+                    const long n = platform::TcpReceive(s, buffer.data(), buffer.size());
+                    if (n <= 0) {
+                        return 0;
                     }
-                    seen.push_back(static_cast<char>(byte));
-                } while (byte != '\n');
+                    pending.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n));
+                }
             }
+            taken = pending.substr(0, end);
+            pending.erase(0, end);
             platform::TcpSendAll(s, &ack, 1);
         }
-        return seen.size();
+        return pending.size();
     }
 
-    bool lpr_;
+    std::atomic<bool> lpr_{false};
     platform::Socket listener_ = platform::kNoSocket;
     uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
@@ -138,6 +146,14 @@ private:
     size_t bytes_ = 0;
     std::thread thread_;
 };
+
+// One receiver for both benchmarks, so that both send to the same thread wherever the system has put it:
+// a receiver made afresh for each run lands on a core of its own choosing, and the rate of a loopback
+// send changes by half with the cores the two ends share.
+SinkReceiver& Receiver() {
+    static SinkReceiver receiver;
+    return receiver;
+}
 
 const std::vector<uint8_t>& JobBytes() {
     static const std::vector<uint8_t> bytes = [] {
@@ -195,7 +211,8 @@ double Median(const Rates& seen) {
 void BM_JobThroughExports(benchmark::State& state) {
     const std::vector<uint8_t>& data = JobBytes();
     KRV_Initialize();
-    SinkReceiver receiver(true);
+    SinkReceiver& receiver = Receiver();
+    receiver.ExpectPreamble(true);
     setenv("KRV_LPD_PORT", std::to_string(receiver.Port()).c_str(), 1);
     PrinterAddress* address = addressRegistryAddCopy(addressMakeIp({127, 0, 0, 1}));
     SenderCpu cpu(receiver);
@@ -226,7 +243,8 @@ void BM_JobThroughExports(benchmark::State& state) {
 
 void BM_PlainSocketSend(benchmark::State& state) {
     const std::vector<uint8_t>& data = JobBytes();
-    SinkReceiver receiver(false);
+    SinkReceiver& receiver = Receiver();
+    receiver.ExpectPreamble(false);
     SenderCpu cpu(receiver);
     for (auto _ : state) {
         platform::Socket s = platform::kNoSocket;
@@ -292,12 +310,12 @@ private:
 BENCHMARK(BM_PlainSocketSend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JobThroughExports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Five repetitions of each benchmark by default, run in a random interleaved order so that a change in
-// the machine's load during the run falls on both; arguments given on the command line come later and
-// take precedence.
+// Nine repetitions of each benchmark by default, run in a random interleaved order so that a change in
+// the machine's load during the run falls on both, and enough of them that the medians hold still from
+// one run to the next; arguments given on the command line come later and take precedence.
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static char repetitions[] = "--benchmark_repetitions=9";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, {repetitions, interleaving});
     int count = static_cast<int>(args.size());
