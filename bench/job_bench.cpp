@@ -1,12 +1,14 @@
 // A 100 MB print job through the job exports to a loopback LPD receiver, beside a plain blocking socket
 // send of the same bytes in 64 KB chunks (the most one KRV_JobSend takes) to the same receiver thread in
 // the same run. Each reports its rate and the processor time its side spends per MB (every thread of the
-// process but the receiver's). The ratios of the medians of the repetitions are printed at the end, also
-// as SUMMARY lines for tools/bench.sh.
+// process but the receiver's). A third benchmark sends a job and a plain send in pairs; the medians of
+// the pairs' ratios are printed at the end as SUMMARY lines for tools/bench.sh (the ratios of the two
+// benchmarks' medians where the pairs did not run).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -197,79 +199,136 @@ Rates gPlainRates;
 Rates gExportsCpu;
 Rates gPlainCpu;
 
-// The median of the runs seen, or the one reported where only the aggregates are.
-double Median(const Rates& seen) {
-    std::vector<double> rates = seen.runs;
-    if (rates.empty()) {
-        return seen.reportedMedian;
+double MedianOf(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
     }
-    std::sort(rates.begin(), rates.end());
-    const size_t middle = rates.size() / 2;
-    return rates.size() % 2 ? rates[middle] : (rates[middle - 1] + rates[middle]) / 2;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The median of the runs seen, or the one reported where only the aggregates are.
+double Median(const Rates& seen) { return seen.runs.empty() ? seen.reportedMedian : MedianOf(seen.runs); }
+
+// One job through the exports, from its open until the receiver holds every byte; null, or what failed.
+const char* SendJob(PrinterAddress* address, SinkReceiver& receiver) {
+    const std::vector<uint8_t>& data = JobBytes();
+    receiver.ExpectPreamble(true);
+    KRV_HANDLE job = 0;
+    if (KRV_JobOpen(&job, address, nullptr, nullptr) != KRV_OK) {
+        return "KRV_JobOpen failed";
+    }
+    size_t sent = 0;
+    while (sent < data.size()) {
+        uint32_t length = static_cast<uint32_t>(std::min<size_t>(data.size() - sent, 0xFFFFFFFFu));
+        if (KRV_JobSend(job, data.data() + sent, &length) != KRV_OK) {
+            break;
+        }
+        sent += length;
+    }
+    KRV_JobClose(job, 0);
+    return receiver.Wait() == data.size() ? nullptr : "the receiver did not get the whole job";
+}
+
+// The same bytes by a plain blocking send in 64 KB chunks, from the connect until the receiver holds them.
+const char* SendPlain(SinkReceiver& receiver) {
+    const std::vector<uint8_t>& data = JobBytes();
+    receiver.ExpectPreamble(false);
+    platform::Socket s = platform::kNoSocket;
+    if (platform::TcpConnect({127, 0, 0, 1}, receiver.Port(), 5000, &s) != platform::TcpConnectResult::kConnected) {
+        return "connect failed";
+    }
+#if defined(__linux__)
+    // The connection comes non-blocking; the baseline is a plain blocking send.
+    const int fd = static_cast<int>(s);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+    for (size_t sent = 0; sent < data.size(); sent += kPlainChunk) {
+        if (!platform::TcpSendAll(s, data.data() + sent, std::min(kPlainChunk, data.size() - sent))) {
+            break;
+        }
+    }
+    platform::TcpClose(s);
+    return receiver.Wait() == data.size() ? nullptr : "the receiver did not get the whole job";
+}
+
+// The job's address, registered once the library is initialised; the receiver is its LPD.
+PrinterAddress* JobAddress(SinkReceiver& receiver) {
+    setenv("KRV_LPD_PORT", std::to_string(receiver.Port()).c_str(), 1);
+    return addressRegistryAddCopy(addressMakeIp({127, 0, 0, 1}));
 }
 
 void BM_JobThroughExports(benchmark::State& state) {
-    const std::vector<uint8_t>& data = JobBytes();
     KRV_Initialize();
     SinkReceiver& receiver = Receiver();
-    receiver.ExpectPreamble(true);
-    setenv("KRV_LPD_PORT", std::to_string(receiver.Port()).c_str(), 1);
-    PrinterAddress* address = addressRegistryAddCopy(addressMakeIp({127, 0, 0, 1}));
+    PrinterAddress* address = JobAddress(receiver);
     SenderCpu cpu(receiver);
     for (auto _ : state) {
-        KRV_HANDLE job = 0;
-        if (KRV_JobOpen(&job, address, nullptr, nullptr) != KRV_OK) {
-            state.SkipWithError("KRV_JobOpen failed");
-            break;
-        }
-        size_t sent = 0;
-        while (sent < data.size()) {
-            uint32_t length = static_cast<uint32_t>(std::min<size_t>(data.size() - sent, 0xFFFFFFFFu));
-            if (KRV_JobSend(job, data.data() + sent, &length) != KRV_OK) {
-                break;
-            }
-            sent += length;
-        }
-        KRV_JobClose(job, 0);
-        if (receiver.Wait() != data.size()) {
-            state.SkipWithError("the receiver did not get the whole job");
+        if (const char* failed = SendJob(address, receiver)) {
+            state.SkipWithError(failed);
             break;
         }
     }
     ReportCpu(state, cpu.Seconds());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * JobBytes().size()));
     KRV_Terminate();
 }
 
 void BM_PlainSocketSend(benchmark::State& state) {
-    const std::vector<uint8_t>& data = JobBytes();
     SinkReceiver& receiver = Receiver();
-    receiver.ExpectPreamble(false);
     SenderCpu cpu(receiver);
     for (auto _ : state) {
-        platform::Socket s = platform::kNoSocket;
-        if (platform::TcpConnect({127, 0, 0, 1}, receiver.Port(), 5000, &s) != platform::TcpConnectResult::kConnected) {
-            state.SkipWithError("connect failed");
-            break;
-        }
-#if defined(__linux__)
-        // The connection comes non-blocking; the baseline is a plain blocking send.
-        const int fd = static_cast<int>(s);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-#endif
-        for (size_t sent = 0; sent < data.size(); sent += kPlainChunk) {
-            if (!platform::TcpSendAll(s, data.data() + sent, std::min(kPlainChunk, data.size() - sent))) {
-                break;
-            }
-        }
-        platform::TcpClose(s);
-        if (receiver.Wait() != data.size()) {
-            state.SkipWithError("the receiver did not get the whole job");
+        if (const char* failed = SendPlain(receiver)) {
+            state.SkipWithError(failed);
             break;
         }
     }
     ReportCpu(state, cpu.Seconds());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * JobBytes().size()));
+}
+
+// The ratios of each pair of the last run of BM_JobBesidePlainSend: job rate / plain rate, and job
+// processor time / plain processor time.
+std::vector<double> gPairRates;
+std::vector<double> gPairCpu;
+
+// A job and a plain send one right after the other, in turn first, each timed from its start until the
+// receiver holds every byte. The other programs and helpers that share the machine change its speed from
+// one second to the next; a job and the plain send beside it meet the same conditions, so the median of
+// the ratios of the pairs holds still where the ratio of two separately taken medians does not.
+void BM_JobBesidePlainSend(benchmark::State& state) {
+    KRV_Initialize();
+    SinkReceiver& receiver = Receiver();
+    PrinterAddress* address = JobAddress(receiver);
+    gPairRates.clear();
+    gPairCpu.clear();
+    bool jobFirst = true;
+    for (auto _ : state) {
+        double seconds[2] = {0, 0};  // job, plain
+        double cpu[2] = {0, 0};
+        const char* failed = nullptr;
+        for (int turn = 0; turn < 2 && !failed; ++turn) {
+            const int side = (turn == 0) == jobFirst ? 0 : 1;
+            SenderCpu sender(receiver);
+            const auto start = std::chrono::steady_clock::now();
+            failed = side == 0 ? SendJob(address, receiver) : SendPlain(receiver);
+            seconds[side] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpu[side] = sender.Seconds();
+        }
+        if (failed) {
+            state.SkipWithError(failed);
+            break;
+        }
+        jobFirst = !jobFirst;
+        gPairRates.push_back(seconds[1] / seconds[0]);
+        if (cpu[1] > 0) {
+            gPairCpu.push_back(cpu[0] / cpu[1]);
+        }
+    }
+    state.counters["rate_ratio"] = MedianOf(gPairRates);
+    state.counters["cpu_ratio"] = MedianOf(gPairCpu);
+    KRV_Terminate();
 }
 
 // Keeps each repetition's rate and processor time for the ratios printed at the end.
@@ -309,13 +368,15 @@ private:
 
 BENCHMARK(BM_PlainSocketSend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JobThroughExports)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Long enough for some thirty pairs, also under --short: its pairs are what the goals are read from.
+BENCHMARK(BM_JobBesidePlainSend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(1);
 
-// Nine repetitions of each benchmark by default, run in a random interleaved order so that a change in
-// the machine's load during the run falls on both, and enough of them that the medians hold still from
-// one run to the next; arguments given on the command line come later and take precedence.
+// Five repetitions of each benchmark by default, run in a random interleaved order so that a change in
+// the machine's load during the run falls on both; arguments given on the command line come later and
+// take precedence. The goals are read from the pairs where they ran, else from the medians.
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=9";
+    static char repetitions[] = "--benchmark_repetitions=5";
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, {repetitions, interleaving});
     int count = static_cast<int>(args.size());
@@ -327,14 +388,24 @@ int main(int argc, char** argv) {
     const double plainRate = Median(gPlainRates);
     const double exportsCpu = Median(gExportsCpu);
     const double plainCpu = Median(gPlainCpu);
-    if (plainRate > 0 && exportsRate > 0) {
+    double rateRatio = plainRate > 0 && exportsRate > 0 ? exportsRate / plainRate : 0;
+    double cpuRatio = plainCpu > 0 && exportsCpu > 0 ? exportsCpu / plainCpu : 0;
+    if (rateRatio > 0) {
         std::printf("job through the exports: %.0f MB/s, %.3f ms CPU per MB; plain blocking 64 KB send: %.0f MB/s, "
-                    "%.3f ms CPU per MB (medians of the repetitions)\n",
-                    exportsRate / 1e6, exportsCpu, plainRate / 1e6, plainCpu);
-        if (plainCpu > 0) {
-            std::printf("SUMMARY lpr cpu per MB: %.2f (<= 1.3)\n", exportsCpu / plainCpu);
-        }
-        std::printf("SUMMARY lpr throughput: %.3f (>= 0.95)\n", exportsRate / plainRate);
+                    "%.3f ms CPU per MB (medians of the repetitions: rate %.3f, CPU %.2f)\n",
+                    exportsRate / 1e6, exportsCpu, plainRate / 1e6, plainCpu, rateRatio, cpuRatio);
+    }
+    if (!gPairRates.empty()) {
+        rateRatio = MedianOf(gPairRates);
+        cpuRatio = MedianOf(gPairCpu);
+        std::printf("job beside a plain send, %zu pairs: rate %.3f, CPU %.2f (medians of the pairs' ratios)\n",
+                    gPairRates.size(), rateRatio, cpuRatio);
+    }
+    if (cpuRatio > 0) {
+        std::printf("SUMMARY lpr cpu per MB: %.2f (<= 1.3)\n", cpuRatio);
+    }
+    if (rateRatio > 0) {
+        std::printf("SUMMARY lpr throughput: %.3f (>= 0.95)\n", rateRatio);
     }
     benchmark::Shutdown();
     return 0;
