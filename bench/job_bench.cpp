@@ -1,12 +1,14 @@
 // A 100 MB print job through the job exports to a loopback LPD receiver, beside a plain blocking socket
-// send of the same bytes in 64 KB chunks (the most one KRV_JobSend takes) to the same kind of receiver in
+// send of the same bytes in 64 KB chunks (the most one KRV_JobSend takes) to the same receiver thread in
 // the same run. Each reports its rate and the processor time its side spends per MB (every thread of the
-// process but the receiver's). The ratios of the medians of the repetitions are printed at the end, also
-// as SUMMARY lines for tools/bench.sh.
+// process but the receiver's). A third benchmark sends a job and a plain send in pairs; the medians of
+// the pairs' ratios are printed at the end as SUMMARY lines for tools/bench.sh (the ratios of the two
+// benchmarks' medians where the pairs did not run).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -49,7 +51,7 @@ double ProcessCpuSeconds() { return 0; }
 // finished connection is handed to Wait.
 class SinkReceiver {
 public:
-    explicit SinkReceiver(bool lpr) : lpr_(lpr) {
+    SinkReceiver() {
         platform::TcpListenLoopback(&listener_, &port_);
         thread_ = std::thread([this] { Serve(); });
     }
@@ -59,6 +61,8 @@ public:
         platform::TcpClose(listener_);
     }
     uint16_t Port() const { return port_; }
+    // Whether the next connections begin with the LPR preamble.
+    void ExpectPreamble(bool lpr) { lpr_ = lpr; }
     // Processor time of the receiving thread so far, seconds: the sender's time is the process's less this.
     double CpuSeconds() {
 #if defined(__linux__)
@@ -85,8 +89,7 @@ private:
             if (s == platform::kNoSocket) {
                 continue;
             }
-            size_t preamble = lpr_ ? SkipPreamble(s) : 0;
-            size_t count = 0;
+            size_t count = lpr_ ? SkipPreamble(s, buffer) : 0;
             for (;;) {
                 const long n = platform::TcpReceive(s, buffer.data(), buffer.size());
                 if (n <= 0) {
@@ -95,7 +98,6 @@ private:
                 count += static_cast<size_t>(n);
             }
             platform::TcpClose(s);
-            (void)preamble;
             std::lock_guard<std::mutex> hold(lock_);
             bytes_ = count;
             finished_ = true;
@@ -103,32 +105,40 @@ private:
         }
     }
     // Reads the receive-job line, the control-file line, the control file with its NUL and the data-file
-    // line, acknowledging each with a 0 byte.
-    size_t SkipPreamble(platform::Socket s) {
-        std::string seen;
+    // line, acknowledging each with a 0 byte. Each is taken in the receives it comes in, as a daemon
+    // that reads what its socket holds does (a receive per byte would put the peer's own system calls
+    // into the job's time); bytes received past the last one are data, and their count is the answer.
+    size_t SkipPreamble(platform::Socket s, std::vector<uint8_t>& buffer) {
+        std::string pending;  // received and not yet taken
+        std::string taken;    // the last exchange's text
         const uint8_t ack = 0;
         for (int exchange = 0; exchange < 4; ++exchange) {
-            uint8_t byte = 0;
-            if (exchange == 2) {
-                const size_t announced = std::strtoul(seen.c_str() + seen.rfind('\x02') + 1, nullptr, 10);
-                for (size_t i = 0; i < announced + 1; ++i) {
-                    platform::TcpReceive(s, &byte, 1);
-                    seen.push_back(static_cast<char>(byte));
+            size_t end = 0;
+            while (end == 0) {
+                if (exchange == 2) {
+                    // The control file and its NUL, as long as the control-file line announced.
+                    const size_t announced = std::strtoul(taken.c_str() + taken.rfind('\x02') + 1, nullptr, 10);
+                    end = pending.size() > announced ? announced + 1 : 0;
+                } else {
+                    const size_t newline = pending.find('\n');
+                    end = newline == std::string::npos ? 0 : newline + 1;
                 }
-            } else {
-                do {
-                    if (platform::TcpReceive(s, &byte, 1) != 1) {
-                        return seen.size();
+                if (end == 0) {
+                    const long n = platform::TcpReceive(s, buffer.data(), buffer.size());
+                    if (n <= 0) {
+                        return 0;
                     }
-                    seen.push_back(static_cast<char>(byte));
-                } while (byte != '\n');
+                    pending.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n));
+                }
             }
+            taken = pending.substr(0, end);
+            pending.erase(0, end);
             platform::TcpSendAll(s, &ack, 1);
         }
-        return seen.size();
+        return pending.size();
     }
 
-    bool lpr_;
+    std::atomic<bool> lpr_{false};
     platform::Socket listener_ = platform::kNoSocket;
     uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
@@ -138,6 +148,14 @@ private:
     size_t bytes_ = 0;
     std::thread thread_;
 };
+
+// One receiver for both benchmarks, so that both send to the same thread wherever the system has put it:
+// a receiver made afresh for each run lands on a core of its own choosing, and the rate of a loopback
+// send changes by half with the cores the two ends share.
+SinkReceiver& Receiver() {
+    static SinkReceiver receiver;
+    return receiver;
+}
 
 const std::vector<uint8_t>& JobBytes() {
     static const std::vector<uint8_t> bytes = [] {
@@ -181,77 +199,136 @@ Rates gPlainRates;
 Rates gExportsCpu;
 Rates gPlainCpu;
 
-// The median of the runs seen, or the one reported where only the aggregates are.
-double Median(const Rates& seen) {
-    std::vector<double> rates = seen.runs;
-    if (rates.empty()) {
-        return seen.reportedMedian;
+double MedianOf(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
     }
-    std::sort(rates.begin(), rates.end());
-    const size_t middle = rates.size() / 2;
-    return rates.size() % 2 ? rates[middle] : (rates[middle - 1] + rates[middle]) / 2;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The median of the runs seen, or the one reported where only the aggregates are.
+double Median(const Rates& seen) { return seen.runs.empty() ? seen.reportedMedian : MedianOf(seen.runs); }
+
+// One job through the exports, from its open until the receiver holds every byte; null, or what failed.
+const char* SendJob(PrinterAddress* address, SinkReceiver& receiver) {
+    const std::vector<uint8_t>& data = JobBytes();
+    receiver.ExpectPreamble(true);
+    KRV_HANDLE job = 0;
+    if (KRV_JobOpen(&job, address, nullptr, nullptr) != KRV_OK) {
+        return "KRV_JobOpen failed";
+    }
+    size_t sent = 0;
+    while (sent < data.size()) {
+        uint32_t length = static_cast<uint32_t>(std::min<size_t>(data.size() - sent, 0xFFFFFFFFu));
+        if (KRV_JobSend(job, data.data() + sent, &length) != KRV_OK) {
+            break;
+        }
+        sent += length;
+    }
+    KRV_JobClose(job, 0);
+    return receiver.Wait() == data.size() ? nullptr : "the receiver did not get the whole job";
+}
+
+// The same bytes by a plain blocking send in 64 KB chunks, from the connect until the receiver holds them.
+const char* SendPlain(SinkReceiver& receiver) {
+    const std::vector<uint8_t>& data = JobBytes();
+    receiver.ExpectPreamble(false);
+    platform::Socket s = platform::kNoSocket;
+    if (platform::TcpConnect({127, 0, 0, 1}, receiver.Port(), 5000, &s) != platform::TcpConnectResult::kConnected) {
+        return "connect failed";
+    }
+#if defined(__linux__)
+    // The connection comes non-blocking; the baseline is a plain blocking send.
+    const int fd = static_cast<int>(s);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+    for (size_t sent = 0; sent < data.size(); sent += kPlainChunk) {
+        if (!platform::TcpSendAll(s, data.data() + sent, std::min(kPlainChunk, data.size() - sent))) {
+            break;
+        }
+    }
+    platform::TcpClose(s);
+    return receiver.Wait() == data.size() ? nullptr : "the receiver did not get the whole job";
+}
+
+// The job's address, registered once the library is initialised; the receiver is its LPD.
+PrinterAddress* JobAddress(SinkReceiver& receiver) {
+    setenv("KRV_LPD_PORT", std::to_string(receiver.Port()).c_str(), 1);
+    return addressRegistryAddCopy(addressMakeIp({127, 0, 0, 1}));
 }
 
 void BM_JobThroughExports(benchmark::State& state) {
-    const std::vector<uint8_t>& data = JobBytes();
     KRV_Initialize();
-    SinkReceiver receiver(true);
-    setenv("KRV_LPD_PORT", std::to_string(receiver.Port()).c_str(), 1);
-    PrinterAddress* address = addressRegistryAddCopy(addressMakeIp({127, 0, 0, 1}));
+    SinkReceiver& receiver = Receiver();
+    PrinterAddress* address = JobAddress(receiver);
     SenderCpu cpu(receiver);
     for (auto _ : state) {
-        KRV_HANDLE job = 0;
-        if (KRV_JobOpen(&job, address, nullptr, nullptr) != KRV_OK) {
-            state.SkipWithError("KRV_JobOpen failed");
-            break;
-        }
-        size_t sent = 0;
-        while (sent < data.size()) {
-            uint32_t length = static_cast<uint32_t>(std::min<size_t>(data.size() - sent, 0xFFFFFFFFu));
-            if (KRV_JobSend(job, data.data() + sent, &length) != KRV_OK) {
-                break;
-            }
-            sent += length;
-        }
-        KRV_JobClose(job, 0);
-        if (receiver.Wait() != data.size()) {
-            state.SkipWithError("the receiver did not get the whole job");
+        if (const char* failed = SendJob(address, receiver)) {
+            state.SkipWithError(failed);
             break;
         }
     }
     ReportCpu(state, cpu.Seconds());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * JobBytes().size()));
     KRV_Terminate();
 }
 
 void BM_PlainSocketSend(benchmark::State& state) {
-    const std::vector<uint8_t>& data = JobBytes();
-    SinkReceiver receiver(false);
+    SinkReceiver& receiver = Receiver();
     SenderCpu cpu(receiver);
     for (auto _ : state) {
-        platform::Socket s = platform::kNoSocket;
-        if (platform::TcpConnect({127, 0, 0, 1}, receiver.Port(), 5000, &s) != platform::TcpConnectResult::kConnected) {
-            state.SkipWithError("connect failed");
-            break;
-        }
-#if defined(__linux__)
-        // The connection comes non-blocking; the baseline is a plain blocking send.
-        const int fd = static_cast<int>(s);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-#endif
-        for (size_t sent = 0; sent < data.size(); sent += kPlainChunk) {
-            if (!platform::TcpSendAll(s, data.data() + sent, std::min(kPlainChunk, data.size() - sent))) {
-                break;
-            }
-        }
-        platform::TcpClose(s);
-        if (receiver.Wait() != data.size()) {
-            state.SkipWithError("the receiver did not get the whole job");
+        if (const char* failed = SendPlain(receiver)) {
+            state.SkipWithError(failed);
             break;
         }
     }
     ReportCpu(state, cpu.Seconds());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * JobBytes().size()));
+}
+
+// The ratios of each pair of the last run of BM_JobBesidePlainSend: job rate / plain rate, and job
+// processor time / plain processor time.
+std::vector<double> gPairRates;
+std::vector<double> gPairCpu;
+
+// A job and a plain send one right after the other, in turn first, each timed from its start until the
+// receiver holds every byte. The other programs and helpers that share the machine change its speed from
+// one second to the next; a job and the plain send beside it meet the same conditions, so the median of
+// the ratios of the pairs holds still where the ratio of two separately taken medians does not.
+void BM_JobBesidePlainSend(benchmark::State& state) {
+    KRV_Initialize();
+    SinkReceiver& receiver = Receiver();
+    PrinterAddress* address = JobAddress(receiver);
+    gPairRates.clear();
+    gPairCpu.clear();
+    bool jobFirst = true;
+    for (auto _ : state) {
+        double seconds[2] = {0, 0};  // job, plain
+        double cpu[2] = {0, 0};
+        const char* failed = nullptr;
+        for (int turn = 0; turn < 2 && !failed; ++turn) {
+            const int side = (turn == 0) == jobFirst ? 0 : 1;
+            SenderCpu sender(receiver);
+            const auto start = std::chrono::steady_clock::now();
+            failed = side == 0 ? SendJob(address, receiver) : SendPlain(receiver);
+            seconds[side] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpu[side] = sender.Seconds();
+        }
+        if (failed) {
+            state.SkipWithError(failed);
+            break;
+        }
+        jobFirst = !jobFirst;
+        gPairRates.push_back(seconds[1] / seconds[0]);
+        if (cpu[1] > 0) {
+            gPairCpu.push_back(cpu[0] / cpu[1]);
+        }
+    }
+    state.counters["rate_ratio"] = MedianOf(gPairRates);
+    state.counters["cpu_ratio"] = MedianOf(gPairCpu);
+    KRV_Terminate();
 }
 
 // Keeps each repetition's rate and processor time for the ratios printed at the end.
@@ -291,10 +368,12 @@ private:
 
 BENCHMARK(BM_PlainSocketSend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JobThroughExports)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Long enough for some thirty pairs, also under --short: its pairs are what the goals are read from.
+BENCHMARK(BM_JobBesidePlainSend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(1);
 
 // Five repetitions of each benchmark by default, run in a random interleaved order so that a change in
 // the machine's load during the run falls on both; arguments given on the command line come later and
-// take precedence.
+// take precedence. The goals are read from the pairs where they ran, else from the medians.
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=5";
@@ -309,14 +388,24 @@ int main(int argc, char** argv) {
     const double plainRate = Median(gPlainRates);
     const double exportsCpu = Median(gExportsCpu);
     const double plainCpu = Median(gPlainCpu);
-    if (plainRate > 0 && exportsRate > 0) {
+    double rateRatio = plainRate > 0 && exportsRate > 0 ? exportsRate / plainRate : 0;
+    double cpuRatio = plainCpu > 0 && exportsCpu > 0 ? exportsCpu / plainCpu : 0;
+    if (rateRatio > 0) {
         std::printf("job through the exports: %.0f MB/s, %.3f ms CPU per MB; plain blocking 64 KB send: %.0f MB/s, "
-                    "%.3f ms CPU per MB (medians of the repetitions)\n",
-                    exportsRate / 1e6, exportsCpu, plainRate / 1e6, plainCpu);
-        if (plainCpu > 0) {
-            std::printf("SUMMARY lpr cpu per MB: %.2f (<= 1.3)\n", exportsCpu / plainCpu);
-        }
-        std::printf("SUMMARY lpr throughput: %.3f (>= 0.95)\n", exportsRate / plainRate);
+                    "%.3f ms CPU per MB (medians of the repetitions: rate %.3f, CPU %.2f)\n",
+                    exportsRate / 1e6, exportsCpu, plainRate / 1e6, plainCpu, rateRatio, cpuRatio);
+    }
+    if (!gPairRates.empty()) {
+        rateRatio = MedianOf(gPairRates);
+        cpuRatio = MedianOf(gPairCpu);
+        std::printf("job beside a plain send, %zu pairs: rate %.3f, CPU %.2f (medians of the pairs' ratios)\n",
+                    gPairRates.size(), rateRatio, cpuRatio);
+    }
+    if (cpuRatio > 0) {
+        std::printf("SUMMARY lpr cpu per MB: %.2f (<= 1.3)\n", cpuRatio);
+    }
+    if (rateRatio > 0) {
+        std::printf("SUMMARY lpr throughput: %.3f (>= 0.95)\n", rateRatio);
     }
     benchmark::Shutdown();
     return 0;

@@ -157,6 +157,8 @@ void HeapFailOff() {
 
 bool HeapFailArmed() { return gFailAt.load() != 0; }
 
+bool HeapSystemAllocationFails() { return NextAllocationFails(); }
+
 uint64_t HeapAllocationCount() { return gAllocations.load(); }
 
 int64_t HeapLiveBlocks() { return gLive.load() - gKept.load(); }

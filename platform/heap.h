@@ -33,6 +33,9 @@ void HeapFailAfter(uint64_t n, bool stick = false);
 void HeapFailOff();
 // True while an injected failure is armed or has happened and not been switched off.
 bool HeapFailArmed();
+// Counts an allocation the system makes for the library outside these heaps (a new thread's stack and
+// record) against the failure seam; true when it is to fail, as a heap allocation then would.
+bool HeapSystemAllocationFails();
 // Allocations made since the start of the process (successful or not), for walking the N-th failure.
 uint64_t HeapAllocationCount();
 // Blocks of both heaps currently in use by their callers, for leak checks: what a cache of the library

@@ -13,7 +13,8 @@ namespace backend {
 void RunStartBlock(StartBlock* block) {
     const Thread::Entry entry = block->entry;
     void* const argument = block->argument;
-    block->taken->Set();
+    block->taken.store(1, std::memory_order_release);
+    block->taken.notify_all();
     entry(argument);
 }
 
@@ -23,27 +24,20 @@ Thread::Thread() { backend::ThreadStateInit(storage_); }
 
 Thread::~Thread() { Join(); }
 
+// The entry and argument go to the new thread in this object's start block, which a start reuses: the
+// thread that last used it has been joined (or has taken it before a detach), so nothing else reads it.
+// The start does not wait for the new thread to run; what a caller does after Start (post to it, join
+// it, stop it) does not depend on it having run.
 bool Thread::Start(Entry entry, void* argument) {
-    if (started_ || !entry) {
+    if (started_ || !entry || HeapSystemAllocationFails()) {
         return false;
     }
-    // The block is freed here, not on the new thread: a start then leaves the heap's live count as it
-    // found it when it returns, and a count taken right after a start never sees the block go later.
-    Event taken(true);
-    auto* block = static_cast<backend::StartBlock*>(HeapAllocZeroed(sizeof(backend::StartBlock)));
-    if (!block || !taken.Valid()) {
-        HeapFree(block);
+    start_.entry = entry;
+    start_.argument = argument;
+    start_.taken.store(0, std::memory_order_relaxed);
+    if (!backend::ThreadStateStart(storage_, &start_)) {
         return false;
     }
-    block->entry = entry;
-    block->argument = argument;
-    block->taken = &taken;
-    if (!backend::ThreadStateStart(storage_, block)) {
-        HeapFree(block);
-        return false;
-    }
-    taken.Wait(kWaitForever);
-    HeapFree(block);
     started_ = true;
     return true;
 }
@@ -61,6 +55,11 @@ void Thread::Join() {
 void Thread::Detach() {
     if (!started_) {
         return;
+    }
+    // The new thread reads its start block in this object; once detached, the object may go. A thread
+    // detaches itself, or is detached long after it began, so this wait seldom sleeps.
+    while (start_.taken.load(std::memory_order_acquire) == 0) {
+        start_.taken.wait(0, std::memory_order_acquire);
     }
     backend::ThreadStateDetach(storage_);
     started_ = false;

@@ -2,6 +2,7 @@
 // current thread's id.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -10,6 +11,18 @@ namespace platform {
 
 // A wait that never times out.
 inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+
+namespace backend {
+
+// What a new thread takes first thing: its entry and argument. It lives in the Thread, so a start takes
+// no heap block; the new thread sets taken once it holds both and does not touch the block after.
+struct StartBlock {
+    void (*entry)(void* argument) = nullptr;
+    void* argument = nullptr;
+    std::atomic<uint32_t> taken{0};
+};
+
+}  // namespace backend
 
 // One thread of the process. Start it once; then either Join it or Detach it before destruction.
 class Thread {
@@ -21,17 +34,21 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Starts entry(argument) on a new thread; false when the system cannot make one.
+    // Starts entry(argument) on a new thread; false when the system cannot make one (the heap's failure
+    // seam counts a start as one allocation: the system takes memory for the thread). It returns once
+    // the system has made the thread, without waiting for the thread to be scheduled.
     bool Start(Entry entry, void* argument);
     // Waits until the thread has ended; nothing when it was never started, or joined or detached already.
     void Join();
-    // Lets the thread end on its own; its resources go back to the system when it does.
+    // Lets the thread end on its own; its resources go back to the system when it does. The Thread may
+    // be destroyed once this returns: a thread that has not yet taken its entry is waited for first.
     void Detach();
     // True when called on this thread; the answer holds once Start has returned.
     bool IsCurrent() const;
 
 private:
     alignas(8) unsigned char storage_[32];
+    backend::StartBlock start_;
     bool started_ = false;
 };
 

@@ -1,7 +1,7 @@
 // Paths of the transport stand-in: a TCP connection or a port file per path, a reader thread for the
-// bytes a printer sends back, a holder thread for bytes a slow peer has not taken in time, and every
-// callback posted to the path's message thread. A path lives until it is closed and the last of its
-// posted callbacks has run or been dropped.
+// bytes a printer sends back, a holder thread (started by the path's first hold) for bytes a slow peer
+// has not taken in time, and every callback posted to the path's message thread. A path lives until it
+// is closed and the last of its posted callbacks has run or been dropped.
 #include "siblings/krvtrn6/krvtrn6.h"
 
 #include "KRVSRVC/PrinterAddressLayout.h"
@@ -71,6 +71,7 @@ struct Path {
 
     // Bytes held for a slow peer, written by the holder thread; guarded by lock.
     platform::RecursiveMutex lock;
+    bool holderStarted = false;
     uint8_t* held = nullptr;
     size_t heldSize = 0;
     size_t heldDone = 0;
@@ -452,7 +453,7 @@ int32_t AuTransOpenPath(uintptr_t target, const void* address, uint32_t, AuTrans
         path->value = path->id | (static_cast<uint64_t>(addressFamily(copy)) << 32);
         outcome->pathValue = path->value;
         path->peerClosedItem->pathValue = path->value;
-        if (!path->holder.Start(HoldLoop, path) || (path->isSocket && !path->reader.Start(ReadLoop, path))) {
+        if (path->isSocket && !path->reader.Start(ReadLoop, path)) {
             status = kAuTransOpenFailed;
         }
     }
@@ -484,8 +485,8 @@ namespace {
 
 // Writes length bytes of data on the path while the peer takes them within the hold time; what is left
 // then is held (copied) for the holder thread, whose resume by status callback B carries request. The
-// outcome: 0 once all is written, kAuTransHeld, or kAuTransWriteFailed (also when no memory is left to
-// hold the rest; the path has then failed).
+// outcome: 0 once all is written, kAuTransHeld, or kAuTransWriteFailed (also when no memory or holder
+// thread can be had to hold the rest; the path has then failed).
 int32_t WriteOrHold(Path* path, const uint8_t* data, size_t length, void* request) {
     size_t done = 0;
     const uint64_t start = platform::TickMs();
@@ -521,8 +522,16 @@ int32_t WriteOrHold(Path* path, const uint8_t* data, size_t length, void* reques
     if (status != kAuTransHeld) {
         return status;
     }
-    auto* held = static_cast<uint8_t*>(platform::HeapAllocZeroed(length - done));
-    CallbackItem* resume = MakeItem(path, CallbackKind::kStatusB, 0);
+    // Most paths never hold bytes: their open and close are quicker without a thread of their own for
+    // it. The sends of a path come one at a time, and its close comes after them.
+    path->lock.Lock();
+    if (!path->holderStarted) {
+        path->holderStarted = path->holder.Start(HoldLoop, path);
+    }
+    const bool holderRuns = path->holderStarted;
+    path->lock.Unlock();
+    auto* held = holderRuns ? static_cast<uint8_t*>(platform::HeapAllocZeroed(length - done)) : nullptr;
+    CallbackItem* resume = held ? MakeItem(path, CallbackKind::kStatusB, 0) : nullptr;
     if (!held || !resume) {
         platform::HeapFree(held);
         platform::HeapFree(resume);

@@ -1,4 +1,5 @@
-// Threads and events: a started thread runs and is joined, events of both kinds, bounded waits.
+// Threads and events: a started thread runs and is joined or detached, events of both kinds, bounded
+// waits.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,6 +49,34 @@ TEST_F(ThreadTest, StartFailsCleanlyWhenMemoryIsExhausted) {
     EXPECT_FALSE(thread.Start(RecordThread, &probe));
     thread.Join();
     EXPECT_EQ(probe.threadId.load(), 0u);
+}
+
+struct Arrivals {
+    std::atomic<int> count{0};
+    platform::Event all{true};
+};
+constexpr int kDetachedThreads = 32;
+
+void CountArrival(void* argument) {
+    auto* arrivals = static_cast<Arrivals*>(argument);
+    if (arrivals->count.fetch_add(1) + 1 == kDetachedThreads) {
+        arrivals->all.Set();
+    }
+}
+
+// A new thread takes its entry and argument from the Thread itself: a Thread detached and destroyed
+// at once, before its thread has been scheduled, must still hand both over intact (under the address
+// sanitizer a read of the freed object fails the run).
+TEST_F(ThreadTest, ThreadDetachedAndDestroyedAtOnceStillRunsItsEntry) {
+    Arrivals arrivals;
+    for (int i = 0; i < kDetachedThreads; ++i) {
+        auto* thread = new platform::Thread;
+        ASSERT_TRUE(thread->Start(CountArrival, &arrivals));
+        thread->Detach();
+        delete thread;
+    }
+    EXPECT_TRUE(arrivals.all.Wait(30000));
+    EXPECT_EQ(arrivals.count.load(), kDetachedThreads);
 }
 
 TEST_F(ThreadTest, AutoResetEventLetsOneWaitThrough) {
