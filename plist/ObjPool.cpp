@@ -19,8 +19,8 @@ namespace {
 using platform::Poison;
 using platform::Unpoison;
 
-// A chunk stays a small request of the run-time heap (under 1 KB), which a glibc heap serves from its
-// per-thread cache and without consolidating its fast bins.
+// A chunk is a page of the run-time heap with its header: large enough that its own header and tail
+// waste little of it, small enough that a few live objects keep little memory alive.
 constexpr size_t kChunkBytes = 4080;
 // Classes 8 bytes apart where the objects of a ticket tree fall (a tree node takes 64 bytes, one joined
 // with its XML node 88, a separate XML node 32), so those slots waste nothing: a large tree then takes less

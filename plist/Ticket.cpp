@@ -258,17 +258,19 @@ TicketStatus HeaderText(ObjHeader* ticket, const char* key, TicketStatus missing
     return kTicketOk;
 }
 
-// Parses XML text into a new tree and hands out its ticket; a tree without a ticket is released again.
-TicketStatus ParseTicket(ObjAllocator allocator, const ObjHeader* text, ObjHeader** ticket) {
-    ObjHeader* tree = PlistParseData(allocator, text, nullptr, 0, kXmlNodeVersion);
-    if (!tree) {
-        return kTicketXmlNotParsable;
-    }
+// Hands out the ticket of a new tree; a tree without a ticket is released again.
+TicketStatus HandOutTicket(ObjHeader* tree, ObjHeader** ticket) {
     const TicketStatus status = TicketGetPlistRoot(tree, ticket);
     if (status != kTicketOk) {
         ObjRelease(tree);
     }
     return status;
+}
+
+// Parses XML text into a new tree and hands out its ticket.
+TicketStatus ParseTicket(ObjAllocator allocator, const ObjHeader* text, ObjHeader** ticket) {
+    ObjHeader* tree = PlistParseData(allocator, text, nullptr, 0, kXmlNodeVersion);
+    return tree ? HandOutTicket(tree, ticket) : kTicketXmlNotParsable;
 }
 
 }  // namespace
@@ -311,13 +313,7 @@ TicketStatus TicketCopy(ObjAllocator allocator, ObjHeader* ticket, ObjHeader** c
         // The trees the system makes are copied without their text, to the tree the text would parse into.
         ObjHeader* tree = nullptr;
         switch (PlistCopyTree(TreeFindRoot(ticket), &tree)) {
-        case PlistCopyResult::kCopied: {
-            const TicketStatus status = TicketGetPlistRoot(tree, copy);
-            if (status != kTicketOk) {
-                ObjRelease(tree);
-            }
-            return status;
-        }
+        case PlistCopyResult::kCopied: return HandOutTicket(tree, copy);
         case PlistCopyResult::kFailed: return kTicketXmlNotParsable;
         case PlistCopyResult::kOther: break;
         }

@@ -357,6 +357,11 @@ enum class DirectResult { kWritten, kFailed, kOther };
 // Nesting past this goes through the DOM, whose walks decide exactly where the cap lies.
 constexpr uint32_t kDirectMaxDepth = qmx::kMaxDepth - 8;
 
+// An element name the direct forms take at this depth; the DOM decides about any other.
+bool IsDirectElement(std::string_view name, uint32_t depth) {
+    return depth <= kDirectMaxDepth && name.size() <= INT32_MAX && qmx::text::IsNodeName(name.data(), name.size());
+}
+
 bool IsContainerBytes(std::string_view name) {
     for (const char* container : kContainerNames) {
         if (name == container) {
@@ -403,7 +408,7 @@ DirectResult WriteDirect(const ObjHeader* tree, uint32_t depth, DirectState& sta
             sink.PutEscapedText(name.data(), name.size());
             continue;
         }
-        if ((top && elementWritten) || depth > kDirectMaxDepth || !qmx::text::IsNodeName(name.data(), name.size())) {
+        if ((top && elementWritten) || !IsDirectElement(name, depth)) {
             return DirectResult::kOther;
         }
         elementWritten = true;
@@ -454,8 +459,7 @@ bool CopyElement(const ObjHeader* source, ObjHeader* parent, uint32_t depth, Cop
     const ObjHeader* xml = XmlTreeGetNodeUnlocked(source);
     ObjHeader* name = XmlNodeGetStringUnlocked(xml);
     const std::string_view bytes = StrTextUnlocked(name);
-    if (!IsElementKind(XmlNodeGetKindUnlocked(xml)) || depth > kDirectMaxDepth || bytes.size() > INT32_MAX ||
-        !qmx::text::IsNodeName(bytes.data(), bytes.size())) {
+    if (!IsElementKind(XmlNodeGetKindUnlocked(xml)) || !IsDirectElement(bytes, depth)) {
         return false;
     }
     ObjRef element(state.failed ? nullptr : SharingTreeNodeOf(kXmlElement, name));

@@ -63,22 +63,6 @@ ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader*
     return obj;
 }
 
-ObjHeader* XmlNodeCreateSharing(ObjAllocator allocator, uint32_t kind, ObjHeader* string) {
-    ScopedLock guard(&ObjLock());
-    if (InfoSize(kind) > 0) {
-        return nullptr;
-    }
-    ObjHeader* obj = ObjCreate(allocator, kObjTypeXml, 0);
-    if (!obj) {
-        return nullptr;
-    }
-    auto* node = reinterpret_cast<XmlNode*>(obj);
-    obj->kind = 1;
-    node->kind = kind;
-    node->string = ObjGetTypeIdUnlocked(string) == kObjTypeString ? ObjRetain(string) : nullptr;
-    return obj;
-}
-
 bool XmlNodeInitJoined(ObjAllocator allocator, ObjHeader* xml, uint32_t kind, ObjHeader* string, bool share) {
     if (InfoSize(kind) > 0) {
         return false;

@@ -43,14 +43,10 @@ struct XmlNode {
 // exhausted, a copy included.
 ObjHeader* XmlNodeCreate(ObjAllocator allocator, uint32_t kind, const ObjHeader* string, const void* info,
                          uint32_t version);
-// A node of a kind without an information block (element, text) that holds string itself, retained,
-// instead of a copy: strings never change, so a string made for the node, or shared by many nodes of one
-// name, serves as well as a copy. A constant string is held as it is by XmlNodeCreate too. Version 1;
-// null for a kind with an information block or when memory is exhausted.
-ObjHeader* XmlNodeCreateSharing(ObjAllocator allocator, uint32_t kind, ObjHeader* string);
 // Makes the zero-filled block at xml an XML node of a kind without an information block that lives in the
 // block of its tree node (XmlTreeCreateJoined): constant, version 1, holding string as XmlNodeCreate does
-// (a copy; a constant string as it is) or, with share, retained. False, holding nothing, for a kind with
+// (a copy; a constant string as it is) or, with share, retained (strings never change, so a string
+// shared by many nodes serves as well as a copy each). False, holding nothing, for a kind with
 // an information block or when the copy cannot be made. ObjLock is held.
 bool XmlNodeInitJoined(ObjAllocator allocator, ObjHeader* xml, uint32_t kind, ObjHeader* string, bool share);
 // The kind; 0 when not an XML node.

@@ -6,8 +6,6 @@
 #include "EventSuite.h"
 #include "FailureWalk.h"
 #include "devsim/events.h"
-#include "plist/Lock.h"
-#include "plist/ObjPool.h"
 #include "plist/ObjRuntime.h"
 
 namespace {
@@ -62,11 +60,7 @@ TEST_F(V1EventFailureTest, AnIdlePassWhoseTicketCannotBeMadeReportsTheFailureOnc
         net().flushCallbacks();
         // Kept chunks of the object pool go back to the heap and those with room are set aside, so that
         // the ticket's objects ask it anew.
-        ObjPoolReleaseKept();
-        {
-            ScopedLock guard(&ObjLock());
-            ObjPoolSetAside();
-        }
+        TakeChunksFromTheHeap();
         const int64_t blocks = platform::HeapLiveBlocks();
         const int64_t objects = ObjLiveCount();
         delivered_ = 0;

@@ -13,8 +13,6 @@
 #include "LeakCheck.h"
 #include "ObjRef.h"
 #include "plist/DataObject.h"
-#include "plist/Lock.h"
-#include "plist/ObjPool.h"
 #include "plist/StringObject.h"
 #include "plist/TreeNode.h"
 #include "plist/XmlBridge.h"
@@ -326,11 +324,7 @@ TEST_F(XmlBridgeTest, AllocationFailuresInAStraightCopyLeaveNothing) {
                                                   E("array", {Leaf("integer", "1"), E("date")}), E("key", {E("x")})})})));
     ASSERT_NE(tree.obj, nullptr);
     const uint64_t allocations = WalkAllocationFailures([&] {
-        ObjRuntimeStop();  // nothing kept and nothing with room: every chunk of the copy comes from the heap
-        {
-            ScopedLock guard(&ObjLock());
-            ObjPoolSetAside();
-        }
+        TakeChunksFromTheHeap();  // every chunk of the copy comes from the heap
         ObjHeader* copy = nullptr;
         const PlistCopyResult result = PlistCopyTree(tree.obj, &copy);
         EXPECT_NE(result, PlistCopyResult::kOther);

@@ -10,7 +10,6 @@
 #include "FailureWalk.h"
 #include "Xdmr2Fixture.h"
 #include "devsim/events.h"
-#include "plist/Lock.h"
 #include "plist/ObjPool.h"
 #include "plist/ObjRuntime.h"
 
@@ -46,11 +45,7 @@ protected:
             int64_t blocks = platform::HeapLiveBlocks();
             int64_t objects = ObjLiveCount();
             before();
-            ObjPoolReleaseKept();
-            {
-                ScopedLock guard(&ObjLock());
-                ObjPoolSetAside();  // the operation's objects ask the heap for their chunks
-            }
+            TakeChunksFromTheHeap();  // the operation's objects ask the heap for their chunks
             if (!opFreesWhatBeforeMade) {
                 blocks = platform::HeapLiveBlocks();
                 objects = ObjLiveCount();

@@ -9,8 +9,18 @@
 #include <string>
 
 #include "platform/heap.h"
+#include "plist/Lock.h"
 #include "plist/MemHandle.h"
+#include "plist/ObjPool.h"
 #include "plist/ObjRuntime.h"
+
+// Makes the next objects take new chunks from the heap: kept chunks go back to it and chunks with room are
+// set aside, so that a walk's allocation failures reach the objects an operation makes.
+inline void TakeChunksFromTheHeap() {
+    ScopedLock guard(&ObjLock());
+    ObjPoolReleaseKept();
+    ObjPoolSetAside();
+}
 
 // What a run in which an allocation failed may report.
 enum class FailedRuns {
